@@ -1,0 +1,52 @@
+// The door framework's session routines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+// Start-up: OS check, command line (s.CommandLine), configuration file,
+// drop file, local screen, serial port. Ends the program on failure.
+void StartDoor(Session& s);
+
+// Probes the caller's terminal for ANSI (never turns AnsiMode off).
+void DetectAnsi(Session& s);
+
+// The one waiting loop: a hot key, a line, a pause key or a chat line. The
+// answer is left in InputText ("-1" after its time-out).
+void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
+              int autoReturn, const std::string& prompt, int row, int col,
+              int echo);
+// KeyCode := first byte + 256 x second byte of key.
+void SetKeyCode(Session& s, const std::string& key);
+// Blocks until input may be waiting or deadlineMs (monotonic) comes, and
+// at most until the clock's next second. Draws the local screen first.
+void WaitForInput(Session& s, int64_t deadlineMs);
+
+// The sysop-key handler for the local key in KeyCode. Returns true when the
+// current GetInput must return at once (ESC during chat).
+bool HandleSysopKey(Session& s);
+// Draws rows 1 to 23 of a saved screen again for the caller and locally.
+void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved);
+
+// Watchdogs: keyboard time-out, time limit, port re-open.
+void CheckTime(Session& s, int32_t& keyTime);
+[[noreturn]] void CarrierLost(Session& s);
+
+// Pause prompts; InputText holds the key that ended them.
+void PressEnter(Session& s);
+void PressEnterOrExit(Session& s);
+
+// Shows a screen file (name trimmed in place).
+void ShowFile(Session& s, std::string& fileName, int pauseAfter,
+              int clearFirst);
+
+// The only normal way out: farewell texts for "Y", write-back, port
+// release, end of program (throws platform::ProgramEnd with status 0).
+[[noreturn]] void ExitDoor(Session& s, const std::string& how);
+
+}  // namespace lintel

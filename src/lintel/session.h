@@ -1,0 +1,125 @@
+// The session record: everything the door knows about the running visit.
+// One instance exists per run; every routine reads and writes it by field
+// name. Texts are byte strings in code page 437 and may hold NUL and ESC.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+class Line;
+class Keyboard;
+class Clock;
+class Screen;
+class Display;
+class Shell;
+}  // namespace platform
+
+namespace lintel {
+
+// The machine the session runs on. Tests plug in doubles; main wires the
+// Linux implementations. Any pointer except screen and clock may be null.
+struct Devices {
+  platform::Line* line = nullptr;          // the caller's line (COMn)
+  platform::Keyboard* keyboard = nullptr;  // the sysop's keyboard
+  platform::Clock* clock = nullptr;        // time of day, ticks, waiting
+  platform::Screen* screen = nullptr;      // the 80x25 local screen model
+  platform::Display* display = nullptr;    // draws the model on a terminal
+  platform::Shell* shell = nullptr;        // the sysop's command shell
+};
+
+struct Session {
+  Devices dev;
+
+  // The command line as given (joined arguments), kept for ExitDoor.
+  std::string CommandLine;
+
+  // Door identity and configuration.
+  std::string ProductName, ProductVersion, BBSName;
+  std::string SysopFirstName, SysopLastName, SysopName;
+  std::string DropFilePath;
+  int16_t DropFileType = 0;
+  std::string PcbDatPath, UsersFilePath;
+
+  // Connection and serial port.
+  std::string BaudRate, PortSpeed;
+  std::string ConnectText, BaudLineText, SecondsLeftText;
+  int16_t ComPort = 0;
+  std::string ComPortText;
+  int16_t ComIrq = 0;
+  int16_t LocalMode = 0;
+  int16_t ErrorCorrected = 0;
+  int16_t DataBits = 0;
+
+  // Terminal, screen and local console.
+  int16_t AnsiMode = 0, GraphicsMode = 0;
+  std::string GraphicsLetter, AnsiNgText;
+  int16_t PageLength = 0, DefaultColor = 0;
+  int16_t DisplayOn = 0, PrinterOn = 0, PageBell = 0, CallerAlarm = 0;
+  int16_t HelpShown = 0;
+  int16_t CursorRow = 0, CursorCol = 0;
+  int16_t LiteralText = 0;
+
+  // The caller.
+  std::string UserName, FirstName, LastName, Alias;
+  std::string City, HomePhone, DataPhone, BirthDate, Password, Comment;
+  int32_t SecurityLevel = 0;
+  int16_t TimesOn = 0;
+  std::string LastDate, LastCallTime, EventTime;
+  std::string ExpertMode, Protocol, Conference, ConferencesRegistered;
+  std::string ExpirationDate, LastScanDate;
+  int16_t LastConference = 0, UserRecord = 0, MessagesRead = 0;
+  int16_t MessagesLeft = 0, TimeCredits = 0, DoorsOpened = 0;
+  int16_t MaxDailyFiles = 0;
+  int16_t DeleteFlag = 0;
+  int16_t NodeNumber = 0;
+  std::string SysopNextFlag, NodeChat, Language;
+  std::string NetworkFlag, MainDirPath, GenDirPath, FinalLineText;
+  std::string HostBbsName, HostSysopName, HostSysopFirstName;
+  std::string HostSysopLastName;
+
+  // Transfer counters.
+  int32_t Uploads = 0, Downloads = 0;
+  int32_t UploadK = 0, DownloadK = 0, DailyDownloadK = 0;
+  int32_t MaxDailyDownloadK = 0;
+  int32_t FilesToday = 0;
+  int32_t BytesAllowed = 0, DailyDownloadBytes = 0;
+  int32_t TotalDownloadBytes = 0, TotalUploadBytes = 0;
+
+  // Time.
+  int16_t TimeLeft = 0, TimeAllowed = 0, TimeAdjust = 0;
+  int16_t MinutesLeft = 0, MinutesUsed = 0, ElapsedTimeOn = 0;
+  std::string LogonTime;
+  int16_t LogonMinute = 0;
+  int32_t LogonSeconds = 0;
+  int16_t DoorStartMinute = 0, DoorMinutes = 0, NowMinute = 0;
+  int32_t LastKeyTime = 0;
+
+  // Input and exit hand-over.
+  std::string InputText;
+  int16_t KeyCode = 0;
+  int16_t SkipInputNewline = 0;
+  int16_t ChatActive = 0;
+
+  // Text constants.
+  std::string EscChar, CrLf, SpaceChar, BackspaceChar;
+
+  // PCBoard records kept from start-up to the write-back.
+  std::string PcbSysRecord;    // 128 bytes when read
+  std::string UsersSysRecord;  // 258 bytes when read
+
+  // The configuration file stays open after StartDoor: GetSys reads its
+  // lines 5 and 6 for GTUSER.BBS. Kept here as the remaining lines.
+  bool ConfigOpen = false;
+  platform::TextReader Config;
+
+  // Carrier-loss event: armed by StartDoor once the port is open. The line
+  // raises it; the session services it after the call that noticed it.
+  bool CarrierEventArmed = false;
+  std::function<void(Session&)> CarrierHandler;
+};
+
+}  // namespace lintel

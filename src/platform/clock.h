@@ -1,0 +1,32 @@
+// Time of day, a monotonic clock, and the one way the door waits.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace platform {
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime Now() = 0;       // local time of day and date
+  virtual int64_t Millis() = 0;     // monotonic milliseconds
+  // Blocks until one of fds is readable, a signal arrives, or ms pass.
+  // Negative fds are ignored. Never spins.
+  virtual void Wait(int64_t ms, std::initializer_list<int> fds) = 0;
+};
+
+// The real clock: localtime, CLOCK_MONOTONIC and poll().
+class SystemClock : public Clock {
+ public:
+  DateTime Now() override;
+  int64_t Millis() override;
+  void Wait(int64_t ms, std::initializer_list<int> fds) override;
+};
+
+}  // namespace platform

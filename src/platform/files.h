@@ -1,0 +1,53 @@
+// Files as the door sees them: names resolved case-insensitively, text read
+// with any line end, whole files replaced atomically.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Maps a DOS-style name to a Linux path: backslashes become slashes, and
+// each component that does not exist under its exact name is matched
+// case-insensitively (exact match first, else the first match in name
+// order). Components that match nothing are kept as given, so a new file is
+// created under the name as written.
+std::string ResolvePath(std::string_view name);
+
+// True when the resolved name is a regular file that can be opened for
+// reading. An empty name is false.
+bool FileExists(std::string_view name);
+
+// Reads a whole file. Throws RunError (53 missing, 70 denied, ...).
+std::string ReadWholeFile(std::string_view name);
+
+// Replaces a file with new contents: written to a temporary file in the same
+// directory, flushed, renamed over the old one, keeping the old file's
+// permissions. A crash leaves the old file or the new one. Throws RunError
+// (61 on a full disk, 70 when the directory or file is read-only).
+void ReplaceFile(std::string_view name, std::string_view contents);
+
+// Writes bytes at an offset of an existing file (or creates it), in place.
+// Used for the fixed-size PCBoard records. Throws RunError.
+void WriteAt(std::string_view name, int64_t offset, std::string_view bytes);
+
+// Appends bytes to a file, creating it when missing. Throws RunError.
+void AppendFile(std::string_view name, std::string_view bytes);
+
+// Lines of an in-memory text. A line ends at CR LF, a lone CR or a lone LF;
+// a last line without an end is a line too.
+struct TextReader {
+  std::string data;
+  size_t pos = 0;
+
+  TextReader() = default;
+  explicit TextReader(std::string d) : data(std::move(d)) {}
+  // Opens a file (throws RunError 53 when missing).
+  static TextReader Open(std::string_view name);
+  bool AtEnd() const { return pos >= data.size(); }
+  // The next line without its end. Throws RunError 62 at the end.
+  std::string ReadLine();
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The sysop's keyboard. Keys come in the PC forms the key handler expects:
+// one character, or 0x00 followed by the scan code (F3 0x3D .. F10 0x44,
+// Home 0x47, Up 0x48, Down 0x50, Left 0x4B, Right 0x4D, Alt-X 0x2D,
+// Alt-N 0x31).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key, or an empty text when none is waiting. Never blocks.
+  virtual std::string ReadKey() = 0;
+  // A descriptor that becomes readable when a key may be waiting, or -1.
+  virtual int Fd() const { return -1; }
+  // Milliseconds until a pending partial sequence (a lone ESC) should be
+  // settled by ReadKey even without more bytes; -1 when nothing is pending.
+  virtual int PendingMs() const { return -1; }
+};
+
+// Decoding terminal key sequences into PC keys, on a byte buffer.
+enum class KeyMatch { kFound, kPartial, kNotFound };
+struct KeyDecode {
+  KeyMatch match;
+  std::string key;   // the PC form when found
+  size_t length;     // bytes consumed when found or not found
+};
+// Decodes the start of buf. With final set (the ESC timer ran out), a
+// partial sequence is settled: a lone ESC is ESC.
+KeyDecode DecodeKey(std::string_view buf, bool final);
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+// The local screen: a model of the 80x25 PC text screen (2000 cells of
+// character and attribute) with an ANSI.SYS-style interpreter for the byte
+// stream written to the console device, a direct writer at a row and column
+// in a colour, a scrolling region and a cursor. Every change of the local
+// screen goes through this class; a Display draws it on a real terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  Screen();
+
+  // The console device: bytes interpreted as an ANSI terminal would (cursor
+  // position H/f, movement A B C D, save and restore s u, clear J and K,
+  // colour and blink m; CR, LF, BS, BEL, TAB). Bad or unknown sequences are
+  // dropped, parameters are capped. Never fails.
+  void Write(std::string_view bytes);
+
+  // Direct writer: puts text at the cursor in the current colour, without
+  // interpreting any byte; the cursor advances, wrapping and scrolling
+  // within the region.
+  void Print(std::string_view text);
+  // Cursor to column 1 of the next row; on the region's last row the region
+  // scrolls up by one.
+  void NewLine();
+
+  void Locate(int row, int col);       // 1-based, clamped to the screen
+  void SetColor(int fg, int bg);       // fg 16..31 blinks; bg 0..7
+  void SetAttr(uint8_t attr) { attr_ = attr; }
+  uint8_t Attr() const { return attr_; }
+  void SetRegion(int top, int bottom); // rows that scroll (1..23 normally)
+  void ClearRegion();                  // clears the region in the colour
+  void ClearAll();                     // clears all 25 rows
+  void ShowCursor(bool visible) { cursorVisible_ = visible; }
+  void Bell() { ++bells_; }
+
+  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
+  uint16_t Cell(int row, int col) const;  // char low byte, attr high byte
+  const std::array<uint16_t, kRows * kCols>& Cells() const { return cells_; }
+
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int Bells() const { return bells_; }
+  int RegionTop() const { return top_; }
+  int RegionBottom() const { return bottom_; }
+
+  // The text of one row (1-based) as CP437 bytes, trailing blanks kept.
+  std::string RowText(int row) const;
+  // All 25 rows as UTF-8, trailing blanks removed, one '\n' after each.
+  std::string Dump() const;
+
+ private:
+  // ANSI interpreter state (the parser never throws).
+  enum class ParseState { kText, kEsc, kCsi };
+  void PutChar(uint8_t ch);
+  void ScrollUp();
+  void Csi(uint8_t final);
+  void Sgr();
+
+  std::array<uint16_t, kRows * kCols> cells_{};
+  int row_ = 1, col_ = 1;
+  int savedRow_ = 1, savedCol_ = 1;
+  int top_ = 1, bottom_ = kRows;
+  uint8_t attr_ = 0x07;
+  bool cursorVisible_ = true;
+  int bells_ = 0;
+  ParseState state_ = ParseState::kText;
+  std::array<int, 16> params_{};
+  int nparams_ = 0;
+};
+
+// The attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
+uint8_t MakeAttr(int fg, int bg);
+
+// The Unicode character (as UTF-8) that shows a CP437 byte.
+std::string_view Cp437ToUtf8(uint8_t ch);
+
+}  // namespace platform

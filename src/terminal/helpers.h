@@ -1,0 +1,55 @@
+// Small machine services: clock texts, waiting, files, the local screen's
+// banner, backspace, attributes and snapshot.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "lintel/session.h"
+
+namespace terminal {
+
+using lintel::Session;
+
+// The clock as "HH:MM:SS" and the date as "MM-DD-YYYY".
+std::string ClockText(Session& s);
+std::string DateText(Session& s);
+// Hours x 60 + minutes of the clock.
+int MinuteOfDay(Session& s);
+// Seconds since midnight.
+int32_t SecondsNow(Session& s);
+
+// Waits seconds counted as 18 ticks of 18.2 a second. Blocks without
+// spinning; draws the local screen first. With keyEnds, a local key ends
+// the wait early (the key is consumed).
+void Delay(Session& s, int seconds, bool keyEnds = false);
+// Blocks until a local key is pressed (no time limit) and returns it. With
+// no keyboard at all (headless), returns at once with an empty text.
+std::string WaitLocalKey(Session& s);
+
+// -1 when the file exists and can be read, else 0.
+int16_t FileExists(const std::string& name);
+void GetDosVersion(int16_t& major, int16_t& minor);
+
+using SavedScreen = std::array<uint16_t, 2000>;
+
+// Large letters from the 8x8 PC font; set dots become fill in attribute.
+void BigText(Session& s, const std::string& text, const std::string& fill,
+             int row, int col, uint8_t attribute);
+// Erases the cell before the local cursor; returns its row and column.
+void LocalBackspace(Session& s, int16_t& row, int16_t& col);
+void PackAttr(int fg, int bg, uint8_t& attribute);
+void UnpackAttr(int& fg, int& bg, uint8_t attribute);
+void SaveScreen(Session& s, SavedScreen& buffer);
+
+// Local screen writer (local-only messages): colour, position, text.
+void LocalColor(Session& s, int fg, int bg);
+void LocalLocate(Session& s, int row, int col);
+void LocalPrint(Session& s, const std::string& text, bool lineEnd);
+void LocalClear(Session& s);  // clears the scrolling region
+void LocalBell(Session& s);
+// Draws the screen model on the sysop's terminal, if there is one.
+void LocalPresent(Session& s);
+
+}  // namespace terminal

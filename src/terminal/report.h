@@ -1,0 +1,25 @@
+// The error report: a large "ERROR!" banner on the local screen, a line
+// appended to LINTEL.ERR, and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lintel/session.h"
+
+namespace terminal {
+
+using lintel::Session;
+
+// The message of an error code ("File not found" for 53, "Undefined error"
+// for codes not in the table).
+const char* ErrorMessage(int code);
+
+// The LINTEL.ERR line for code at location, at the session clock's time,
+// without the line end.
+std::string ErrorLogLine(Session& s, int code, int location);
+
+// Reports and ends the program (throws platform::ProgramEnd). No write-back.
+[[noreturn]] void ReportError(Session& s, int code, int location);
+
+}  // namespace terminal

@@ -1,0 +1,26 @@
+// The serial-port operations the framework calls, over the platform line.
+// None of them is called in a local session.
+#pragma once
+
+#include <string_view>
+
+#include "lintel/session.h"
+
+namespace terminal {
+
+using lintel::Session;
+
+void ComOpen(Session& s, int port, int irq, int dataBits, int parity,
+             long speed, int handshake);
+void ComClose(Session& s);
+void ComFlush(Session& s);
+int ComCharReady(Session& s);   // 1 when a byte waits
+int ComReadChar(Session& s);    // the byte, 0 when none
+// Sends the bytes; afterwards services a raised carrier-loss event.
+void ComSendString(Session& s, std::string_view bytes);
+int ComCarrierLost(Session& s);  // 1 when the carrier is gone
+
+// Runs the carrier-loss handler when the event was raised and is armed.
+void ServiceCarrierEvent(Session& s);
+
+}  // namespace terminal

@@ -1,0 +1,173 @@
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <stdexcept>
+
+#include "platform/errors.h"
+
+namespace fakes {
+
+FakeClock::FakeClock(platform::DateTime start) : start_(start) {
+  baseSeconds_ = start.hour * 3600 + start.minute * 60 + start.second;
+}
+
+platform::DateTime FakeClock::Now() {
+  int64_t total = baseSeconds_ + ms_ / 1000;
+  platform::DateTime t = start_;
+  int64_t days = total / 86400;
+  int64_t sec = total % 86400;
+  t.day += static_cast<int>(days);  // tests never cross a month end
+  t.hour = static_cast<int>(sec / 3600);
+  t.minute = static_cast<int>(sec / 60 % 60);
+  t.second = static_cast<int>(sec % 60);
+  return t;
+}
+
+void FakeClock::Set(int hour, int minute, int second) {
+  int64_t now = baseSeconds_ + ms_ / 1000;
+  int64_t day = now / 86400;
+  int64_t target = day * 86400 + hour * 3600 + minute * 60 + second;
+  if (target < now) target += 86400;
+  ms_ = (target - baseSeconds_) * 1000;
+}
+
+void FakeClock::Wait(int64_t ms, std::initializer_list<int> fds) {
+  ++waits;
+  if (ms < 0) ms = 0;
+  int64_t until = ms_ + ms;
+  for (Source* src : sources_) {
+    bool watched = false;
+    for (int fd : fds) watched = watched || fd == src->Fd();
+    if (!watched) continue;
+    int64_t at = src->NextAt();
+    if (at < until) until = at < ms_ ? ms_ : at;
+  }
+  // A wait that returns at once over and over would be a spin in real life.
+  idleWaits_ = (until == ms_) ? idleWaits_ + 1 : 0;
+  if (idleWaits_ > 100000) throw std::logic_error("door spins: waits without time passing");
+  ms_ = until;
+}
+
+bool FakeLine::Open(int, int, int) {
+  ++opens;
+  if (openFails) return false;
+  open_ = true;
+  return true;
+}
+
+void FakeLine::Collect() {
+  while (!queue_.empty() && queue_.front().at <= clock_.Millis()) {
+    ready_ += queue_.front().bytes;
+    queue_.pop_front();
+  }
+}
+
+void FakeLine::Flush() {
+  Collect();
+  ready_.clear();
+}
+
+bool FakeLine::CharReady() {
+  if (HungUp()) {
+    carrierEvent = true;
+    return false;
+  }
+  Collect();
+  return !ready_.empty();
+}
+
+int FakeLine::ReadChar() {
+  if (!CharReady()) return 0;
+  unsigned char c = static_cast<unsigned char>(ready_.front());
+  ready_.erase(0, 1);
+  return c;
+}
+
+void FakeLine::Send(std::string_view bytes) {
+  if (HungUp()) {
+    carrierEvent = true;
+    return;
+  }
+  sent.append(bytes);
+  if (onSend) onSend(bytes);
+}
+
+int64_t FakeLine::NextAt() const {
+  // A hung-up line is readable at once, as a real one reports POLLHUP.
+  if (!ready_.empty() || HungUp()) return clock_.Millis();
+  int64_t at = hangUpAt_;
+  if (!queue_.empty() && queue_.front().at < at) at = queue_.front().at;
+  return at;
+}
+
+void FakeLine::TypeAt(int64_t ms, std::string bytes) {
+  // Keep the queue in time order.
+  auto it = queue_.begin();
+  while (it != queue_.end() && it->at <= ms) ++it;
+  queue_.insert(it, Pending{ms, std::move(bytes)});
+}
+
+std::string FakeKeyboard::ReadKey() {
+  if (queue_.empty() || queue_.front().at > clock_.Millis()) return {};
+  std::string k = queue_.front().key;
+  queue_.pop_front();
+  return k;
+}
+
+int64_t FakeKeyboard::NextAt() const {
+  return queue_.empty() ? INT64_MAX : queue_.front().at;
+}
+
+void FakeKeyboard::PressAt(int64_t ms, std::string key) {
+  auto it = queue_.begin();
+  while (it != queue_.end() && it->at <= ms) ++it;
+  queue_.insert(it, Pending{ms, std::move(key)});
+}
+
+void FakeKeyboard::TypeText(const std::string& text) {
+  for (char c : text) Press(std::string(1, c));
+}
+
+std::string Scan(int code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
+
+Rig::Rig() {
+  s.dev.clock = &clock;
+  s.dev.line = &line;
+  s.dev.keyboard = &keys;
+  s.dev.screen = &screen;
+  s.dev.shell = &shell;
+  s.LocalMode = 0;
+  s.DisplayOn = -1;
+  s.AnsiMode = -1;
+  s.GraphicsMode = -1;
+  s.CursorRow = 1;
+  s.CursorCol = 1;
+  s.EscChar = "\x1b";
+  s.CrLf = "\r\n";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+  s.ProductName = "Wall Scrawls";
+  s.ProductVersion = " 2.0";
+  s.BaudRate = "19200";
+  s.ComPort = 1;
+  s.NodeNumber = 1;
+  s.TimeLeft = 60;
+  s.SysopNextFlag = " ";
+  screen.SetRegion(1, 23);
+  line.Open(1, 0, 3);
+}
+
+int Rig::Run(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const platform::ProgramEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+}  // namespace fakes

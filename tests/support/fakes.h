@@ -1,0 +1,138 @@
+// Test doubles for the machine: a fake clock that jumps instead of
+// sleeping, a scripted caller line (with hang-up) and a scripted keyboard.
+// Input is scheduled on the fake clock's timeline, so a test can replay a
+// whole visit of many minutes in microseconds.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lintel/session.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
+
+namespace fakes {
+
+class FakeClock;
+
+// Something whose input the fake clock waits for.
+struct Source {
+  virtual ~Source() = default;
+  virtual int Fd() const = 0;
+  virtual int64_t NextAt() const = 0;  // INT64_MAX when nothing is scheduled
+};
+
+class FakeClock : public platform::Clock {
+ public:
+  // Starts at the given local date and time.
+  explicit FakeClock(platform::DateTime start = {2026, 12, 20, 10, 0, 0});
+  platform::DateTime Now() override;
+  int64_t Millis() override { return ms_; }
+  // Jumps to the earliest of now + ms and the next scheduled input on fds.
+  void Wait(int64_t ms, std::initializer_list<int> fds) override;
+
+  void Advance(int64_t ms) { ms_ += ms; }
+  void Set(int hour, int minute, int second);  // same day, later or not
+  void AddSource(Source* src) { sources_.push_back(src); }
+  int64_t waits = 0;  // number of Wait calls
+
+ private:
+  int64_t ms_ = 0;
+  int64_t baseSeconds_;  // seconds since midnight at ms 0
+  platform::DateTime start_;
+  std::vector<Source*> sources_;
+  int64_t idleWaits_ = 0;
+};
+
+class FakeLine : public platform::Line, public Source {
+ public:
+  explicit FakeLine(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
+  bool Open(int port, int irq, int handshake) override;
+  void Close() override { open_ = false; ++closes; }
+  bool IsOpen() const override { return open_; }
+  void Flush() override;
+  bool CharReady() override;
+  int ReadChar() override;
+  void Send(std::string_view bytes) override;
+  bool CarrierLost() override { return HungUp(); }
+  int Fd() const override { return 1001; }
+  int64_t NextAt() const override;
+
+  // The caller types bytes at a moment of the timeline (ms), or now.
+  void TypeAt(int64_t ms, std::string bytes);
+  void Type(std::string bytes) { TypeAt(clock_.Millis(), std::move(bytes)); }
+  void HangUpAt(int64_t ms) { hangUpAt_ = ms; }
+  bool HungUp() const { return clock_.Millis() >= hangUpAt_; }
+
+  std::string sent;    // everything the door sent
+  int opens = 0, closes = 0;
+  bool openFails = false;
+  // Called after each Send with the bytes sent (e.g. to answer a probe).
+  std::function<void(std::string_view)> onSend;
+
+ private:
+  FakeClock& clock_;
+  struct Pending { int64_t at; std::string bytes; };
+  std::deque<Pending> queue_;
+  std::string ready_;
+  bool open_ = false;
+  int64_t hangUpAt_ = INT64_MAX;
+  void Collect();
+};
+
+class FakeKeyboard : public platform::Keyboard, public Source {
+ public:
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
+  std::string ReadKey() override;
+  int Fd() const override { return 1002; }
+  int64_t NextAt() const override;
+
+  // A key in PC form ("a", "\r", or "\0" + scan code) at a moment, or now.
+  void PressAt(int64_t ms, std::string key);
+  void Press(std::string key) { PressAt(clock_.Millis(), std::move(key)); }
+  // Each byte of text as its own key, now.
+  void TypeText(const std::string& text);
+
+ private:
+  FakeClock& clock_;
+  struct Pending { int64_t at; std::string key; };
+  std::deque<Pending> queue_;
+};
+
+class FakeShell : public platform::Shell {
+ public:
+  void Run() override { ++runs; if (during) during(); }
+  int runs = 0;
+  std::function<void()> during;
+};
+
+// PC key forms.
+std::string Scan(int code);  // "\0" + code
+inline const char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42,
+                  kF9 = 0x43, kF10 = 0x44, kHome = 0x47, kUp = 0x48,
+                  kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kAltX = 0x2D,
+                  kAltN = 0x31;
+
+// A session wired to the fakes, with the usual start values of a remote
+// ANSI caller (LocalMode 0, DisplayOn -1, AnsiMode -1, GraphicsMode -1,
+// cursor at 1,1, port open). Tests change what they need.
+struct Rig {
+  FakeClock clock;
+  FakeLine line{clock};
+  FakeKeyboard keys{clock};
+  FakeShell shell;
+  platform::Screen screen;
+  lintel::Session s;
+  Rig();
+  // Runs fn and returns the exit status when it ends the program, or -1
+  // when fn returned normally.
+  int Run(const std::function<void()>& fn);
+};
+
+}  // namespace fakes
