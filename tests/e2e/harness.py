@@ -1,0 +1,176 @@
+"""Drives the built door on pseudo-terminals, as a host and a caller would.
+
+A Terminal is one end of a pseudo-terminal whose bytes are rendered by
+pyte, a terminal emulator: the test reads the screen a person would see.
+"""
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import tty
+
+import pyte
+
+BIN = os.environ.get("SCRAWL_BIN", os.path.join(os.path.dirname(__file__), "../../build/scrawl"))
+SOURCE = os.environ.get("SCRAWL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
+SAMPLE = os.path.join(SOURCE, "sample")
+
+
+def make_install(extra=None):
+    """A scratch copy of the sample installation; returns its path."""
+    d = tempfile.mkdtemp(prefix="scrawl-e2e-")
+    for name in os.listdir(SAMPLE):
+        src = os.path.join(SAMPLE, name)
+        if os.path.isfile(src):
+            shutil.copy(src, d)
+    for name, data in (extra or {}).items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    return d
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Terminal:
+    """The master side of a pty, rendered by pyte (80 x 25)."""
+
+    def __init__(self, encoding, rows=25, cols=80, answer_probe=True, raw=True):
+        self.master, self.slave = pty.openpty()
+        if raw:
+            tty.setraw(self.slave)
+        self.encoding = encoding
+        self.screen = pyte.Screen(cols, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.raw = b""
+        if answer_probe:
+            # A real terminal answers the cursor-position request.
+            self.screen.write_process_input = lambda data: os.write(self.master, data.encode())
+        else:
+            self.screen.write_process_input = lambda data: None
+
+    @property
+    def slave_path(self):
+        return os.ttyname(self.slave)
+
+    def pump(self, timeout=0.05):
+        """Reads whatever arrived within timeout and renders it."""
+        got = False
+        end = time.monotonic() + timeout
+        while True:
+            left = end - time.monotonic()
+            r, _, _ = select.select([self.master], [], [], max(left, 0))
+            if not r:
+                return got
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return got
+            if not data:
+                return got
+            got = True
+            self.raw += data
+            self.stream.feed(data.decode(self.encoding, errors="replace"))
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def wait_for(self, needle, timeout=10.0):
+        """Pumps until needle shows on the screen; fails the test otherwise."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if needle in self.text():
+                return
+            self.pump(0.05)
+        raise AssertionError(f"{needle!r} never appeared; screen:\n{self.text()}")
+
+    def wait_raw(self, needle, timeout=10.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if needle in self.raw:
+                return
+            self.pump(0.05)
+        raise AssertionError(f"{needle!r} never arrived; got {self.raw[-300:]!r}")
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        os.write(self.master, data)
+
+    def type(self, text, gap=0.01):
+        for ch in text:
+            self.send(ch)
+            time.sleep(gap)
+
+    def row(self, n):
+        """Row n (1-based) of the rendered screen."""
+        return self.screen.display[n - 1]
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+class Door:
+    """The door process. With sysop=True its standard I/O is a pty (the
+    sysop's terminal, UTF-8); otherwise it gets /dev/null and no terminal."""
+
+    def __init__(self, args, cwd, env=None, sysop=True, stdio_line=None, faketime=None):
+        self.env = dict(os.environ)
+        self.env["TERM"] = "xterm"
+        self.env.update(env or {})
+        cmd = [BIN] + list(args)
+        if faketime:
+            self.env["LD_PRELOAD"] = "libfaketime.so.1"
+            self.env["FAKETIME"] = faketime
+            self.env["FAKETIME_DONT_RESET"] = "1"
+            self.env["FAKETIME_NO_CACHE"] = "1"
+        self.sysop = Terminal("utf-8", answer_probe=False, raw=False) if sysop else None
+        if stdio_line is not None:
+            fd = stdio_line.slave
+            stdin = stdout = fd
+        elif self.sysop:
+            stdin = stdout = self.sysop.slave
+        else:
+            stdin = subprocess.DEVNULL
+            stdout = subprocess.DEVNULL
+        self.proc = subprocess.Popen(
+            cmd, cwd=cwd, env=self.env, stdin=stdin, stdout=stdout,
+            stderr=subprocess.PIPE, start_new_session=True)
+
+    def wait(self, timeout=15.0, pump=None):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for t in (pump or []) + ([self.sysop] if self.sysop else []):
+                t.pump(0.02)
+            rc = self.proc.poll()
+            if rc is not None:
+                for t in (pump or []) + ([self.sysop] if self.sysop else []):
+                    t.pump(0.05)
+                return rc
+        self.kill()
+        raise AssertionError("door did not end in time")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+    def close(self):
+        self.kill()
+        if self.sysop:
+            self.sysop.close()
+
+
+def termios_of(fd):
+    return termios.tcgetattr(fd)

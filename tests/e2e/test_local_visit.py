@@ -1,0 +1,53 @@
+"""A whole visit on the sysop's own terminal: scrawl LOCAL."""
+import os
+import termios
+
+from harness import Door, make_install, read_bytes
+
+
+def test_local_visit_adds_a_line_and_restores_the_terminal():
+    d = make_install()
+    before_wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    saved = termios.tcgetattr(t.slave)
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        assert "HOME=Help" in t.row(25)          # the status lines are drawn
+        assert "SysOp" in t.row(24)
+        t.send("\r")
+        t.wait_for("Would you like to add to the wall [Y/n]?")
+        t.send("y")
+        t.wait_for(">--------1---------2")
+        t.type("Hello from the local console\r")
+        t.wait_for("Would you like to view the wall [Y/n]?")
+        t.send("y")
+        t.wait_for("Hello from the local console")
+        assert " Wall Scrawls 2.0 " in t.text()
+        t.send("\r")                               # pause after the wall
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")                               # pause after the farewell
+        t.wait_for("Returning you to DOS")
+        assert door.wait() == 0
+        assert termios.tcgetattr(t.slave) == saved
+    finally:
+        door.close()
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
+    assert wall[:9] == before_wall[1:10]
+    assert wall[9] == b"Hello from the local console"
+    assert wall[10] == b"" and len(wall) == 11
+    bull = read_bytes(os.path.join(d, "BULL.BLT")).split(b"\r\n")
+    assert bull[15] == b" Hello from the local console"
+    for name in ("BULLG.BLT", "BULL@.BLT", "BULLR.BLT"):
+        assert b"Hello from the local console" in read_bytes(os.path.join(d, name))
+
+
+def test_empty_command_line_shows_the_error_screen():
+    d = make_install()
+    door = Door([], cwd=d)
+    try:
+        door.sysop.wait_for("No Configuration file has been specified!")
+        assert "#" in door.sysop.text()
+        door.wait(10)
+    finally:
+        door.close()
