@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -110,6 +111,9 @@ struct Session {
   // PCBoard records kept from start-up to the write-back.
   std::string PcbSysRecord;    // 128 bytes when read
   std::string UsersSysRecord;  // 258 bytes when read
+  // Lines of a line drop file that go back unchanged at exit, by line
+  // number (entry 0 unused): CALLINFO.BBS, SFDOORS.DAT and TRIBBS.SYS.
+  std::vector<std::string> KeptLines;
 
   // The configuration file stays open after StartDoor: GetSys reads its
   // lines 5 and 6 for GTUSER.BBS. Kept here as the remaining lines.
