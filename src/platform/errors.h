@@ -14,10 +14,10 @@ namespace platform {
 // A run-time error with its code; location is filled in by the trap when
 // the thrower does not know it (0).
 struct RunError : std::runtime_error {
-  RunError(int16_t code, int16_t location = 0, std::string what = {})
-      : std::runtime_error(what.empty() ? "run-time error " + std::to_string(code)
+  RunError(int16_t errorCode, int16_t where = 0, std::string what = {})
+      : std::runtime_error(what.empty() ? "run-time error " + std::to_string(errorCode)
                                         : what),
-        code(code), location(location) {}
+        code(errorCode), location(where) {}
   int16_t code;
   int16_t location;
 };
