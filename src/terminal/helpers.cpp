@@ -1,0 +1,151 @@
+// Small machine services: the clock, waiting, files and the local screen.
+#include "terminal/helpers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace terminal {
+namespace {
+
+std::string TwoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// The PC clock ticks 18.2 times a second; tick n starts at this millisecond.
+int64_t TickStartMs(int64_t tick) { return (tick * 10000 + 181) / 182; }
+int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
+
+// A wait long enough to mean "until something happens".
+constexpr int64_t kLongWaitMs = 60 * 60 * 1000;
+
+}  // namespace
+
+std::string ClockText(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+std::string DateText(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", t.year);
+  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + year;
+}
+
+int MinuteOfDay(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  return t.hour * 60 + t.minute;
+}
+
+int32_t SecondsNow(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+// Each second is 18 ticks, counted from the next tick of the clock, so a
+// "second" is about 0.99 s.
+void Delay(Session& s, int seconds, bool keyEnds) {
+  if (seconds <= 0) return;
+  LocalPresent(s);
+  platform::Clock& clock = *s.dev.clock;
+  platform::Keyboard* kb = keyEnds ? s.dev.keyboard : nullptr;
+  int64_t endTick = TickAt(clock.Millis()) + 1 + 18 * int64_t{seconds};
+  int64_t endMs = TickStartMs(endTick);
+  for (;;) {
+    if (kb && !kb->ReadKey().empty()) return;
+    int64_t left = endMs - clock.Millis();
+    if (left <= 0) return;
+    if (!kb) {
+      clock.Wait(left, {});
+      continue;
+    }
+    // A half-read key sequence (a lone ESC) settles after PendingMs.
+    int pending = kb->PendingMs();
+    clock.Wait(pending >= 0 ? std::min<int64_t>(left, pending) : left, {kb->Fd()});
+  }
+}
+
+// A headless console has no local keys: the wait ends at once with "", so
+// a door that waits for the sysop then continues without one.
+std::string WaitLocalKey(Session& s) {
+  platform::Keyboard* kb = s.dev.keyboard;
+  if (!kb) return {};
+  LocalPresent(s);
+  for (;;) {
+    std::string key = kb->ReadKey();
+    if (!key.empty()) return key;
+    int pending = kb->PendingMs();
+    s.dev.clock->Wait(pending >= 0 ? pending : kLongWaitMs, {kb->Fd()});
+  }
+}
+
+int16_t FileExists(const std::string& name) {
+  std::string n = name.substr(0, 79);
+  n = n.substr(0, n.find('\0'));
+  if (n.empty()) return 0;
+  try {
+    return platform::FileExists(platform::ResolvePath(n)) ? -1 : 0;
+  } catch (...) {
+    return 0;  // a failing device counts as "no such file"
+  }
+}
+
+// There is no DOS here; this passes the start-up check (3 or later).
+void GetDosVersion(int16_t& major, int16_t& minor) {
+  major = 7;
+  minor = 0;
+}
+
+void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
+  platform::Screen& scr = *s.dev.screen;
+  int r = scr.Row(), c = scr.Col();
+  if (c > 1) {
+    --c;
+  } else if (r > 1) {
+    --r;
+    c = platform::Screen::kCols;
+  }
+  uint8_t attr = static_cast<uint8_t>(scr.Cell(r, c) >> 8);
+  scr.PutCell(r, c, ' ', attr);
+  row = static_cast<int16_t>(r);
+  col = static_cast<int16_t>(c);
+}
+
+void PackAttr(int fg, int bg, uint8_t& attribute) {
+  attribute = static_cast<uint8_t>(((fg & 16) * 8 + (bg & 15) * 16 + (fg & 15)) & 0xFF);
+}
+
+void UnpackAttr(int& fg, int& bg, uint8_t attribute) {
+  fg = (attribute & 15) + ((attribute & 0x80) ? 16 : 0);
+  bg = (attribute / 16) & 7;
+}
+
+void SaveScreen(Session& s, SavedScreen& buffer) {
+  const auto& cells = s.dev.screen->Cells();
+  std::copy(cells.begin(), cells.end(), buffer.begin());
+}
+
+void LocalColor(Session& s, int fg, int bg) { s.dev.screen->SetColor(fg, bg); }
+void LocalLocate(Session& s, int row, int col) { s.dev.screen->Locate(row, col); }
+
+void LocalPrint(Session& s, const std::string& text, bool lineEnd) {
+  s.dev.screen->Print(text);
+  if (lineEnd) s.dev.screen->NewLine();
+}
+
+void LocalClear(Session& s) { s.dev.screen->ClearRegion(); }
+void LocalBell(Session& s) { s.dev.screen->Bell(); }
+
+void LocalPresent(Session& s) {
+  if (s.dev.display) s.dev.display->Present(*s.dev.screen);
+}
+
+}  // namespace terminal

@@ -1,0 +1,75 @@
+// Screen clearing, line ends and clear-to-end-of-line, keeping CursorRow
+// and CursorCol right on both screens.
+#include "terminal/screen_ops.h"
+
+#include <string>
+
+#include "platform/screen.h"
+#include "terminal/display.h"
+#include "terminal/serial.h"
+#include "terminal/status.h"
+
+namespace terminal {
+namespace {
+
+// A colour sequence for white on bg followed by an erase sequence.
+std::string EraseSequence(const Session& s, int bg, const char* erase) {
+  std::string fgPart, bgPart;
+  MakeAnsiColor(s, 15, bg, fgPart, bgPart);
+  return fgPart + bgPart + "\x1b" + erase;
+}
+
+}  // namespace
+
+void ClearScreen(Session& s, int16_t& colour) {
+  s.CursorRow = 1;
+  s.CursorCol = 1;
+  // Only backgrounds 0..7 exist: fold the blink and bright ranges down.
+  if (colour >= 32) colour = 0;
+  else if (colour >= 24) colour = static_cast<int16_t>(colour - 24);
+  else if (colour >= 16) colour = static_cast<int16_t>(colour - 16);
+  else if (colour >= 8) colour = static_cast<int16_t>(colour - 8);
+
+  std::string seq = EraseSequence(s, colour, "[2J");
+  if (s.LocalMode == 0) ComSendString(s, s.AnsiMode == -1 ? seq : "\f");
+  if (s.DisplayOn == -1) {
+    // The local console always gets the ANSI form. It wipes rows 24 and 25
+    // too, so the status lines are drawn again at once.
+    s.dev.screen->Locate(1, 1);
+    WriteConsole(s, seq);
+    StatusLine(s);
+  }
+}
+
+void NewLines(Session& s, int count) {
+  if (count < 1) return;
+  for (int i = 0; i < count; ++i) {
+    if (s.LocalMode == 0) ComSendString(s, s.CrLf);
+    if (s.DisplayOn == -1) s.dev.screen->NewLine();
+    if (++s.CursorRow > 23) {
+      // Below the last row the caller gets one more line end, unless the
+      // last input was a lone CR.
+      if (s.LocalMode == 0 && s.InputText != "\r") ComSendString(s, s.CrLf);
+      s.CursorRow = 23;
+    }
+  }
+  s.CursorCol = 1;
+}
+
+void ClearEol(Session& s, int row, int col, int colour) {
+  if (row < 1 || row > 23 || col < 1 || col > 80) return;
+  std::string seq = EraseSequence(s, colour, "[0K");
+  if (s.DisplayOn == -1) {
+    s.dev.screen->Locate(row, col);
+    WriteConsole(s, seq);
+  }
+  if (s.LocalMode == 0) {
+    // Moves the caller's cursor to row, col and sets the trackers there.
+    ShowText(s, "", 0, 0, 0, 0, row, col, 0, 0, 0);
+    if (s.AnsiMode == -1) ComSendString(s, seq);
+  }
+  ShowText(s, "", 0, 0, 0, 0, s.CursorRow, s.CursorCol, 0, 0, 0);
+  s.dev.screen->Locate(s.CursorRow, s.CursorCol);
+}
+
+}  // namespace terminal

@@ -1,0 +1,74 @@
+// The serial-port operations over the platform line. With no line, or a
+// line that is not open, they do nothing and report nothing waiting.
+#include "terminal/serial.h"
+
+#include "platform/errors.h"
+#include "platform/line.h"
+
+namespace terminal {
+namespace {
+
+platform::Line* OpenLine(Session& s) {
+  platform::Line* line = s.dev.line;
+  return line && line->IsOpen() ? line : nullptr;
+}
+
+}  // namespace
+
+// Speed 0 keeps the speed and framing the host set, so data bits, parity
+// and speed are not applied; the line takes over the port as it is.
+void ComOpen(Session& s, int port, int irq, int dataBits, int parity,
+             long speed, int handshake) {
+  (void)dataBits;
+  (void)parity;
+  (void)speed;
+  if (!s.dev.line || !s.dev.line->Open(port, irq, handshake))
+    throw platform::RunError(68, 0, "Device unavailable");
+}
+
+void ComClose(Session& s) {
+  if (platform::Line* line = OpenLine(s)) line->Close();
+}
+
+void ComFlush(Session& s) {
+  if (platform::Line* line = OpenLine(s)) line->Flush();
+}
+
+int ComCharReady(Session& s) {
+  platform::Line* line = OpenLine(s);
+  if (!line) return 0;
+  bool ready = line->CharReady();
+  ServiceCarrierEvent(s);
+  return ready ? 1 : 0;
+}
+
+int ComReadChar(Session& s) {
+  platform::Line* line = OpenLine(s);
+  return line ? line->ReadChar() : 0;
+}
+
+void ComSendString(Session& s, std::string_view bytes) {
+  platform::Line* line = OpenLine(s);
+  if (!line) return;
+  line->Send(bytes);
+  ServiceCarrierEvent(s);
+}
+
+int ComCarrierLost(Session& s) {
+  platform::Line* line = OpenLine(s);
+  return line && line->CarrierLost() ? 1 : 0;
+}
+
+// The event is disarmed before the handler runs, so a handler that sends
+// again on the dead line cannot come back here. Raised while disarmed, the
+// event has no effect.
+void ServiceCarrierEvent(Session& s) {
+  platform::Line* line = s.dev.line;
+  if (!line || !line->carrierEvent) return;
+  line->carrierEvent = false;
+  if (!s.CarrierEventArmed) return;
+  s.CarrierEventArmed = false;
+  if (s.CarrierHandler) s.CarrierHandler(s);
+}
+
+}  // namespace terminal

@@ -1,0 +1,161 @@
+// The two local status lines, the key legend, and the minute accounting
+// that runs with every status refresh.
+#include "terminal/status.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/screen.h"
+#include "terminal/helpers.h"
+
+namespace terminal {
+namespace {
+
+int16_t ClampMinutes(int v) {
+  return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// Writes text at row, col in fg on bg, clipped at column 80 so that a
+// long name never wraps into the next row or scrolls the screen.
+void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg,
+            std::string_view text) {
+  if (col < 1) col = 1;
+  if (col > platform::Screen::kCols) return;
+  scr.SetColor(fg, bg);
+  scr.Locate(row, col);
+  scr.Print(text.substr(0, static_cast<size_t>(platform::Screen::kCols - col + 1)));
+}
+
+void FillRow(platform::Screen& scr, int row) {
+  DrawAt(scr, row, 1, 0, 7, std::string(platform::Screen::kCols, ' '));
+}
+
+// The node number in yellow on red at column 1; returns the next column.
+int DrawNode(Session& s, platform::Screen& scr) {
+  std::string node = std::to_string(s.NodeNumber);
+  if (s.NodeNumber < 10) node += ' ';
+  DrawAt(scr, 24, 1, 14, 4, node);
+  return 1 + static_cast<int>(node.size());
+}
+
+// A minute count right-aligned to end in column 73.
+void DrawMinutes(platform::Screen& scr, int row, int minutes) {
+  std::string text = std::to_string(minutes);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  DrawAt(scr, row, 74 - static_cast<int>(text.size()), 0, 7, text);
+}
+
+// TimesOn in its picture format: digits with a thousands separator from
+// 1000 up, and for 9 and below a sign position, the digits and a blank.
+std::string TimesOnText(int n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (n <= 9) return (n < 0 ? "-" : " ") + digits + " ";
+  if (n >= 1000) digits.insert(digits.size() - 3, ",");
+  return digits;
+}
+
+std::string Mark(int16_t flag) { return flag == -1 ? "Y" : "N"; }
+
+bool PcBoardFiles(const Session& s) {
+  return s.DropFileType == 1 || s.DropFileType == 2;
+}
+
+void DrawStatus(Session& s, platform::Screen& scr) {
+  FillRow(scr, 24);
+  int col = DrawNode(s, scr);
+  std::string who = "(" + s.BaudRate;
+  if (s.LocalMode == 0 && s.ErrorCorrected != 0) who += "E";
+  who += ") " + s.UserName;
+  DrawAt(scr, 24, col, 0, 7, who);
+  int nameEnd = col + static_cast<int>(who.size()) - 1;
+
+  std::string door = s.ProductName + s.ProductVersion;
+  int doorCol = 79 - static_cast<int>(door.size());
+  doorCol = doorCol >= 0 ? doorCol / 2 : (doorCol - 1) / 2;
+  if (nameEnd >= doorCol) doorCol = nameEnd + 3;
+  DrawAt(scr, 24, doorCol, 0, 7, door);
+
+  DrawMinutes(scr, 24, s.MinutesUsed);
+  if (PcBoardFiles(s)) DrawAt(scr, 24, 74, 16, 7, s.SysopNextFlag.substr(0, 1));
+  DrawAt(scr, 24, 75, 0, 7, s.LogonTime.substr(0, 5));
+
+  FillRow(scr, 25);
+  DrawAt(scr, 25, 1, 0, 7, s.AnsiMode == -1 ? "G" : "A");
+  DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate + ")  ");
+  DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(s.SecurityLevel));
+  DrawAt(scr, 25, 27, 0, 7,
+         "Times On=" + TimesOnText(s.TimesOn) + "  Up:Dn=" +
+             std::to_string(s.Uploads) + ":" + std::to_string(s.Downloads));
+  DrawAt(scr, 25, 60, 0, 7, "HOME=Help");
+  DrawMinutes(scr, 25, s.MinutesLeft);
+  DrawAt(scr, 25, 75, 0, 7, ClockText(s).substr(0, 5));
+}
+
+void DrawLegend(Session& s, platform::Screen& scr) {
+  FillRow(scr, 24);
+  FillRow(scr, 25);
+  int col = DrawNode(s, scr);
+  // CP437 arrows: 24 up, 25 down, 26 right, 27 left.
+  const std::string up(1, '\x18'), down(1, '\x19'), right(1, '\x1a'),
+      left(1, '\x1b');
+  std::string keys =
+      PcBoardFiles(s)
+          ? "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
+                " = Time-   " + right + " = Level+   " + left + " = Level-"
+          : " " + up + " = Add Time     " + down + " = Subtract Time     " +
+                right + " = Add Level     " + left + " = Subtract Level ";
+  DrawAt(scr, 24, col, 0, 7, keys);
+  DrawAt(scr, 25, 1, 0, 7,
+         "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  "
+         "F9=Display  F10=Chat");
+  DrawAt(scr, 25, 12, 0, 7, Mark(s.PrinterOn));
+  DrawAt(scr, 25, 24, 0, 7, Mark(s.PageBell));
+  DrawAt(scr, 25, 47, 0, 7, Mark(s.CallerAlarm));
+}
+
+// Draws rows 24 and 25 with the region widened and the cursor hidden, then
+// gives the session its region, colour and cursor back.
+template <typename Draw>
+void DrawBottomRows(Session& s, Draw draw) {
+  platform::Screen& scr = *s.dev.screen;
+  scr.SetRegion(1, 25);
+  scr.ShowCursor(false);
+  draw(s, scr);
+  scr.SetRegion(1, 23);
+  scr.SetColor(15, 0);
+  scr.Locate(s.CursorRow, s.CursorCol);
+  scr.ShowCursor(true);
+}
+
+}  // namespace
+
+void AccountMinutes(Session& s) {
+  int now = MinuteOfDay(s);
+  if (now < s.DoorStartMinute) now += 1440;  // the door ran past midnight
+  s.NowMinute = ClampMinutes(now);
+  s.DoorMinutes = ClampMinutes(now - s.DoorStartMinute);
+  int used = now - s.LogonMinute;
+  if (used < 0) used += 1440;
+  s.MinutesUsed = ClampMinutes(used);
+  int left = s.TimeLeft - s.TimeAdjust - s.DoorMinutes;
+  s.MinutesLeft = ClampMinutes(left < 1 ? 0 : left);
+}
+
+void StatusLine(Session& s) {
+  AccountMinutes(s);
+  if (s.DisplayOn != -1) return;
+  s.HelpShown = 0;
+  DrawBottomRows(s, DrawStatus);
+}
+
+void StatusHelp(Session& s) {
+  if (s.HelpShown == 0) {
+    s.HelpShown = 1;
+    if (s.DisplayOn == -1) DrawBottomRows(s, DrawLegend);
+  } else {
+    s.HelpShown = 0;
+    if (s.DisplayOn == -1) StatusLine(s);
+  }
+}
+
+}  // namespace terminal
