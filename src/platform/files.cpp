@@ -1,0 +1,222 @@
+// Files on Linux for DOS-style names: case-insensitive lookup, whole-file
+// reads, atomic replacement, in-place record writes and appends.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void Fail(int err) { throw RunError(ErrorCodeFromErrno(err)); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir that equals name ignoring ASCII case, first in name
+// order; empty when none does.
+std::string MatchInDir(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::vector<std::string> hits;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) hits.emplace_back(e->d_name);
+  }
+  closedir(d);
+  if (hits.empty()) return {};
+  return *std::min_element(hits.begin(), hits.end());
+}
+
+// Closes fd, keeping the first error seen.
+void CloseKeeping(int fd, int& err) {
+  if (close(fd) != 0 && err == 0) err = errno;
+}
+
+// Writes all bytes at the fd's position; returns 0 or the errno.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// The mode a file created by open(..., 0666) gets under the current umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file that a write of path really changes: the target of a symbolic
+// link, so that a sysop's link into the host's directories survives.
+std::string ReplaceTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf)) return buf;
+  }
+  return path;
+}
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string in(name);
+  std::replace(in.begin(), in.end(), '\\', '/');
+  std::string out;
+  size_t pos = 0;
+  if (!in.empty() && in[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool missing = false;  // once a directory is missing, nothing below exists
+  while (pos <= in.size()) {
+    size_t end = in.find('/', pos);
+    if (end == std::string::npos) end = in.size();
+    std::string comp = in.substr(pos, end - pos);
+    std::string candidate = out + comp;
+    if (!missing && !comp.empty() && comp != "." && comp != ".." &&
+        !Exists(candidate)) {
+      std::string hit = MatchInDir(out, comp);
+      if (hit.empty()) missing = true;
+      else comp = hit;
+    }
+    out += comp;
+    if (end < in.size()) out += '/';
+    pos = end + 1;
+  }
+  return out;
+}
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  std::string path = ResolvePath(name);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular;
+}
+
+std::string ReadWholeFile(std::string_view name) {
+  std::string path = ResolvePath(name);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      Fail(err);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return data;
+}
+
+void ReplaceFile(std::string_view name, std::string_view contents) {
+  std::string path = ReplaceTarget(ResolvePath(name));
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = DirOf(path) + "/." + base + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) Fail(errno);
+
+  struct stat old;
+  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  int err = WriteAll(fd, contents);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+  CloseKeeping(fd, err);
+  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    Fail(err);
+  }
+  // Make the rename itself durable; a failure here leaves a whole file.
+  int dfd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
+void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
+  std::string path = ResolvePath(name);
+  if (offset < 0) Fail(EINVAL);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(errno);
+  int err = 0;
+  while (!bytes.empty()) {
+    ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  CloseKeeping(fd, err);
+  if (err != 0) Fail(err);
+}
+
+void AppendFile(std::string_view name, std::string_view bytes) {
+  std::string path = ResolvePath(name);
+  // O_APPEND puts each write at the end, so other nodes' lines never mix.
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(errno);
+  int err = WriteAll(fd, bytes);
+  CloseKeeping(fd, err);
+  if (err != 0) Fail(err);
+}
+
+TextReader TextReader::Open(std::string_view name) {
+  return TextReader(ReadWholeFile(name));
+}
+
+std::string TextReader::ReadLine() {
+  if (AtEnd()) throw RunError(62);
+  size_t end = data.find_first_of("\r\n", pos);
+  if (end == std::string::npos) end = data.size();
+  std::string line = data.substr(pos, end - pos);
+  pos = end;
+  if (pos < data.size()) {
+    bool crlf = data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n';
+    pos += crlf ? 2 : 1;
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,273 @@
+// The caller's line over a Linux terminal device or standard I/O.
+#include "platform/serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+constexpr int kSliceMs = 250;  // longest single wait inside Send
+
+int64_t NowMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Raw mode that keeps the host's speed and framing: no echo, no CR or LF
+// translation, no output processing, no signal or line-editing keys, reads
+// that return at once.
+void MakeRaw(termios& t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                 IXON | IXOFF | IXANY);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CREAD;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
+}
+
+// Sets O_NONBLOCK on a descriptor we share with the host; returns the old
+// flags (-1 when fd is not open).
+int MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
+}
+
+}  // namespace
+
+std::string LineDeviceFor(int port) {
+  if (port < 1 || port > 4) return {};
+  std::string var = "LINTEL_COM" + std::to_string(port);
+  const char* value = std::getenv(var.c_str());
+  if (value && *value) return value;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+bool TtyLine::Open(int port, int /*irq: the kernel's driver owns it*/, int handshake) {
+  Close();
+  std::string device = LineDeviceFor(port);
+  if (device.empty()) return false;
+  if (device == "stdio") {
+    readFlags_ = MakeNonBlocking(0);
+    writeFlags_ = MakeNonBlocking(1);
+    if (readFlags_ < 0 || writeFlags_ < 0) {
+      if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
+      if (writeFlags_ >= 0) fcntl(1, F_SETFL, writeFlags_);
+      return false;
+    }
+    readFd_ = 0;
+    writeFd_ = 1;
+    owned_ = false;
+  } else {
+    int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    readFd_ = writeFd_ = fd;
+    owned_ = true;
+  }
+  saved_.clear();
+  // Pipes and sockets as standard I/O have no terminal settings to take.
+  bool ok = !isatty(readFd_) || TakeOver(readFd_, handshake);
+  if (ok && writeFd_ != readFd_ && isatty(writeFd_) && !SameFile(readFd_, writeFd_)) {
+    ok = TakeOver(writeFd_, handshake);
+  }
+  open_ = true;
+  eof_ = broken_ = false;
+  if (!ok) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+// Saves a terminal's settings, then sets raw mode, flow control, no
+// hang-up on close, and raises DTR and RTS.
+bool TtyLine::TakeOver(int fd, int handshake) {
+  Saved s{fd, {}, 0, false};
+  if (tcgetattr(fd, &s.tio) != 0) return false;
+  // Pseudo-terminals have no modem lines (ENOTTY/EINVAL); then only a
+  // hang-up tells that the caller is gone.
+  s.haveModem = ioctl(fd, TIOCMGET, &s.modem) == 0;
+  saved_.push_back(s);
+
+  termios t = s.tio;
+  MakeRaw(t);
+  t.c_cflag &= ~HUPCL;
+  if (handshake & 1) {
+    // The kernel acts on XON/XOFF from the caller and never passes them on.
+    t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
+  }
+  termios plain = t;
+  if (handshake & 2) t.c_cflag |= CRTSCTS;
+  if (tcsetattr(fd, TCSANOW, &t) != 0 && tcsetattr(fd, TCSANOW, &plain) != 0) {
+    return false;
+  }
+  if (s.haveModem) {
+    int up = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &up);
+  }
+  return true;
+}
+
+// Puts back one terminal's settings. Two things are not put back, so that
+// giving the line back never drops the caller: DTR stays up (dropping it
+// makes the modem hang up), and on a device we opened ourselves HUPCL stays
+// off, because our close may be the last one and would then hang up. For
+// standard I/O the host keeps its own descriptors open, so its HUPCL is
+// restored as it was.
+void TtyLine::Restore(const Saved& s) {
+  termios t = s.tio;
+  if (owned_) t.c_cflag &= ~HUPCL;
+  tcsetattr(s.fd, TCSANOW, &t);
+  if (s.haveModem && !(s.modem & TIOCM_RTS)) {
+    int rts = TIOCM_RTS;
+    ioctl(s.fd, TIOCMBIC, &rts);
+  }
+}
+
+void TtyLine::Close() {
+  if (!open_) return;
+  for (const Saved& s : saved_) Restore(s);
+  saved_.clear();
+  if (owned_) {
+    close(readFd_);
+  } else {
+    fcntl(0, F_SETFL, readFlags_);
+    fcntl(1, F_SETFL, writeFlags_);
+  }
+  open_ = false;
+  owned_ = false;
+  readFd_ = writeFd_ = -1;
+}
+
+// Reads what has arrived into the buffer once it is empty; notes the end
+// of input (EOF, EIO on a pseudo-terminal whose other side closed).
+void TtyLine::Fill() {
+  if (head_ < in_.size() || !open_) return;
+  in_.clear();
+  head_ = 0;
+  pollfd p{readFd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
+  char buf[4096];
+  ssize_t n = read(readFd_, buf, sizeof buf);
+  if (n > 0) {
+    in_.assign(buf, static_cast<size_t>(n));
+  } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    eof_ = true;
+  }
+}
+
+// A hang-up seen by poll(): on the read side it counts once the bytes
+// still waiting have been read.
+bool TtyLine::PollHangup() {
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  pollfd p[2] = {{readFd_, POLLIN, 0}, {writeFd_, 0, 0}};
+  int count = writeFd_ != readFd_ ? 2 : 1;
+  if (poll(p, count, 0) <= 0) return false;
+  if (count == 2 && (p[1].revents & kGone)) broken_ = true;
+  if ((p[0].revents & kGone) && head_ >= in_.size()) Fill();
+  return broken_ || eof_;
+}
+
+// DCD off on a device that reports modem lines.
+bool TtyLine::DcdOff() {
+  for (const Saved& s : saved_) {
+    int bits = 0;
+    if (s.fd == readFd_ && s.haveModem && ioctl(s.fd, TIOCMGET, &bits) == 0) {
+      return !(bits & TIOCM_CAR);
+    }
+  }
+  return false;
+}
+
+bool TtyLine::Lost() {
+  if (!open_) return true;
+  return HangupReceived() || eof_ || broken_ || DcdOff() || PollHangup();
+}
+
+bool TtyLine::CarrierLost() { return Lost(); }
+
+bool TtyLine::CharReady() {
+  if (!open_) return false;
+  if (Lost()) {
+    carrierEvent = true;
+    return false;
+  }
+  Fill();
+  return head_ < in_.size();
+}
+
+int TtyLine::ReadChar() {
+  Fill();
+  if (head_ >= in_.size()) return 0;
+  return static_cast<unsigned char>(in_[head_++]);
+}
+
+void TtyLine::Flush() {
+  in_.clear();
+  head_ = 0;
+  if (!open_) return;
+  if (isatty(readFd_)) tcflush(readFd_, TCIFLUSH);
+  // Pipes keep their bytes through tcflush: read what is there and drop it.
+  for (int i = 0; i < 64; ++i) {
+    Fill();
+    if (in_.empty()) break;
+    in_.clear();
+    head_ = 0;
+  }
+}
+
+// Writes in order. While flow control holds output back it waits in short
+// slices and keeps looking for a hang-up; it gives up when the carrier
+// goes or the output has not moved for the stall limit.
+void TtyLine::Send(std::string_view bytes) {
+  if (!open_) return;
+  int64_t moved = NowMs();
+  while (!bytes.empty()) {
+    if (Lost()) {
+      carrierEvent = true;
+      return;
+    }
+    ssize_t n = write(writeFd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      moved = NowMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      broken_ = true;  // EIO, EPIPE: the other side is gone
+      continue;
+    }
+    int64_t left = stallLimitMs_ - (NowMs() - moved);
+    if (left <= 0) {
+      broken_ = true;
+      continue;
+    }
+    pollfd p{writeFd_, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kSliceMs)));
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) broken_ = true;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The caller's line on Linux: a serial device, a pseudo-terminal, or the
+// door's own standard input and output.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line.h"
+
+namespace platform {
+
+// The device of port 1..4: the value of LINTEL_COMn when set, else
+// /dev/ttyS{n-1}. "stdio" stands for the door's standard input and output.
+// Empty for a port outside 1..4.
+std::string LineDeviceFor(int port);
+
+class TtyLine : public Line {
+ public:
+  TtyLine() = default;
+  TtyLine(const TtyLine&) = delete;
+  TtyLine& operator=(const TtyLine&) = delete;
+  ~TtyLine() override { Close(); }
+
+  // Handshake bit 0 turns on XON/XOFF, bit 1 RTS/CTS (3 = both).
+  bool Open(int port, int irq, int handshake) override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  void Flush() override;
+  bool CharReady() override;
+  int ReadChar() override;
+  void Send(std::string_view bytes) override;
+  bool CarrierLost() override;
+  int Fd() const override { return readFd_; }
+
+  // True when the line is the door's standard input and output.
+  bool IsStdio() const { return open_ && !owned_; }
+  // How long output may stay held back with the carrier present before the
+  // line counts as lost (60 s; tests shorten it).
+  void SetStallLimit(int64_t ms) { stallLimitMs_ = ms; }
+
+ private:
+  // What Open changed on one terminal, to put back at Close.
+  struct Saved {
+    int fd;
+    termios tio;
+    int modem;        // TIOCMGET bits at open
+    bool haveModem;   // the device reports modem lines (a real serial port)
+  };
+
+  bool TakeOver(int fd, int handshake);
+  void Restore(const Saved& saved);
+  bool Lost();
+  bool PollHangup();
+  bool DcdOff();
+  void Fill();
+
+  bool open_ = false;
+  bool owned_ = false;     // we opened the fd and close it
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  int readFlags_ = -1;     // fcntl flags of the stdio fds before Open
+  int writeFlags_ = -1;
+  bool eof_ = false;       // the read side ended (hang-up, EIO, end of input)
+  bool broken_ = false;    // the write side failed or stalled past the limit
+  int64_t stallLimitMs_ = 60000;
+  std::vector<Saved> saved_;
+  std::string in_;         // received bytes not yet read
+  size_t head_ = 0;
+};
+
+}  // namespace platform

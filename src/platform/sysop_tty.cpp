@@ -1,0 +1,192 @@
+// The sysop's terminal: raw keys decoded to PC keys, the alternate screen,
+// and a shell run with the terminal given back meanwhile.
+#include "platform/sysop_tty.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int64_t kEscMs = 50;  // how long a lone ESC waits for the rest
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// Attached terminals, for RestoreAll from atexit or a fatal signal, which
+// cannot reach the session. Plain pointers: no allocation in that path.
+constexpr int kMaxAttached = 4;
+SysopTerminal* attached[kMaxAttached] = {};
+
+int64_t NowMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void WriteAll(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Keys as bytes: no echo, no line editing, no signal keys (Ctrl-C is the
+// byte 3), no flow control, CR kept as CR, reads that return at once.
+termios RawFrom(termios t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                 IXON | IXOFF);
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// Runs the shell in a child with default signals; returns its pid or -1.
+pid_t StartShell(int inFd, int outFd) {
+  const char* shell = std::getenv("SHELL");
+  if (!shell || !*shell) shell = "/bin/sh";
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTTOU}) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (inFd != 0) dup2(inFd, 0);
+  if (outFd != 1) dup2(outFd, 1);
+  if (outFd != 2) dup2(outFd, 2);  // an interactive shell prompts on stderr
+  execl(shell, shell, "-i", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+bool SameTerminal(int fdA, int fdB) {
+  struct stat a, b;
+  if (fstat(fdA, &a) != 0 || fstat(fdB, &b) != 0) return false;
+  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+std::unique_ptr<SysopTerminal> SysopTerminal::Attach(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) return nullptr;
+  termios saved;
+  if (tcgetattr(inFd, &saved) != 0) return nullptr;
+  int slot = 0;
+  while (slot < kMaxAttached && attached[slot]) ++slot;
+  if (slot == kMaxAttached) return nullptr;
+  std::unique_ptr<SysopTerminal> term(new SysopTerminal(inFd, outFd, saved));
+  attached[slot] = term.get();
+  static bool registered = false;
+  if (!registered) registered = std::atexit(RestoreAll) == 0;
+  term->Enter();
+  return term;
+}
+
+void SysopTerminal::RestoreAll() {
+  for (SysopTerminal* t : attached) {
+    if (t) t->Restore();
+  }
+}
+
+SysopTerminal::SysopTerminal(int inFd, int outFd, const termios& saved)
+    : inFd_(inFd), outFd_(outFd), saved_(saved), display_(outFd) {}
+
+SysopTerminal::~SysopTerminal() {
+  Restore();
+  for (SysopTerminal*& t : attached) {
+    if (t == this) t = nullptr;
+  }
+}
+
+// Raw keys and the alternate screen; the next frame is drawn whole.
+void SysopTerminal::Enter() {
+  termios raw = RawFrom(saved_);
+  tcsetattr(inFd_, TCSANOW, &raw);
+  WriteAll(outFd_, kEnterScreen, sizeof kEnterScreen - 1);
+  display_.Invalidate();
+  active_ = true;
+}
+
+void SysopTerminal::Leave() {
+  if (!active_) return;
+  active_ = false;
+  WriteAll(outFd_, kLeaveScreen, sizeof kLeaveScreen - 1);
+  tcsetattr(inFd_, TCSANOW, &saved_);
+}
+
+void SysopTerminal::Restore() { Leave(); }
+
+void SysopTerminal::ReadAvailable() {
+  char buf[256];
+  for (;;) {
+    pollfd p{inFd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    ssize_t n = read(inFd_, buf, sizeof buf);
+    if (n <= 0) return;
+    pending_.append(buf, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof buf) return;
+  }
+}
+
+std::string SysopTerminal::ReadKey() {
+  if (active_) ReadAvailable();
+  while (!pending_.empty()) {
+    bool final = escSince_ >= 0 && NowMs() - escSince_ >= kEscMs;
+    KeyDecode d = DecodeKey(pending_, final);
+    if (d.match == KeyMatch::kPartial) {
+      if (escSince_ < 0) escSince_ = NowMs();
+      return {};
+    }
+    escSince_ = -1;
+    pending_.erase(0, d.length > 0 ? d.length : 1);
+    if (d.match == KeyMatch::kFound) return d.key;
+    // An unknown sequence is dropped; look at what follows it.
+  }
+  return {};
+}
+
+int SysopTerminal::PendingMs() const {
+  if (escSince_ < 0) return -1;
+  int64_t left = kEscMs - (NowMs() - escSince_);
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void SysopTerminal::Run() {
+  Leave();
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = StartShell(inFd_, outFd_);
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // A job-control shell may leave its own process group in the foreground;
+  // take the terminal back so reading keys does not stop the door.
+  if (tcgetpgrp(inFd_) >= 0 && tcgetpgrp(inFd_) != getpgrp()) {
+    struct sigaction oldTtou {};
+    sigaction(SIGTTOU, &ignore, &oldTtou);
+    tcsetpgrp(inFd_, getpgrp());
+    sigaction(SIGTTOU, &oldTtou, nullptr);
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  pending_.clear();
+  escSince_ = -1;
+  Enter();
+}
+
+}  // namespace platform

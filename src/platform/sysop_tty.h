@@ -1,0 +1,63 @@
+// The sysop's terminal when the door runs in one: its keyboard in raw mode,
+// the local screen drawn on its alternate screen, and the shell key.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/shell.h"
+
+namespace platform {
+
+// True when both descriptors are the same terminal device (so the caller
+// line on standard I/O is not also taken as the sysop's terminal).
+bool SameTerminal(int fdA, int fdB);
+
+class SysopTerminal : public Keyboard, public Shell {
+ public:
+  // Takes over a terminal: raw non-blocking keys, alternate screen.
+  // nullptr unless both descriptors are terminals.
+  static std::unique_ptr<SysopTerminal> Attach(int inFd, int outFd);
+  // Puts back every attached terminal; for atexit and fatal-signal paths
+  // (uses only async-signal-safe calls).
+  static void RestoreAll();
+
+  SysopTerminal(const SysopTerminal&) = delete;
+  SysopTerminal& operator=(const SysopTerminal&) = delete;
+  ~SysopTerminal() override;
+
+  Display& display() { return display_; }
+  // Leaves the alternate screen, shows the cursor, resets colours and
+  // restores the terminal settings. Safe to call more than once.
+  void Restore();
+
+  // Keyboard: one decoded key or empty; a lone ESC is settled after 50 ms.
+  std::string ReadKey() override;
+  int Fd() const override { return inFd_; }
+  int PendingMs() const override;
+
+  // Shell: runs $SHELL (else /bin/sh) in cooked mode, then takes over the
+  // terminal again and has the next frame redrawn whole.
+  void Run() override;
+
+ private:
+  SysopTerminal(int inFd, int outFd, const termios& saved);
+  void Enter();
+  void ReadAvailable();
+  void Leave();
+
+  int inFd_;
+  int outFd_;
+  termios saved_;
+  volatile bool active_ = false;  // raw mode and alternate screen are on
+  TtyDisplay display_;
+  std::string pending_;           // bytes read, not yet decoded
+  int64_t escSince_ = -1;         // when an unfinished sequence began
+};
+
+}  // namespace platform
