@@ -62,10 +62,18 @@ class Screen {
  private:
   // ANSI interpreter state (the parser never throws).
   enum class ParseState { kText, kEsc, kCsi };
-  void PutChar(uint8_t ch);
+  void Feed(uint8_t byte);
+  void Control(uint8_t byte);
+  void CsiByte(uint8_t byte);
+  void PutChar(uint8_t ch, bool deferWrap);
+  void LineDown();
   void ScrollUp();
+  void Fill(int from, int to, uint8_t attr);  // cell indexes, to exclusive
   void Csi(uint8_t final);
+  void EraseDisplay(int mode);
+  void EraseLine(int mode);
   void Sgr();
+  int Param(int i, int otherwise) const;
 
   std::array<uint16_t, kRows * kCols> cells_{};
   int row_ = 1, col_ = 1;
@@ -77,6 +85,12 @@ class Screen {
   ParseState state_ = ParseState::kText;
   std::array<int, 16> params_{};
   int nparams_ = 0;
+  bool paramsFull_ = false;  // more than 16 parameters: the rest are ignored
+  bool dropCsi_ = false;     // private or intermediate bytes: not ours
+  // The direct writer leaves the cursor on column 80 after the last cell
+  // of a row and wraps before the next character, so that a full row on
+  // the region's last line does not scroll the region.
+  bool wrapPending_ = false;
 };
 
 // The attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
@@ -84,5 +98,7 @@ uint8_t MakeAttr(int fg, int bg);
 
 // The Unicode character (as UTF-8) that shows a CP437 byte.
 std::string_view Cp437ToUtf8(uint8_t ch);
+// The CP437 byte shown as one UTF-8 character, or -1 when none is.
+int Utf8ToCp437(std::string_view utf8);
 
 }  // namespace platform
