@@ -1,0 +1,55 @@
+// CHAIN.TXT: 29 lines, read at start; never written back.
+#include <cstdio>
+
+#include "dropfiles/formats.h"
+
+namespace dropfiles {
+namespace {
+
+// Seconds to whole minutes, the remainder dropped.
+int16_t Minutes(const std::string& seconds) { return Clamp16(Number32(seconds) / 60); }
+
+// The file gives the logon time only as seconds since midnight; within one
+// day they give LogonTime and LogonMinute, otherwise the door's start time
+// stands in.
+void LogonFromSeconds(Session& s) {
+  if (s.LogonSeconds < 0 || s.LogonSeconds >= 86400) {
+    SetStartTime(s);
+    return;
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(s.LogonSeconds / 3600),
+                static_cast<int>(s.LogonSeconds / 60 % 60));
+  s.LogonTime = text;
+  s.LogonMinute = TimeToMinute(s.LogonTime);
+}
+
+}  // namespace
+
+void ReadChainTxt(Session& s) {
+  s.DropFileType = 5;
+  Lines l = ReadLines(s, s.DropFilePath, 29, kWhereChain, kWhereChainRead);
+  s.UserRecord = Number16(l[1]);
+  s.Alias = l[2];
+  s.UserName = l[3];
+  s.LastDate = l[8];
+  s.PageLength = Number16(l[10]);
+  s.SecurityLevel = Number32(l[11]);
+  if (Contains(l[14], "1")) s.GraphicsMode = -1;
+  s.TimeLeft = Minutes(l[16]);
+  s.BaudLineText = l[20];
+  s.BaudRate = Contains(l[20], "KB") ? "LOCAL" : l[20];
+  s.ComPort = Number16(l[21]);
+  s.HostBbsName = l[22];
+  s.LogonSeconds = Number32(l[24]);
+  s.MinutesUsed = Minutes(l[25]);
+  s.UploadK = Number32(l[26]);
+  s.Uploads = Number32(l[27]);
+  s.DownloadK = Number32(l[28]);
+  s.Downloads = Number32(l[29]);
+  s.DisplayOn = -1;
+  s.NodeNumber = 1;
+  LogonFromSeconds(s);
+}
+
+}  // namespace dropfiles

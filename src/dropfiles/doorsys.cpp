@@ -1,0 +1,113 @@
+// DOOR.SYS: one value per line, 31 to 52 lines; read at start and
+// rewritten whole at exit.
+#include "dropfiles/formats.h"
+
+namespace dropfiles {
+namespace {
+
+// COM1: to COM4: give the port number; anything else 0.
+int16_t DoorSysPort(const std::string& text) {
+  for (int n = 1; n <= 4; ++n) {
+    if (text == "COM" + std::to_string(n) + ":") return static_cast<int16_t>(n);
+  }
+  return 0;
+}
+
+int16_t OnOff(const std::string& text) { return YesFlag(text) ? -1 : 0; }
+
+}  // namespace
+
+void ReadDoorSys(Session& s) {
+  s.DropFileType = 3;
+  Lines l = ReadLines(s, s.DropFilePath, 52, kWhereDoorSys, kWhereDoorSysRead);
+  s.ConnectText = l[2];
+  s.BaudRate = l[2];
+  s.ComPortText = l[1];
+  s.ComPort = DoorSysPort(l[1]);
+  if (s.ComPort == 0) s.BaudRate = "LOCAL";
+  s.DataBits = Number16(l[3]);
+  s.NodeNumber = Number16(l[4]);
+  s.PortSpeed = l[5];
+  s.DisplayOn = OnOff(l[6]);
+  s.PrinterOn = OnOff(l[7]);
+  s.PageBell = OnOff(l[8]);
+  s.CallerAlarm = OnOff(l[9]);
+  s.UserName = l[10];
+  s.City = l[11];
+  s.HomePhone = l[12];
+  s.DataPhone = l[13];
+  s.Password = l[14];
+  s.SecurityLevel = Number32(l[15]);
+  s.TimesOn = Number16(l[16]);
+  s.LastDate = Left(l[17], 2) + "-" + Mid(l[17], 4, 2) + "-" + Right(l[17], 2);
+  s.SecondsLeftText = l[18];
+  s.TimeLeft = Number16(l[19]);
+  s.GraphicsLetter = l[20];
+  s.GraphicsMode = l[20] == "GR" ? -1 : 0;
+  s.PageLength = Number16(l[21]);
+  s.ExpertMode = l[22];
+  s.ConferencesRegistered = l[23];
+  s.Conference = l[24];
+  s.ExpirationDate = l[25];
+  s.UserRecord = Number16(l[26]);
+  s.Protocol = l[27];
+  s.Uploads = Number32(l[28]);
+  s.Downloads = Number32(l[29]);
+  s.DailyDownloadK = Number32(l[30]);
+  s.MaxDailyDownloadK = Number32(l[31]);
+  s.BirthDate = l[32];
+  s.MainDirPath = l[33];
+  s.GenDirPath = l[34];
+  s.HostSysopName = l[35];
+  s.Alias = l[36];
+  s.EventTime = l[37];
+  s.ErrorCorrected = YesFlag(l[38]) ? 1 : 0;
+  s.AnsiNgText = l[39];
+  s.NetworkFlag = l[40];
+  s.DefaultColor = Number16(l[41]);
+  s.TimeCredits = Number16(l[42]);
+  s.LastScanDate = l[43];
+  s.LogonTime = l[44];
+  s.LogonMinute = TimeToMinute(l[44]);
+  s.LastCallTime = l[45];
+  s.MaxDailyFiles = Number16(l[46]);
+  s.FilesToday = Number32(l[47]);
+  s.UploadK = Number32(l[48]);
+  s.DownloadK = Number32(l[49]);
+  s.Comment = l[50];
+  s.DoorsOpened = Number16(l[51]);
+  s.MessagesLeft = Number16(l[52]);
+  if (s.LogonTime.empty()) SetStartTime(s);
+}
+
+void WriteDoorSys(Session& s) {
+  auto num = [](long v) { return std::to_string(v); };
+  Lines l = {"",
+             s.ComPortText, s.ConnectText, num(s.DataBits), num(s.NodeNumber),
+             s.PortSpeed, YesNo(s.DisplayOn == -1), YesNo(s.PrinterOn == -1),
+             YesNo(s.PageBell == -1), YesNo(s.CallerAlarm == -1), s.UserName,
+             s.City, s.HomePhone, s.DataPhone, s.Password, num(s.SecurityLevel),
+             num(s.TimesOn), s.LastDate, s.SecondsLeftText, num(s.MinutesLeft),
+             s.GraphicsLetter, num(s.PageLength), s.ExpertMode,
+             s.ConferencesRegistered, TrimLeft(s.Conference), s.ExpirationDate,
+             num(s.UserRecord), s.Protocol, num(s.Uploads), num(s.Downloads),
+             num(s.DailyDownloadK), num(s.MaxDailyDownloadK), s.BirthDate};
+  // The extended part stops at the first of these that is empty.
+  for (const std::string* t : {&s.MainDirPath, &s.GenDirPath, &s.HostSysopName,
+                               &s.Alias, &s.EventTime}) {
+    if (t->empty()) break;
+    l.push_back(*t);
+  }
+  if (l.size() == 38) {
+    for (const std::string& t :
+         {YesNo(s.ErrorCorrected == 1), s.AnsiNgText, s.NetworkFlag,
+          num(s.DefaultColor), num(s.TimeCredits), s.LastScanDate, s.LogonTime,
+          s.LastCallTime, num(s.MaxDailyFiles), num(s.FilesToday), num(s.UploadK),
+          num(s.DownloadK), s.Comment, num(s.DoorsOpened), num(s.MessagesLeft)}) {
+      l.push_back(t);
+    }
+  }
+  WriteLines(s, s.DropFilePath, l, s.DropFileType == 8 ? kWhereWriteUserinfo : kWhereWriteDoorSys);
+}
+
+}  // namespace dropfiles

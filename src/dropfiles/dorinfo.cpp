@@ -1,0 +1,52 @@
+// DORINFOx.DEF: 13 lines, x the node digit; read at start and rewritten
+// at exit.
+#include "dropfiles/formats.h"
+
+namespace dropfiles {
+
+void ReadDorinfo(Session& s) {
+  s.DropFileType = 6;
+  Lines l = ReadLines(s, s.DropFilePath, 13, kWhereDorinfo, kWhereDorinfoRead);
+  s.HostBbsName = l[1];
+  s.HostSysopFirstName = l[2];
+  s.HostSysopLastName = l[3];
+  s.BaudLineText = l[5];
+  size_t space = l[5].find(' ');
+  if (space != std::string::npos) s.BaudRate = l[5].substr(0, space);
+  s.ComPortText = l[4];
+  s.ComPort = 1;
+  if (l[4] == "COM0") s.BaudRate = "LOCAL";
+  for (int n = 2; n <= 4; ++n) {
+    if (l[4] == "COM" + std::to_string(n)) s.ComPort = static_cast<int16_t>(n);
+  }
+  s.NetworkFlag = l[6];
+  s.FirstName = l[7];
+  s.LastName = l[8];
+  s.UserName = s.FirstName + " " + s.LastName;
+  s.City = l[9];
+  s.GraphicsLetter = l[10];
+  s.GraphicsMode = TrimLeft(l[10]) == "0" ? 0 : -1;
+  s.SecurityLevel = Number32(l[11]);
+  s.TimeLeft = Number16(l[12]);
+  s.FinalLineText = l[13];
+  // The node is the digit in the name: the 8th of its last 12 characters.
+  s.NodeNumber = Number16(Mid(Right(s.DropFilePath, 12), 8, 1));
+  if (s.NodeNumber <= 0) s.NodeNumber = 1;
+  s.DisplayOn = -1;
+  s.PortSpeed = s.BaudRate;
+  SetStartTime(s);
+  s.TimesOn = 1;
+  s.LastDate = "01-01-80";
+}
+
+void WriteDorinfo(Session& s) {
+  Lines l = {"",
+             Trim(s.HostBbsName), s.HostSysopFirstName, s.HostSysopLastName,
+             s.LocalMode == 1 ? "COM0" : s.ComPortText, s.BaudLineText,
+             s.NetworkFlag, s.FirstName, s.LastName, s.City, s.GraphicsLetter,
+             SignedText(s.SecurityLevel), SignedText(s.MinutesLeft)};
+  if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
+  WriteLines(s, s.DropFilePath, l, kWhereWriteDorinfo);
+}
+
+}  // namespace dropfiles

@@ -1,0 +1,120 @@
+// Inside the drop-file layer: the readers and writers of each kind, the
+// location numbers their error trap reports, and the small text and record
+// helpers they share.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/dropfiles.h"
+#include "platform/errors.h"
+
+namespace dropfiles {
+
+// Location numbers handed to ReportError. The existence checks use the
+// numbers the hosts' documentation lists; the later steps of each reader
+// and the writers have numbers of their own.
+enum Where : int {
+  kWhereConfigLines = 44,
+  kWhereCallinfo = 20, kWhereCallinfoRead = 21,
+  kWhereDoorSys = 30, kWhereDoorSysRead = 31,
+  kWhereDorinfo = 40, kWhereDorinfoRead = 41,
+  kWhereGtuser = 45, kWhereGtuserRead = 46, kWhereGtuserWords = 47,
+  kWherePcbSys = 50, kWherePcbSysRead = 51, kWherePcbDat = 52,
+  kWhereUsersFile = 53, kWhereUsersPcbSys = 55, kWhereUsersSys = 56,
+  kWhereTribbs = 73, kWhereTribbsRead = 74,
+  kWhereUserinfo = 75, kWhereUserinfoRead = 76,
+  kWhereSfdoors = 120, kWhereSfdoorsRead = 121,
+  kWhereChain = 130, kWhereChainRead = 131,
+  kWhereWritePcbSys = 201, kWhereWriteUsersPcbSys = 202,
+  kWhereWriteDoorSys = 203, kWhereWriteCallinfo = 204,
+  kWhereWriteDorinfo = 206, kWhereWriteSfdoors = 207,
+  kWhereWriteUserinfo = 208, kWhereWriteTribbs = 210,
+  kWhereWriteUsersSys = 212,
+};
+
+// Readers, one per kind; each sets DropFileType first.
+void ReadPcboardSys(Session& s);
+void ReadUsersSys(Session& s);
+void ReadPcboardDat(Session& s);
+void ReadDoorSys(Session& s);
+void ReadCallinfo(Session& s);
+void ReadChainTxt(Session& s);
+void ReadDorinfo(Session& s);
+void ReadSfdoors(Session& s);
+void ReadUserinfo(Session& s);
+void ReadGtuser(Session& s);
+void ReadTribbs(Session& s);
+
+// Writers, run by PutSys.
+void WritePcboardSys(Session& s);
+void WriteUsersSys(Session& s);
+void WriteDoorSys(Session& s);
+void WriteCallinfo(Session& s);
+void WriteDorinfo(Session& s);
+void WriteSfdoors(Session& s);
+void WriteTribbs(Session& s);
+
+// Runs one step of a reader or writer under the drop-file error trap: a
+// run-time failure (or running out of memory) ends in ReportError with the
+// step's location.
+template <class Fn>
+void Trapped(Session& s, int location, Fn&& step);
+[[noreturn]] void TrapFailure(Session& s, int code, int location);
+
+// Lines of a line drop file, 1-based: entry 0 is unused and entries past
+// the end of a short file are empty.
+using Lines = std::vector<std::string>;
+// Checks the file (location), then reads up to capacity lines under the
+// trap (readLocation), spaces trimmed at both ends unless trim is false.
+Lines ReadLines(Session& s, const std::string& path, int capacity,
+                int location, int readLocation, bool trim = true);
+// Replaces the file with the lines, each ended by CR LF, under the trap.
+void WriteLines(Session& s, const std::string& path, const Lines& lines,
+                int location);
+
+// The stored line n of the kept lines, or empty.
+const std::string& KeptLine(const Session& s, size_t n);
+
+// Conversions.
+double NumberValue(std::string_view text);  // unrounded
+int16_t Clamp16(double v);
+int32_t Clamp32(double v);
+bool YesFlag(const std::string& text);          // exactly "Y"
+int16_t TimeToMinute(const std::string& time);  // "HH:MM" to minutes
+// LogonTime and LogonMinute from the clock's hours and minutes.
+void SetStartTime(Session& s);
+// Today's date as MM-DD-YY.
+std::string TodayShort(Session& s);
+
+// Text helpers with the forgiving bounds of the hosts' BASIC.
+std::string Trim(std::string_view t);  // spaces only, both ends
+std::string TrimLeft(std::string_view t);
+std::string TrimRight(std::string_view t);
+std::string Upper(std::string_view t);
+std::string Left(std::string_view t, size_t n);
+std::string Right(std::string_view t, size_t n);
+std::string Mid(std::string_view t, size_t start1, size_t n);  // 1-based
+bool EndsWith(std::string_view t, std::string_view tail);
+bool Contains(std::string_view t, std::string_view part);
+// Replaces the last n characters of t by tail.
+std::string ReplaceTail(std::string_view t, size_t n, std::string_view tail);
+// Decimal with a sign position: " 5" and "-5".
+std::string SignedText(long v);
+std::string YesNo(bool on);
+
+template <class Fn>
+void Trapped(Session& s, int location, Fn&& step) {
+  try {
+    step();
+  } catch (const platform::RunError& e) {
+    TrapFailure(s, e.code, location);
+  } catch (const std::bad_alloc&) {
+    TrapFailure(s, 7, location);
+  }
+}
+
+}  // namespace dropfiles

@@ -1,0 +1,89 @@
+// GTUSER.BBS: one line of words; read at start, never written back. The
+// port and node come from the configuration file (GetSys).
+#include <algorithm>
+
+#include "dropfiles/formats.h"
+#include "platform/files.h"
+#include "terminal/helpers.h"
+
+namespace dropfiles {
+namespace {
+
+constexpr int16_t kIllegalFunctionCall = 5;
+
+// 1-based position of the next space from start, 0 when there is none.
+size_t SpaceFrom(const std::string& line, size_t start) {
+  if (start > line.size()) return 0;
+  size_t at = line.find(' ', start - 1);
+  return at == std::string::npos ? 0 : at + 1;
+}
+
+// Security level from the line's first character: z..a 1..26, Z..A
+// 27..52, 9..0 53..62, anything else 63.
+int32_t LevelOf(char c) {
+  if (c >= 'a' && c <= 'z') return 123 - c;
+  if (c >= 'A' && c <= 'Z') return 117 - c;
+  if (c >= '0' && c <= '9') return 110 - c;
+  return 63;
+}
+
+// Words 1 to 8, each between two spaces; the seventh space is looked for
+// from two characters after the sixth. A missing space leaves a word
+// without an end: an illegal text position.
+std::vector<std::string> Words(const std::string& line) {
+  size_t p[10] = {};
+  p[1] = SpaceFrom(line, 1);
+  for (int k = 2; k <= 9; ++k) p[k] = SpaceFrom(line, p[k - 1] + (k == 7 ? 2 : 1));
+  for (int k = 1; k <= 9; ++k) {
+    if (p[k] == 0) throw platform::RunError(kIllegalFunctionCall);
+  }
+  std::vector<std::string> words(9);
+  for (int k = 1; k <= 8; ++k) {
+    if (p[k + 1] < p[k]) throw platform::RunError(kIllegalFunctionCall);
+    words[k] = Trim(Mid(line, p[k], p[k + 1] - p[k]));
+  }
+  return words;
+}
+
+void SetSpeed(Session& s, const std::string& word) {
+  size_t comma = word.find(',');
+  if (comma != std::string::npos) {
+    s.PortSpeed = TrimLeft(word.substr(0, comma));
+    s.BaudRate = TrimRight(word.substr(comma + 1));
+  } else {
+    s.BaudRate = word;
+  }
+  if (Contains(word, "LOCAL")) s.BaudRate = "LOCAL";
+}
+
+}  // namespace
+
+void ReadGtuser(Session& s) {
+  s.DropFileType = 9;
+  CheckDropFile(s, s.DropFilePath, kWhereGtuser);
+  std::string line;
+  Trapped(s, kWhereGtuserRead, [&] {
+    platform::TextReader file = platform::TextReader::Open(platform::ResolvePath(s.DropFilePath));
+    line = Trim(file.ReadLine());
+  });
+  std::vector<std::string> w;
+  Trapped(s, kWhereGtuserWords, [&] { w = Words(line); });
+  s.SecurityLevel = LevelOf(line[0]);
+  s.FirstName = w[1];
+  s.LastName = w[2] == ";" ? " " : w[2];
+  s.UserName = s.FirstName + " " + s.LastName;
+  SetSpeed(s, w[4]);
+  if (w[5] == "ANSI") s.GraphicsMode = -1;
+  s.LastDate = w[6];
+  s.LogonTime = Right(line, 5);
+  s.LogonMinute = TimeToMinute(s.LogonTime);
+  s.DisplayOn = -1;
+  // Minutes left: the smaller limit less the minutes since logon (across
+  // midnight too).
+  int elapsed = terminal::MinuteOfDay(s) - s.LogonMinute;
+  if (elapsed < 0) elapsed += 1440;
+  int limit = std::min<int>(Number16(w[7]), Number16(w[8]));
+  s.TimeLeft = Clamp16(limit - elapsed);
+}
+
+}  // namespace dropfiles

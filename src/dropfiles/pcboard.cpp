@@ -1,0 +1,288 @@
+// The PCBoard family: PCBOARD.SYS (kind 1) and USERS.SYS (kind 2), fixed
+// binary records read at start and kept in memory; PCBOARD.DAT names the
+// host's USERS file, whose caller record is read and never written. At
+// exit the kept records get the changed fields and go back whole, in place.
+#include <algorithm>
+#include <cstdlib>
+
+#include "dropfiles/formats.h"
+#include "platform/files.h"
+#include "terminal/helpers.h"
+
+namespace dropfiles {
+namespace {
+
+constexpr size_t kPcbSysSize = 128, kUsersSize = 400, kUsersSysSize = 258;
+constexpr int16_t kBadRecordNumber = 63;
+
+int16_t Get16(const std::string& r, size_t at) {
+  auto b = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(r[at + i])); };
+  return static_cast<int16_t>(b(0) | b(1) << 8);
+}
+
+int32_t Get32(const std::string& r, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(r[at + i])); };
+  return static_cast<int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+}
+
+uint8_t Byte(const std::string& r, size_t at) { return static_cast<unsigned char>(r[at]); }
+
+void Put16(std::string& r, size_t at, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  r[at] = static_cast<char>(u & 0xFF);
+  r[at + 1] = static_cast<char>(u >> 8 & 0xFF);
+}
+
+void Put32(std::string& r, size_t at, int32_t v) {
+  Put16(r, at, v);
+  Put16(r, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
+}
+
+// A text field of width characters: cut, or padded with spaces.
+void PutText(std::string& r, size_t at, size_t width, const std::string& text) {
+  r.replace(at, width, Left(text, width) + std::string(width - std::min(width, text.size()), ' '));
+}
+
+std::string Field(const std::string& r, size_t at, size_t width) { return r.substr(at, width); }
+
+// "-1" is on; anything else off.
+int16_t FlagOf(const std::string& r, size_t at) { return Field(r, at, 2) == "-1" ? -1 : 0; }
+
+void PutFlag(std::string& r, size_t at, int16_t flag) { PutText(r, at, 2, SignedText(flag)); }
+
+// NULs become spaces, then the spaces at both ends go.
+std::string Cleaned(const std::string& r, size_t at, size_t width) {
+  std::string t = Field(r, at, width);
+  for (char& c : t) {
+    if (c == '\0') c = ' ';
+  }
+  return Trim(t);
+}
+
+// A record of a file, NUL bytes where the file ends early (as a record
+// read past the end comes back).
+std::string Record(const std::string& file, int64_t number, size_t size) {
+  if (number < 1) throw platform::RunError(kBadRecordNumber);
+  size_t at = static_cast<size_t>(number - 1) * size;
+  std::string r = at < file.size() ? file.substr(at, size) : std::string();
+  r.resize(size, '\0');
+  return r;
+}
+
+// Ends the program without a word and without write-back: the host wrote
+// no connect speed.
+void RequireSpeed(Session& s) {
+  if (s.BaudRate.empty()) throw platform::ProgramEnd{1};
+}
+
+// The PCBOARD.SYS fields both kinds read.
+void TakePcbSys(Session& s) {
+  const std::string& r = s.PcbSysRecord;
+  s.DisplayOn = FlagOf(r, 0);
+  s.PrinterOn = FlagOf(r, 2);
+  s.PageBell = FlagOf(r, 4);
+  s.CallerAlarm = FlagOf(r, 6);
+  s.SysopNextFlag = Trim(Field(r, 8, 1));
+  s.ErrorCorrected = FlagOf(r, 9) == -1 ? 1 : 0;
+  bool graphics = r[11] == 'Y';
+  s.GraphicsLetter = graphics ? "Y" : "N";
+  s.GraphicsMode = graphics ? -1 : 0;
+  s.NodeChat = Field(r, 12, 1);
+  s.UserRecord = Get16(r, 23);
+  s.FirstName = Trim(Field(r, 25, 15));
+  s.LogonMinute = Get16(r, 52);
+  s.LogonTime = Field(r, 56, 5);
+  s.TimeAllowed = Get16(r, 61);
+  s.BytesAllowed = static_cast<int32_t>(Get16(r, 63)) * 1024;
+  s.Conference = Field(r, 65, 1);
+  s.TimeLeft = Get16(r, 109);
+  s.NodeNumber = Byte(r, 111);
+  s.ComPort = Number16(Field(r, 125, 1));
+}
+
+// Speeds from the record; the connect speed upper-cased.
+void TakeSpeeds(Session& s) {
+  s.BaudRate = Upper(Trim(Field(s.PcbSysRecord, 18, 5)));
+  s.PortSpeed = Trim(Field(s.PcbSysRecord, 13, 5));
+}
+
+// The caller's record of the host's USERS file.
+std::string UsersRecord(Session& s) {
+  std::string r;
+  Trapped(s, kWhereUsersFile, [&] {
+    r = Record(platform::ReadWholeFile(platform::ResolvePath(s.UsersFilePath)), s.UserRecord, kUsersSize);
+  });
+  return r;
+}
+
+// YYMMDD as MM-DD-YY.
+std::string DateOf(const std::string& r, size_t at) {
+  std::string d = Trim(Field(r, at, 6));
+  return Mid(d, 3, 2) + "-" + Mid(d, 5, 2) + "-" + Mid(d, 1, 2);
+}
+
+// The four switches as flag texts.
+void PutSwitches(Session& s, std::string& r) {
+  PutFlag(r, 0, s.DisplayOn);
+  PutFlag(r, 2, s.PrinterOn);
+  PutFlag(r, 4, s.PageBell);
+  PutFlag(r, 6, s.CallerAlarm);
+}
+
+std::string PcbSysPathOfUsers(const Session& s) { return ReplaceTail(s.DropFilePath, 9, "PCBOARD.SYS"); }
+
+// The kept record, whole even if start-up never filled it.
+std::string& Kept(std::string& record, size_t size) {
+  record.resize(size, '\0');
+  return record;
+}
+
+}  // namespace
+
+void ReadPcboardSys(Session& s) {
+  s.DropFileType = 1;
+  CheckDropFile(s, s.DropFilePath, kWherePcbSys);
+  Trapped(s, kWherePcbSysRead, [&] {
+    s.PcbSysRecord = Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kPcbSysSize);
+  });
+  TakeSpeeds(s);
+  RequireSpeed(s);
+  TakePcbSys(s);
+  const std::string& r = s.PcbSysRecord;
+  s.Password = Trim(Field(r, 40, 12));
+  s.MinutesUsed = Get16(r, 54);
+  s.Language = Field(r, 80, 4);
+  s.UserName = Trim(Field(r, 84, 25));
+  ReadPcboardDat(s);
+  std::string u = UsersRecord(s);
+  s.City = Trim(Field(u, 25, 24));
+  s.DataPhone = Trim(Field(u, 61, 13));
+  s.HomePhone = Trim(Field(u, 74, 13));
+  s.LastDate = DateOf(u, 87);
+  s.ExpertMode = Field(u, 98, 1);
+  s.Protocol = Field(u, 99, 1);
+  s.LastScanDate = Field(u, 101, 6);
+  s.SecurityLevel = Byte(u, 107);
+  s.TimesOn = Get16(u, 108);
+  s.PageLength = Byte(u, 110);
+  s.Uploads = Get16(u, 111);
+  s.Downloads = Get16(u, 113);
+  s.Comment = Field(u, 123, 30);
+  s.ElapsedTimeOn = Get16(u, 183);
+  s.ExpirationDate = Field(u, 185, 6);
+}
+
+void ReadUsersSys(Session& s) {
+  s.DropFileType = 2;
+  std::string pcbSys = PcbSysPathOfUsers(s);
+  std::string file;
+  Trapped(s, kWhereUsersPcbSys, [&] {
+    if (platform::FileExists(pcbSys)) file = platform::ReadWholeFile(platform::ResolvePath(pcbSys));
+  });
+  if (file.size() < kPcbSysSize) {
+    terminal::LocalBell(s);
+    terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
+    terminal::Delay(s, 4, true);
+    throw platform::ProgramEnd{1};
+  }
+  s.PcbSysRecord = file.substr(0, kPcbSysSize);
+  TakeSpeeds(s);
+  RequireSpeed(s);
+  TakePcbSys(s);
+  ReadPcboardDat(s);
+  std::string u = UsersRecord(s);
+  s.LastScanDate = Field(u, 101, 6);
+  s.ExpirationDate = Field(u, 185, 6);
+  s.LastDate = DateOf(u, 87);
+  Trapped(s, kWhereUsersSys, [&] {
+    s.UsersSysRecord = Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kUsersSysSize);
+  });
+  const std::string& r = s.UsersSysRecord;
+  s.UserName = Cleaned(r, 40, 26);
+  s.City = Cleaned(r, 66, 25);
+  s.Password = Cleaned(r, 91, 13);
+  s.DataPhone = Trim(Field(r, 104, 14));
+  s.HomePhone = Trim(Field(r, 118, 14));
+  s.ExpertMode = Byte(r, 140) == 1 ? "Y" : "N";
+  s.Protocol = Field(r, 141, 1);
+  s.SecurityLevel = Get16(r, 145);
+  s.TimesOn = Get16(r, 147);
+  s.PageLength = Byte(r, 149);
+  s.Uploads = Get16(r, 150);
+  s.Downloads = Get16(r, 152);
+  s.DailyDownloadBytes = Get32(r, 154);
+  s.Comment = Cleaned(r, 158, 31);
+  s.ElapsedTimeOn = Get16(r, 220);
+  s.LastConference = Get16(r, 226);
+  s.TotalDownloadBytes = Get32(r, 228);
+  s.TotalUploadBytes = Get32(r, 232);
+  s.DeleteFlag = Byte(r, 236);
+  s.MessagesRead = Clamp16(Get32(r, 250));
+  s.MessagesLeft = Clamp16(Get32(r, 254));
+}
+
+void ReadPcboardDat(Session& s) {
+  const char* env = std::getenv("PCBDAT");
+  s.PcbDatPath = env ? env : "";
+  if (s.PcbDatPath.empty()) {
+    s.PcbDatPath = s.DropFileType == 1 ? ReplaceTail(Trim(s.DropFilePath), 3, "DAT")
+                                       : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
+  }
+  Trapped(s, kWherePcbDat, [&] {
+    platform::TextReader dat = platform::TextReader::Open(platform::ResolvePath(s.PcbDatPath));
+    for (int n = 1; n <= 119; ++n) {
+      std::string line = dat.ReadLine();
+      if (n == 29) s.UsersFilePath = line;
+    }
+  });
+}
+
+void WritePcboardSys(Session& s) {
+  std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
+  PutSwitches(s, r);
+  Put16(r, 109, s.MinutesLeft);
+  s.BytesAllowed /= 1024;
+  Put16(r, 63, Clamp16(s.BytesAllowed));
+  Put16(r, 54, s.MinutesUsed);
+  PutText(r, 11, 1, s.GraphicsLetter);
+  PutText(r, 8, 1, s.SysopNextFlag);
+  PutText(r, 12, 1, s.NodeChat);
+  PutText(r, 80, 4, Trim(s.Language));
+  Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, r); });
+}
+
+void WriteUsersSys(Session& s) {
+  std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
+  PutSwitches(s, r);
+  PutText(r, 8, 1, s.SysopNextFlag);
+  PutText(r, 11, 1, s.GraphicsLetter);
+  PutText(r, 12, 1, s.NodeChat);
+  s.BytesAllowed /= 1024;
+  Put16(r, 63, Clamp16(s.BytesAllowed));
+  Put16(r, 54, s.MinutesUsed);
+  Put16(r, 109, s.MinutesLeft);
+  Trapped(s, kWhereWriteUsersPcbSys,
+          [&] { platform::WriteAt(platform::ResolvePath(PcbSysPathOfUsers(s)), 0, r); });
+
+  std::string& u = Kept(s.UsersSysRecord, kUsersSysSize);
+  u[39] = 1;
+  PutText(u, 134, 6, Left(terminal::ClockText(s), 5));
+  PutText(u, 141, 1, s.Protocol);
+  Put16(u, 145, s.SecurityLevel);
+  u[149] = static_cast<char>(std::clamp<int>(s.PageLength, 0, 255));
+  Put16(u, 150, s.Uploads);
+  Put16(u, 152, s.Downloads);
+  Put32(u, 154, s.DailyDownloadBytes);
+  Put16(u, 220, Clamp16(s.TimeAdjust + s.ElapsedTimeOn));
+  Put16(u, 226, s.LastConference);
+  Put32(u, 228, s.TotalDownloadBytes);
+  Put32(u, 232, s.TotalUploadBytes);
+  u[236] = static_cast<char>(std::clamp<int>(s.DeleteFlag, 0, 255));
+  // The counts are 32-bit on disk: the stored value goes back unless the
+  // session changed it.
+  if (s.MessagesRead != Clamp16(Get32(u, 250))) Put32(u, 250, s.MessagesRead);
+  if (s.MessagesLeft != Clamp16(Get32(u, 254))) Put32(u, 254, s.MessagesLeft);
+  Trapped(s, kWhereWriteUsersSys, [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, u); });
+}
+
+}  // namespace dropfiles

@@ -1,0 +1,65 @@
+// SFDOORS.DAT: 33 lines; read at start and rewritten at exit, its unused
+// lines carried back as they were read.
+#include "dropfiles/formats.h"
+
+namespace dropfiles {
+
+void ReadSfdoors(Session& s) {
+  s.DropFileType = 7;
+  s.DisplayOn = -1;
+  s.LastDate = TodayShort(s);
+  SetStartTime(s);
+  s.TimesOn = 1;
+  Lines l = ReadLines(s, s.DropFilePath, 33, kWhereSfdoors, kWhereSfdoorsRead);
+  s.KeptLines = l;
+  s.UserRecord = Number16(l[1]);
+  s.UserName = l[2];
+  s.Password = l[3];
+  s.FirstName = l[4];
+  s.BaudRate = Number32(l[5]) != 0 ? l[5] : "LOCAL";
+  s.ComPort = Number16(l[6]);
+  s.TimeLeft = Number16(l[7]);
+  if (Upper(l[10]) == "TRUE") {
+    s.AnsiMode = -1;
+    s.GraphicsMode = -1;
+  }
+  s.SecurityLevel = Number32(l[11]);
+  s.Uploads = Number32(l[12]);
+  s.Downloads = Number32(l[13]);
+  s.TimeAllowed = Number16(l[14]);
+  // LogonTime as hours and minutes without padding; LogonMinute keeps the
+  // start time.
+  s.LogonSeconds = Number32(l[15]);
+  s.LogonTime = std::to_string(s.LogonSeconds / 3600) + ":" +
+                std::to_string(s.LogonSeconds % 3600 / 60);
+  if (Upper(l[21]) == "TRUE") s.ErrorCorrected = 1;
+  s.NodeNumber = Number16(l[24]);
+  s.FilesToday = Number32(l[26]);
+  s.MaxDailyDownloadK = Number32(l[27]);
+  s.DailyDownloadK = Number32(l[28]);
+  s.UploadK = Number32(l[29]);
+  s.DownloadK = Number32(l[30]);
+  s.HomePhone = l[31];
+  s.City = l[32];
+  if (!l[33].empty()) s.FinalLineText = l[33];
+}
+
+void WriteSfdoors(Session& s) {
+  auto num = [](long v) { return std::to_string(v); };
+  auto kept = [&](size_t n) { return KeptLine(s, n); };
+  Lines l = {"",
+             num(s.UserRecord), s.UserName, s.Password, s.FirstName,
+             s.BaudRate == "LOCAL" ? "0" : s.BaudRate, num(s.ComPort),
+             num(s.MinutesLeft), num(Number32(kept(8))), kept(9), kept(10),
+             num(s.SecurityLevel), num(s.Uploads), num(s.Downloads),
+             num(s.TimeAllowed), num(s.LogonSeconds), num(Number16(kept(16))),
+             kept(17), kept(18), kept(19), kept(20),
+             s.ErrorCorrected == 1 ? "TRUE" : "FALSE", kept(22), kept(23),
+             num(s.NodeNumber), num(Number32(kept(25))), num(s.FilesToday),
+             num(s.MaxDailyDownloadK), num(s.DailyDownloadK), num(s.UploadK),
+             num(s.DownloadK), s.HomePhone, s.City};
+  if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
+  WriteLines(s, s.DropFilePath, l, kWhereWriteSfdoors);
+}
+
+}  // namespace dropfiles
