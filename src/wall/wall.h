@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "lintel/session.h"
@@ -17,10 +18,42 @@ void RunDoor(Session& s);
 // SCRAWL.DTA: exactly ten lines, oldest first. Throws platform::RunError
 // 53 (missing) or 62 (fewer than ten lines).
 WallLines ReadWall();
+// Replaces SCRAWL.DTA atomically with the ten lines, each ended by CR LF.
+void WriteWall(const WallLines& wall);
 void ShowWall(Session& s);
+
+// The wall's error handler: the local message for code, a local key, then
+// the normal exit. Never returns.
+[[noreturn]] void WallError(Session& s, int code);
+
+// An exclusive lock on SCRAWL.LCK beside SCRAWL.DTA, held while a line is
+// added so that nodes adding at the same time never lose each other's line.
+// Waits up to kLockWaitMs on the session clock, then throws RunError 70.
+class WallLock {
+ public:
+  static constexpr int64_t kLockWaitMs = 10000;
+  explicit WallLock(Session& s);
+  ~WallLock();
+  WallLock(const WallLock&) = delete;
+  WallLock& operator=(const WallLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // The add step: entry screen, ruler, line entry, bulletins, rotation.
 void AddLine(Session& s, bool ansiTrack);
+
+// The RIPscrip credit texts of BULLR.BLT.
+extern const char* const kAuthorCredit;
+extern const char* const kMakerCredit;
+
+// A caller's text made safe for the host: an action macro (HANGUP, EXEC,
+// EXEC_XTRN, INCLUDE, MENU, TYPE between "@"s) gets a blank after its "@".
+std::string DefuseMacros(const std::string& text);
+// A caller's text made safe inside a RIPscrip command: "\", "|" and "!"
+// get a backslash in front.
+std::string RipEscape(const std::string& text);
 
 // The four bulletins for a wall (oldest first, the new line last).
 struct Bulletins {

@@ -1,0 +1,49 @@
+// The add step: the entry screen with its ruler, one line from the caller,
+// then the wall rotated (oldest line out, the new one in) and the four
+// bulletins rewritten.
+#include <string>
+
+#include "lintel/lintel.h"
+#include "terminal/display.h"
+#include "terminal/screen_ops.h"
+#include "wall/wall.h"
+
+namespace wall {
+namespace {
+
+const char* const kRuler =
+    ">--------1---------2---------3---------4---------5---------6---------7-------<";
+
+// The wall after the addition: old lines 2 to 10, then the new line.
+WallLines Rotated(const WallLines& old, const std::string& line) {
+  WallLines wall;
+  for (size_t i = 1; i < old.size(); ++i) wall[i - 1] = old[i];
+  wall[9] = line;
+  return wall;
+}
+
+}  // namespace
+
+void AddLine(Session& s, bool ansiTrack) {
+  terminal::ClearScreen(s, 0);
+  // Read once before the caller types, so that a missing or short wall is
+  // reported before anyone writes a line for nothing.
+  ReadWall();
+  std::string backdrop = ansiTrack ? "ENTER.ANS" : "ENTER.ASC";
+  lintel::ShowFile(s, backdrop, 0, 0);
+  if (ansiTrack) {
+    terminal::ShowText(s, kRuler, 1, 7, 0, 0, 8, 2, 1, 0, 0);
+    lintel::GetInput(s, 75, 240, 14, 7, 0, ":", 9, 2, 1);
+  } else {
+    terminal::ShowText(s, kRuler, 7, 0, 0, 0, 8, 0, 1, 0, 0);
+    lintel::GetInput(s, 79, 240, 7, 0, 0, ":", 9, 0, 1);
+  }
+  // Other nodes may have added lines while the caller typed: rotate the
+  // wall as it stands now, under the lock, and replace the files whole.
+  WallLock lock(s);
+  WallLines wall = Rotated(ReadWall(), s.InputText);
+  WriteBulletins(wall);
+  WriteWall(wall);
+}
+
+}  // namespace wall

@@ -1,0 +1,24 @@
+// The wall's error handler: failures of the wall's own file steps end the
+// visit with a message for the sysop, never with the framework's banner.
+#include "lintel/lintel.h"
+#include "terminal/helpers.h"
+#include "terminal/screen_ops.h"
+#include "wall/wall.h"
+
+namespace wall {
+
+void WallError(Session& s, int code) {
+  // Local screen only: the caller sees nothing until the screen clears.
+  if (code == 62) {
+    terminal::LocalColor(s, 12, 0);
+    terminal::LocalPrint(s, "Error " + std::to_string(code) + " :Input past end of file",
+                         true);
+  }
+  terminal::LocalColor(s, 15, 0);
+  terminal::LocalPrint(s, "Press any key to exit", true);
+  terminal::WaitLocalKey(s);
+  terminal::ClearScreen(s, 0);
+  lintel::ExitDoor(s, "Y");
+}
+
+}  // namespace wall

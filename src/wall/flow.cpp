@@ -1,0 +1,90 @@
+// One caller's visit: opening screen, the add question (and the add step),
+// the view question (and the wall), the farewell screen, the exit. The
+// track (ANSI or plain) is chosen once, right after ANSI detection.
+#include <new>
+#include <string>
+
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "terminal/report.h"
+#include "terminal/screen_ops.h"
+#include "wall/wall.h"
+
+namespace wall {
+namespace {
+
+const char* const kAddQuestion = "Would you like to add to the wall [Y/n]?";
+const char* const kViewQuestion = "Would you like to view the wall [Y/n]?";
+
+// Shows a display file of the track: MAIN.ANS or MAIN.ASC and so on.
+void ShowScreen(Session& s, bool ansi, const std::string& name) {
+  std::string file = name + (ansi ? ".ANS" : ".ASC");
+  lintel::ShowFile(s, file, 0, 0);
+}
+
+// Shows the backdrop and asks until the answer is yes (Y, y or ENTER
+// alone) or no (N or n); anything else, a time-out included, asks again.
+bool Ask(Session& s, bool ansi, const std::string& backdrop,
+         const std::string& question, int row, int col) {
+  for (;;) {
+    ShowScreen(s, ansi, backdrop);
+    lintel::GetInput(s, 1, 180, ansi ? 1 : 7, ansi ? 7 : 0, 1, question, row,
+                     col, 1);
+    const std::string& a = s.InputText;
+    if (a.empty() || a == "y" || a == "Y") return true;
+    if (a == "n" || a == "N") return false;
+  }
+}
+
+// Steps 1 to 5 and the opening screen; failures here are the framework's.
+bool Open(Session& s) {
+  s.ProductName = "Wall Scrawls";
+  s.ProductVersion = " 2.0";
+  lintel::StartDoor(s);
+  try {
+    s.ConfigOpen = false;  // StartDoor leaves the configuration open
+    s.Config = {};
+    terminal::ClearScreen(s, 0);
+    lintel::DetectAnsi(s);
+    bool ansi = s.AnsiMode == -1;
+    ShowScreen(s, ansi, "MAIN");
+    return ansi;
+  } catch (const platform::RunError& e) {
+    terminal::ReportError(s, e.code, e.location);
+  }
+}
+
+// The rest of the visit, under the wall's error handler.
+[[noreturn]] void Visit(Session& s, bool ansi) {
+  if (!ansi) terminal::NewLines(s, 9);
+  lintel::PressEnter(s);
+  terminal::ClearScreen(s, 0);
+  if (Ask(s, ansi, "ASK1", kAddQuestion, 4, 19)) AddLine(s, ansi);
+  terminal::ClearScreen(s, 0);
+  if (Ask(s, ansi, "ASK2", kViewQuestion, 10, 21)) {
+    ShowWall(s);
+    lintel::PressEnter(s);
+  }
+  if (!ansi) terminal::ClearScreen(s, 0);
+  ShowScreen(s, ansi, "GOODBYE");
+  lintel::PressEnter(s);
+  terminal::ClearScreen(s, 0);
+  lintel::ExitDoor(s, "Y");
+}
+
+}  // namespace
+
+void RunDoor(Session& s) {
+  bool ansi = Open(s);
+  int code = 0;
+  try {
+    Visit(s, ansi);
+  } catch (const platform::RunError& e) {
+    code = e.code;
+  } catch (const std::bad_alloc&) {
+    code = 7;  // out of memory
+  }
+  WallError(s, code);
+}
+
+}  // namespace wall
