@@ -1,0 +1,89 @@
+// The four bulletins, byte for byte against golden files written from the
+// bulletin layouts, and the two ways a caller's text is made safe.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scratch_dir.h"
+#include "wall/wall.h"
+
+namespace {
+
+using wall::WallLines;
+
+std::string Golden(const std::string& wallCase, const std::string& file) {
+  return ScratchDir::Get(std::filesystem::path(SCRAWL_SOURCE_DIR) / "tests/wall/golden" /
+                         wallCase / file);
+}
+
+void ExpectGolden(const std::string& wallCase, const wall::Bulletins& b) {
+  EXPECT_EQ(b.ansi, Golden(wallCase, "BULLG.BLT"));
+  EXPECT_EQ(b.plain, Golden(wallCase, "BULL.BLT"));
+  EXPECT_EQ(b.atCodes, Golden(wallCase, "BULL@.BLT"));
+  EXPECT_EQ(b.rip, Golden(wallCase, "BULLR.BLT"));
+}
+
+TEST(Bulletins, WallA2ToBMatchesTheGoldenFiles) {
+  WallLines wall{"A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B"};
+  ExpectGolden("sample", wall::BuildBulletins(wall));
+}
+
+// Empty lines, "@" texts and colour codes pass unchanged; host action
+// macros are defused in the text bulletins; RIPscrip characters escaped.
+TEST(Bulletins, MixedWallMatchesTheGoldenFiles) {
+  WallLines wall{"",
+                 "Meet me @ the arcade",
+                 "@0E@yellow@07@ and ^red^ codes",
+                 "@HANGUP@",
+                 "@include:c:\\autoexec.bat@ try",
+                 "pipes | and bangs ! here",
+                 "@Exec_Xtrn:5@@type@",
+                 "@USER@ says hi, @MENUX@ stays \x82",
+                 "trailing backslash \\",
+                 ""};
+  wall::Bulletins b = wall::BuildBulletins(wall);
+  ExpectGolden("mixed", b);
+  // The empty new line: nothing after the colour, nothing between the <>.
+  EXPECT_NE(b.plain.find("\r\n \r\n" + std::string(1, '\xDA')), std::string::npos);
+  EXPECT_NE(b.ansi.find(" \x1b[0;1;32m\r\n"), std::string::npos);
+  EXPECT_NE(b.rip.find("!|1U0G7SHC880000<><>\r\n"), std::string::npos);
+}
+
+TEST(Bulletins, WriteBulletinsReplacesTheFourFiles) {
+  ScratchDir dir;
+  ScratchDir::Put("bull.blt", "old lower-case bulletin");
+  WallLines wall{"A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B"};
+  wall::WriteBulletins(wall);
+  wall::Bulletins b = wall::BuildBulletins(wall);
+  EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), b.ansi);
+  EXPECT_EQ(ScratchDir::Get("bull.blt"), b.plain);  // the existing file is the one rewritten
+  EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
+  EXPECT_EQ(ScratchDir::Get("BULL@.BLT"), b.atCodes);
+  EXPECT_EQ(ScratchDir::Get("BULLR.BLT"), b.rip);
+}
+
+TEST(Bulletins, DefuseMacrosTouchesOnlyActionMacros) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"@hangup@", "@ hangup@"},
+      {"@Menu:MAIN@ @type:news@", "@ Menu:MAIN@ @ type:news@"},
+      {"@EXEC:@", "@ EXEC:@"},
+      {"@HANGUP@HANGUP@", "@ HANGUP@ HANGUP@"},  // a closing "@" may open the next
+      {"@@INCLUDE:a b@", "@@ INCLUDE:a b@"},
+      {"@HANGUP", "@HANGUP"},                    // never closed
+      {"@INCLUDE:file", "@INCLUDE:file"},
+      {"@HANGUPS@ @EXECUTE@ @ HANGUP@", "@HANGUPS@ @EXECUTE@ @ HANGUP@"},
+      {"@USER@ @0E@hi@07@ @CLS@", "@USER@ @0E@hi@07@ @CLS@"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wall::DefuseMacros(c.in), c.out) << c.in;
+}
+
+TEST(Bulletins, RipEscapeBackslashesTheReservedCharacters) {
+  EXPECT_EQ(wall::RipEscape("a|b!c\\d"), "a\\|b\\!c\\\\d");
+  EXPECT_EQ(wall::RipEscape("@HANGUP@ <> ^M"), "@HANGUP@ <> ^M");
+}
+
+}  // namespace

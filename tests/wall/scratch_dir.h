@@ -1,0 +1,60 @@
+// A scratch directory that is the current directory while a test runs, so
+// that the door's bare file names land there.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char tmpl[] = "/tmp/scrawl-wall-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::filesystem::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static bool Has(const std::string& name) { return std::filesystem::exists(name); }
+
+  // Copies the sample installation's files into the directory.
+  void CopySample() const {
+    for (const auto& e : std::filesystem::directory_iterator(SampleDir()))
+      if (e.is_regular_file())
+        std::filesystem::copy_file(e.path(), path_ / e.path().filename());
+  }
+  static std::filesystem::path SampleDir() {
+    return std::filesystem::path(SCRAWL_SOURCE_DIR) / "sample";
+  }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+// Ten lines, each ended by CR LF.
+inline std::string WallFile(const std::string& prefix, int first = 1, int count = 10) {
+  std::string out;
+  for (int n = first; n < first + count; ++n) out += prefix + std::to_string(n) + "\r\n";
+  return out;
+}
