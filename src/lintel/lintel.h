@@ -49,4 +49,29 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter,
 // release, end of program (throws platform::ProgramEnd with status 0).
 [[noreturn]] void ExitDoor(Session& s, const std::string& how);
 
+// The items of the command line: the configuration path (the first word,
+// trimmed), the IRQ (from "/" and the digit after it, or from the
+// environment's IRQ with "%IRQ%"), and whether it asks for the local test.
+struct CommandLineItems {
+  std::string configPath;
+  int16_t irq = 0;
+  bool local = false;
+};
+CommandLineItems ReadCommandLine(const std::string& commandLine);
+// Configuration line 1 as DropFilePath: trimmed, upper case, with the first
+// %PCBDRIVE% and %PCBDIR% replaced from the environment.
+std::string ExpandDropFilePath(const std::string& line);
+
+// Sysop chat (F10) and shell (F5), run from the key handler.
+void SysopChat(Session& s);
+void SysopShell(Session& s);
+
+// The session routines' error trap: clears the local screen and reports
+// code at location (ends the program).
+[[noreturn]] void TrapError(Session& s, int code, int location);
+
+// Text helpers: blanks trimmed at both ends; ASCII letters upper-cased.
+std::string TrimBlanks(const std::string& text);
+std::string UpperCase(std::string text);
+
 }  // namespace lintel

@@ -1,0 +1,150 @@
+// Sysop chat and shell, and the replay of the screen they interrupted.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "lintel/lintel.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/screen_ops.h"
+#include "terminal/status.h"
+
+namespace lintel {
+namespace {
+
+using terminal::ShowText;
+
+// What an interrupted GetInput had: its screen, cursor and partial answer.
+struct Interrupted {
+  terminal::SavedScreen screen{};
+  int16_t row = 1, col = 1;
+  std::string input;
+};
+
+Interrupted Interrupt(Session& s) {
+  Interrupted was;
+  terminal::SaveScreen(s, was.screen);
+  was.row = s.CursorRow;
+  was.col = s.CursorCol;
+  was.input = s.InputText;
+  return was;
+}
+
+// The caller's screen comes back and input goes on where it was.
+void Resume(Session& s, const Interrupted& was) {
+  ReplayScreen(s, was.screen);
+  s.CursorRow = was.row;
+  s.CursorCol = was.col;
+  ShowText(s, "", 15, 0, 0, 0, s.CursorRow, s.CursorCol, 0, 0, 0);
+  s.InputText = was.input;
+}
+
+// The whole local screen cleared, outside the status-line framing.
+void ClearWholeLocal(Session& s) {
+  s.dev.screen->SetRegion(1, 25);
+  s.dev.screen->ClearAll();
+}
+
+std::string HourMinute(Session& s) { return terminal::ClockText(s).substr(0, 5); }
+
+}  // namespace
+
+// Both sides type into the same lines until the sysop presses ESC; the
+// clock minutes of the chat are given back to the caller.
+void SysopChat(Session& s) {
+  int16_t displayWas = s.DisplayOn;
+  s.DisplayOn = -1;
+  Interrupted was = Interrupt(s);
+  terminal::ClearScreen(s, 0);
+  ShowText(s, "Sysop CHAT active at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow,
+           s.CursorCol, 1, 0, 0);
+  int chatStart = terminal::MinuteOfDay(s);
+  s.ChatActive = 1;
+  s.CursorRow = 3;
+  s.CursorCol = 1;
+  for (;;) {
+    terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
+    if (s.InputText == s.EscChar) break;
+    GetInput(s, 0, 0, 10, 0, 1, "", 0, 0, 1);
+  }
+  s.InputText.clear();
+  terminal::NewLines(s, 2);
+  ShowText(s, "Sysop CHAT ended at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow,
+           s.CursorCol, 1, 0, 0);
+  int chatEnd = terminal::MinuteOfDay(s);
+  // Across midnight the difference is negative and used as it is.
+  s.TimeAdjust = static_cast<int16_t>(
+      std::clamp(s.TimeAdjust - (chatEnd - chatStart), INT16_MIN, INT16_MAX));
+  terminal::StatusLine(s);
+  s.ChatActive = 0;
+  s.DisplayOn = displayWas;
+  if (s.DisplayOn == 0) {
+    terminal::LocalColor(s, 7, 0);
+    ClearWholeLocal(s);
+  }
+  PressEnter(s);
+  Resume(s, was);
+}
+
+// The sysop's command shell; nothing is watched while it runs and the
+// minutes spent in it are not given back.
+void SysopShell(Session& s) {
+  Interrupted was = Interrupt(s);
+  terminal::NewLines(s, 1);
+  ShowText(s, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0);
+  terminal::NewLines(s, 1);
+  ClearWholeLocal(s);
+  if (s.dev.shell) {
+    terminal::LocalPresent(s);
+    s.dev.shell->Run();
+  }
+  s.dev.screen->ClearAll();
+  s.LastKeyTime = terminal::SecondsNow(s);
+  terminal::ClearScreen(s, 0);
+  terminal::NewLines(s, 2);
+  ShowText(s, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0);
+  PressEnter(s);
+  Resume(s, was);
+}
+
+// Rows 1 to 23 of a saved screen, sent as runs of one colour each; the
+// texts go through the colour codes like any other text.
+void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
+  terminal::ClearScreen(s, 0);
+  struct Colours {
+    int fg = 0, bg = 0, blink = 0;
+    bool operator==(const Colours&) const = default;
+  };
+  auto colours = [](uint16_t cell) {
+    int fg = 0, bg = 0;
+    terminal::UnpackAttr(fg, bg, static_cast<uint8_t>(cell >> 8));
+    return Colours{fg & 15, bg, fg >= 16 ? 1 : 0};
+  };
+  auto show = [&s](const std::string& text, const Colours& c, int newLine) {
+    ShowText(s, text, c.fg, c.bg, c.blink, 0, 0, 0, newLine, 0, 0);
+  };
+  std::string run;
+  Colours previous = colours(saved[0]);
+  for (int row = 0; row < 23; ++row) {
+    Colours current = previous;
+    for (int col = 0; col < 80; ++col) {
+      uint16_t cell = saved[static_cast<size_t>(row * 80 + col)];
+      char ch = static_cast<char>(cell & 0xFF);
+      current = colours(cell);
+      if (current == previous) {
+        run += ch;
+      } else {
+        show(run, previous, 0);
+        show(std::string(1, ch), current, 0);
+        run.clear();
+      }
+      previous = current;
+    }
+    show(run, current, row < 22 ? 1 : 0);
+    run.clear();
+  }
+}
+
+}  // namespace lintel

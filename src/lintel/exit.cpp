@@ -1,0 +1,102 @@
+// The exit sequence, the session routines' error trap, and small text
+// helpers.
+#include <algorithm>
+#include <string>
+
+#include "dropfiles/dropfiles.h"
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "platform/line.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/report.h"
+#include "terminal/screen_ops.h"
+#include "terminal/serial.h"
+
+namespace lintel {
+namespace {
+
+// The indent that centres a plain-mode farewell line: measured on its text
+// without colour codes, cut to 78, half of the rest with halves to even.
+std::string Indent(const std::string& measure) {
+  int n = 80 - static_cast<int>(std::min<size_t>(measure.size(), 78));
+  int half = n / 2;
+  if (n % 2 != 0 && half % 2 != 0) ++half;
+  return std::string(static_cast<size_t>(half), ' ');
+}
+
+void FarewellLine(Session& s, const std::string& shown, const std::string& measure,
+                  int fg, int newLine) {
+  if (s.AnsiMode == -1) {
+    terminal::ShowText(s, shown, fg, 0, 0, 0, 0, 0, newLine, 1, 0);
+  } else {
+    terminal::ShowText(s, Indent(measure) + shown, fg, 0, 0, 0, 0, 0, newLine, 0, 0);
+  }
+}
+
+void Farewell(Session& s) {
+  std::string bbs = TrimBlanks(s.BBSName);
+  terminal::NewLines(s, 1);
+  FarewellLine(s, "Thank you for using ^" + s.ProductName + "^",
+               "Thank YOU FOR USING " + s.ProductName, 14, 1);
+  terminal::NewLines(s, 1);
+  FarewellLine(s, "Please wait while |" + bbs + "| reloads.",
+               "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
+  terminal::ShowText(s, " ", 15, 0, 0, 0, 0, 0, 1, 0, 0);
+}
+
+// Shown when there was no drop file to write back (the door ended before
+// one was read).
+void WriteBackError(Session& s) {
+  terminal::LocalBell(s);
+  terminal::LocalClear(s);
+  uint8_t attr = 0;
+  terminal::PackAttr(31, 4, attr);
+  terminal::BigText(s, "ERROR!", "#", 8, 20, attr);
+  terminal::LocalLocate(s, 20, 20);
+  terminal::LocalPrint(s, "Error writing System File!!", false);
+  terminal::Delay(s, 4);
+}
+
+void CloseFiles(Session& s) {
+  s.ConfigOpen = false;
+  s.Config = platform::TextReader();
+}
+
+}  // namespace
+
+void ExitDoor(Session& s, const std::string& how) {
+  CloseFiles(s);
+  if (ReadCommandLine(s.CommandLine).local) {
+    terminal::LocalPrint(s, "", true);
+    terminal::LocalPrint(s, "Returning you to DOS", true);
+  } else {
+    if (UpperCase(how) == "Y") Farewell(s);
+    if (!dropfiles::PutSys(s)) WriteBackError(s);
+  }
+  // The port goes back as the host left it; the line is never dropped.
+  if (s.dev.line && s.dev.line->IsOpen()) terminal::ComClose(s);
+  CloseFiles(s);
+  terminal::LocalPresent(s);
+  throw platform::ProgramEnd{0};
+}
+
+void TrapError(Session& s, int code, int location) {
+  terminal::LocalClear(s);
+  terminal::ReportError(s, code, location);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace lintel

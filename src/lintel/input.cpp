@@ -1,0 +1,237 @@
+// The line input editor: the one loop in which the door waits, reading the
+// caller's line and the local keyboard, editing the answer, and running
+// the watchdogs and the sysop keys on every pass.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lintel/lintel.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/signals.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/screen_ops.h"
+#include "terminal/serial.h"
+#include "terminal/status.h"
+
+namespace lintel {
+namespace {
+
+using terminal::ShowText;
+
+// Lines the word wrap can keep; a line that would need one more is refused.
+constexpr size_t kMaxWrapped = 20;
+
+// True when key, compared byte by byte as unsigned values, is greater than
+// the one-byte text b (a longer text with b as its prefix is greater).
+bool Above(const std::string& key, unsigned char b) {
+  if (key.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(key[0]);
+  return first > b || (first == b && key.size() > 1);
+}
+
+bool Printable(const std::string& key) { return Above(key, 0x1F) && !Above(key, 0x7F); }
+
+// The working state of one GetInput call.
+class Editor {
+ public:
+  Editor(Session& s, int maxLength, int fg, int bg, int autoReturn, int echo)
+      : s_(s), maxLength_(maxLength), fg_(fg), bg_(bg), autoReturn_(autoReturn), echo_(echo) {}
+
+  void SetTypingColumn(int16_t col) { typingCol_ = col; }
+  // Edits with this pass's two keys; true when the answer is finished.
+  bool Edit(const std::string& remote, const std::string& local);
+  void Finish();
+
+ private:
+  size_t Length() const { return wrappedLength_ + s_.InputText.size(); }
+  bool Accept(const std::string& remote, const std::string& local);
+  bool WrapWouldOverflow(const std::string& ch) const;
+  void Wrap();
+  void Backspace();
+  void Unwrap();
+
+  Session& s_;
+  int maxLength_, fg_, bg_, autoReturn_, echo_;
+  int16_t typingCol_ = 1;
+  std::vector<std::string> wrapped_;
+  size_t wrappedLength_ = 0;
+};
+
+bool Editor::Edit(const std::string& remote, const std::string& local) {
+  if (remote == "\b" || local == "\b") {
+    Backspace();
+    return false;
+  }
+  if (remote == "\r" || local == "\r") return true;
+  if (Above(remote, 0x1F) || Above(local, 0x1F)) {
+    if (Above(remote, 0x7F) || Above(local, 0x7F)) return false;  // never above 127
+    return Accept(remote, local);
+  }
+  return false;  // control characters, an idle port, extended keys
+}
+
+// A printable character from either side; the local one wins a tie. Only
+// a printable key is taken, so a sysop's control or function key that
+// meets a caller's character in the same pass never lands in the answer.
+bool Editor::Accept(const std::string& remote, const std::string& local) {
+  s_.LastKeyTime = terminal::SecondsNow(s_);
+  s_.LiteralText = 1;
+  const std::string& ch = Printable(local) ? local : remote;
+  bool full = static_cast<size_t>(maxLength_) == Length() && autoReturn_ == 0;
+  if (full || WrapWouldOverflow(ch)) {
+    ShowText(s_, "", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell, nothing added
+    return false;
+  }
+  if (echo_ == 1) ShowText(s_, ch, fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
+  s_.LiteralText = 0;
+  s_.InputText += ch;
+  Wrap();
+  return maxLength_ > 0 && Length() >= static_cast<size_t>(maxLength_) && autoReturn_ == 1;
+}
+
+// Whether echoing ch would reach column 80 and wrap a 21st line.
+bool Editor::WrapWouldOverflow(const std::string& ch) const {
+  if (echo_ != 1 || wrapped_.size() < kMaxWrapped) return false;
+  int col = std::clamp<int>(s_.CursorCol, 1, 80);
+  if (col + static_cast<int>(ch.size()) < 80) return false;
+  return (s_.InputText + ch).find(' ') != std::string::npos;
+}
+
+// At column 80 the unfinished word moves to the next line.
+void Editor::Wrap() {
+  if (s_.CursorCol < 80) return;
+  size_t space = s_.InputText.rfind(' ');
+  if (space == std::string::npos) return;
+  size_t p = space + 1;
+  std::string tail = s_.InputText.substr(p);
+  wrapped_.push_back(s_.InputText.substr(0, p));
+  wrappedLength_ += p;
+  s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(s_.InputText.size()) +
+                                      static_cast<int>(p));
+  s_.LiteralText = 1;
+  ShowText(s_, std::string(tail.size(), ' '), fg_, bg_, 0, 0, s_.CursorRow, s_.CursorCol, 1, 0, 0);
+  s_.LiteralText = 1;
+  ShowText(s_, tail, fg_, bg_, 0, 0, s_.CursorRow, s_.CursorCol, 0, 0, 0);
+  s_.InputText = tail;
+}
+
+void Editor::Backspace() {
+  if (!s_.InputText.empty()) {
+    if (s_.DisplayOn == -1) {
+      terminal::LocalBackspace(s_, s_.CursorRow, s_.CursorCol);
+    } else if (s_.CursorCol > 1) {
+      --s_.CursorCol;
+    } else if (s_.CursorRow > 1) {
+      --s_.CursorRow;
+      s_.CursorCol = 80;
+    }
+    if (s_.LocalMode == 0) terminal::ComSendString(s_, "\b" + s_.SpaceChar + "\b");
+    s_.InputText.pop_back();
+    terminal::LocalLocate(s_, s_.CursorRow, s_.CursorCol);
+    s_.dev.screen->ShowCursor(true);
+  }
+  if (s_.InputText.empty() && !wrapped_.empty()) Unwrap();
+}
+
+// The last wrapped line comes back to be edited, the cursor at its end.
+void Editor::Unwrap() {
+  s_.InputText = wrapped_.back();
+  wrapped_.pop_back();
+  int start = wrapped_.empty() ? typingCol_ : 1;
+  s_.CursorCol = static_cast<int16_t>(static_cast<int>(s_.InputText.size()) + start);
+  s_.CursorRow = static_cast<int16_t>(s_.CursorRow - 1);
+  ShowText(s_, "", 15, 0, 0, 0, s_.CursorRow, s_.CursorCol, 0, 0, 0);
+  wrappedLength_ = 0;
+  for (const std::string& line : wrapped_) wrappedLength_ += line.size();
+}
+
+void Editor::Finish() {
+  if (s_.SkipInputNewline == 1) {
+    s_.SkipInputNewline = 0;
+  } else {
+    terminal::NewLines(s_, 1);
+  }
+  std::string all;
+  for (const std::string& line : wrapped_) all += line;
+  s_.InputText = all + s_.InputText;
+}
+
+// The caller's byte of this pass, or 0x00 when none waits; arrived tells
+// whether a byte was read.
+std::string RemoteKey(Session& s, bool& arrived) {
+  int c = 0;
+  if (terminal::ComCharReady(s)) {
+    c = terminal::ComReadChar(s);
+    arrived = true;
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+}  // namespace
+
+void SetKeyCode(Session& s, const std::string& key) {
+  int first = key.size() > 0 ? static_cast<unsigned char>(key[0]) : 0;
+  int second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+  s.KeyCode = static_cast<int16_t>(first + 256 * second);
+}
+
+// maxLength: longest answer (0 with autoReturn 1: no limit); timeout:
+// seconds until "-1" (0 none); fg, bg: colours of the prompt and echo;
+// autoReturn: 1 ends at maxLength; prompt: shown first at row, col (0 keeps
+// the tracked position); echo: 1 shows accepted characters.
+void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
+              int autoReturn, const std::string& prompt, int row, int col,
+              int echo) {
+  s.InputText.clear();
+  s.LastKeyTime = terminal::SecondsNow(s);
+  const int32_t start = terminal::SecondsNow(s);
+  const int64_t limit = std::llabs(static_cast<int64_t>(timeout));
+  Editor editor(s, maxLength, fg, bg, autoReturn, echo);
+  ShowText(s, prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
+  editor.SetTypingColumn(s.CursorCol);
+  bool refreshDone = false;
+
+  for (;;) {
+    CheckTime(s, s.LastKeyTime);
+    if (platform::TerminateReceived()) ExitDoor(s, "N");
+    const int32_t now = terminal::SecondsNow(s);
+    if (now % 30 != 0) {
+      refreshDone = false;
+    } else if (!refreshDone) {
+      terminal::StatusLine(s);
+      refreshDone = true;
+    }
+    if (s.LocalMode == 0 && terminal::ComCarrierLost(s)) CarrierLost(s);
+
+    bool arrived = false;
+    std::string remote;
+    if (s.LocalMode == 0) {
+      remote = RemoteKey(s, arrived);
+      SetKeyCode(s, remote);
+    }
+    std::string local = s.dev.keyboard ? s.dev.keyboard->ReadKey() : std::string();
+    arrived = arrived || !local.empty();
+
+    if (editor.Edit(remote, local)) {
+      editor.Finish();
+      return;
+    }
+    if (!local.empty()) {
+      s.LastKeyTime = terminal::SecondsNow(s);
+      SetKeyCode(s, local);
+      if (HandleSysopKey(s)) return;
+    }
+    if (timeout != 0 && now - start > limit) {
+      s.InputText = "-1";
+      return;
+    }
+    if (!arrived) WaitForInput(s, INT64_MAX);
+  }
+}
+
+}  // namespace lintel

@@ -1,0 +1,44 @@
+// The pause prompts: on line 23 and removed afterwards for an ANSI caller,
+// a further line for a plain one. The key is not shown.
+#include "lintel/lintel.h"
+#include "terminal/display.h"
+#include "terminal/screen_ops.h"
+
+namespace lintel {
+namespace {
+
+void Pause(Session& s, const char* ansiText, const char* plainText) {
+  if (s.CursorRow == 23) {
+    terminal::NewLines(s, 1);
+  } else {
+    terminal::ClearEol(s, 23, 1, 0);
+  }
+  int16_t row = s.CursorRow, col = s.CursorCol;
+  if (s.AnsiMode == -1) {
+    terminal::ShowText(s, ansiText, 12, 0, 0, 0, 23, 1, 0, 1, 0);
+  } else {
+    if (s.CursorRow < 23) terminal::NewLines(s, 1);
+    terminal::ShowText(s, plainText, 15, 0, 0, 0, 0, 0, 1, 0, 0);
+  }
+  s.SkipInputNewline = 1;
+  GetInput(s, 1, 0, 10, 0, 1, "", 0, 0, 0);
+  if (s.AnsiMode == -1) {
+    terminal::ClearEol(s, 23, 1, 0);
+    s.CursorRow = row;
+    s.CursorCol = col;
+  }
+}
+
+}  // namespace
+
+void PressEnter(Session& s) {
+  Pause(s, " Press <%}ENTER}> to Continue ",
+        "                            Press <ENTER> to Continue ");
+}
+
+void PressEnterOrExit(Session& s) {
+  Pause(s, " Press <%}ENTER}> to Continue or <%}E}> to Exit ",
+        "                    Press <ENTER> to Continue or <E> to Exit");
+}
+
+}  // namespace lintel

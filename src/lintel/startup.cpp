@@ -1,0 +1,171 @@
+// Start-up: the operating-system check, the session's constants and clocks,
+// the command line, the configuration file, the drop file, the first
+// screen clear and the serial port.
+#include <cstdlib>
+#include <new>
+
+#include "dropfiles/dropfiles.h"
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "terminal/helpers.h"
+#include "terminal/screen_ops.h"
+#include "terminal/serial.h"
+#include "terminal/status.h"
+
+namespace lintel {
+namespace {
+
+// Location numbers of the start-up steps, reported with a run-time error.
+constexpr int kStartLocation = 1000;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Replaces the first occurrence of token by the environment value.
+void ExpandToken(std::string& path, const std::string& token, const char* var) {
+  size_t at = path.find(token);
+  if (at != std::string::npos) path.replace(at, token.size(), Env(var));
+}
+
+void CheckDosVersion(Session& s) {
+  int16_t major = 0, minor = 0;
+  terminal::GetDosVersion(major, minor);
+  if (major >= 3) return;
+  terminal::LocalBell(s);
+  terminal::LocalClear(s);
+  terminal::LocalPrint(s, "", true);
+  terminal::LocalPrint(s, "This program requires the use of DOS 3.x and above!!", true);
+  terminal::LocalBell(s);
+  terminal::Delay(s, 3);
+  ExitDoor(s, "N");
+}
+
+void SetConstants(Session& s) {
+  s.TimeAdjust = 0;
+  s.CrLf = "\r\n";
+  s.EscChar = "\x1b";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+  s.DoorStartMinute = static_cast<int16_t>(terminal::MinuteOfDay(s));
+  s.LastKeyTime = terminal::SecondsNow(s);
+}
+
+// The sysop's own session of the "LOCAL" command line: no files at all.
+void SetLocalSession(Session& s) {
+  s.UserName = s.FirstName = "SysOp";
+  s.TimeLeft = 999;
+  s.TimesOn = 1;
+  s.BBSName = "Local";
+  s.ComPort = 1;
+  s.LocalMode = 1;
+  s.NodeNumber = 1;
+  s.DisplayOn = -1;
+  s.LogonTime = terminal::ClockText(s).substr(0, 5);
+  s.LogonMinute = static_cast<int16_t>(dropfiles::Number16(s.LogonTime.substr(0, 2)) * 60 +
+                                       dropfiles::Number16(s.LogonTime.substr(3, 2)));
+  std::string date = terminal::DateText(s);  // MM-DD-YYYY
+  s.LastDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  s.BaudRate = s.PortSpeed = "LOCAL";
+  s.AnsiMode = s.GraphicsMode = -1;
+}
+
+[[noreturn]] void NoConfiguration(Session& s) {
+  terminal::LocalClear(s);
+  terminal::LocalBell(s);
+  uint8_t attr = 0;
+  terminal::PackAttr(31, 4, attr);
+  terminal::BigText(s, "ERROR!", "#", 8, 20, attr);
+  terminal::LocalLocate(s, 20, 20);
+  terminal::LocalPrint(s, "No Configuration file has been specified!", false);
+  terminal::Delay(s, 3);
+  terminal::LocalPresent(s);
+  throw platform::ProgramEnd{1};
+}
+
+// Lines 1 to 4; the file stays open for GetSys (lines 5 and 6).
+void ReadConfiguration(Session& s, const std::string& path) {
+  s.Config = platform::TextReader::Open(platform::ResolvePath(path));
+  s.ConfigOpen = true;
+  s.DropFilePath = ExpandDropFilePath(s.Config.ReadLine());
+  s.BBSName = TrimBlanks(s.Config.ReadLine());
+  s.SysopFirstName = TrimBlanks(s.Config.ReadLine());
+  s.SysopLastName = TrimBlanks(s.Config.ReadLine());
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
+}
+
+// Takes over the port the host left open and arms the carrier-loss event.
+void OpenPort(Session& s) {
+  terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
+  s.CarrierHandler = [](Session& x) { CarrierLost(x); };
+  s.CarrierEventArmed = true;
+}
+
+}  // namespace
+
+CommandLineItems ReadCommandLine(const std::string& commandLine) {
+  std::string text = UpperCase(commandLine);
+  text.erase(0, text.find_first_not_of(' '));
+  CommandLineItems items;
+  size_t slash = text.find('/');
+  if (slash != std::string::npos) {
+    if (text.find("%IRQ%") != std::string::npos) {
+      items.irq = dropfiles::Number16(Env("IRQ"));
+    } else if (slash + 1 < text.size() && text[slash + 1] >= '0' && text[slash + 1] <= '9') {
+      items.irq = static_cast<int16_t>(text[slash + 1] - '0');
+    }
+  }
+  size_t blank = text.find(' ');
+  items.configPath = TrimBlanks(blank == std::string::npos ? text : text.substr(0, blank + 1));
+  items.local = text.find("LOCAL") != std::string::npos;
+  return items;
+}
+
+std::string ExpandDropFilePath(const std::string& line) {
+  std::string path = UpperCase(TrimBlanks(line));
+  ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
+  ExpandToken(path, "%PCBDIR%", "PCBDIR");
+  return path;
+}
+
+void StartDoor(Session& s) {
+  int step = 1;
+  try {
+    step = 2;
+    CheckDosVersion(s);
+    step = 3;
+    SetConstants(s);
+    step = 4;
+    CommandLineItems items = ReadCommandLine(s.CommandLine);
+    s.ComIrq = items.irq;
+    if (items.local) {
+      step = 5;
+      SetLocalSession(s);
+    } else {
+      step = 6;
+      if (items.configPath.empty()) NoConfiguration(s);
+      step = 7;
+      ReadConfiguration(s, items.configPath);
+      step = 8;
+      dropfiles::GetSys(s);
+    }
+    step = 9;
+    dropfiles::CompleteDropFile(s);
+    step = 10;
+    terminal::ClearScreen(s, 0);
+    step = 11;
+    if (s.LocalMode != 1) OpenPort(s);
+    // The time limit is tested before the first status refresh; with the
+    // local display off nothing has computed the minutes left yet.
+    step = 12;
+    terminal::AccountMinutes(s);
+  } catch (const platform::RunError& e) {
+    TrapError(s, e.code, e.location != 0 ? e.location : kStartLocation + step);
+  } catch (const std::bad_alloc&) {
+    TrapError(s, 7, kStartLocation + step);
+  }
+}
+
+}  // namespace lintel

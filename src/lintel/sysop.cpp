@@ -1,0 +1,98 @@
+// The sysop's function keys while the door waits for input.
+#include <algorithm>
+#include <cstdint>
+
+#include "lintel/lintel.h"
+#include "platform/screen.h"
+#include "terminal/status.h"
+
+namespace lintel {
+namespace {
+
+void Toggle(int16_t& flag) { flag = flag == -1 ? 0 : -1; }
+
+// F3, F4 and F7: a switch for the host, shown in the key legend.
+void ToggleSwitch(Session& s, int16_t& flag) {
+  Toggle(flag);
+  s.HelpShown = 0;
+  terminal::StatusHelp(s);
+}
+
+// Alt-X and Alt-N: the PCBoard "sysop next" request, set or cleared.
+void SysopNext(Session& s, const char* mark) {
+  if (s.DropFileType == 1 || s.DropFileType == 2)
+    s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
+  if (s.DisplayOn == -1) terminal::StatusLine(s);
+}
+
+// F9: the local display off (blank, cursor hidden) or on again with fresh
+// status lines; what the caller sees does not change.
+void ToggleDisplay(Session& s) {
+  platform::Screen& scr = *s.dev.screen;
+  if (s.DisplayOn == 0) {
+    s.DisplayOn = -1;
+    scr.SetRegion(1, 25);
+    scr.Locate(24, 1);
+    scr.ShowCursor(true);
+    uint8_t bar = platform::MakeAttr(0, 7);
+    for (int row = 24; row <= 25; ++row)
+      for (int col = 1; col <= platform::Screen::kCols; ++col) scr.PutCell(row, col, ' ', bar);
+    scr.SetColor(7, 0);
+    scr.SetRegion(1, 23);
+    scr.Locate(1, 1);
+    scr.ShowCursor(true);
+    terminal::StatusLine(s);
+  } else {
+    s.DisplayOn = 0;
+    scr.SetRegion(1, 25);
+    scr.SetColor(7, 0);
+    scr.Locate(1, 1);
+    scr.ShowCursor(false);
+    scr.ClearAll();
+  }
+}
+
+// The adjustments have no limit of their own; the fields' widths clamp them.
+void AdjustTime(Session& s, int minutes) {
+  s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust + minutes, INT16_MIN, INT16_MAX));
+  terminal::StatusLine(s);
+}
+
+void AdjustLevel(Session& s, int step) {
+  s.SecurityLevel = static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{s.SecurityLevel} + step, INT32_MIN, INT32_MAX));
+  terminal::StatusLine(s);
+}
+
+}  // namespace
+
+bool HandleSysopKey(Session& s) {
+  switch (static_cast<uint16_t>(s.KeyCode)) {
+    case 0x3D00: ToggleSwitch(s, s.PrinterOn); break;    // F3
+    case 0x3E00: ToggleSwitch(s, s.PageBell); break;     // F4
+    case 0x3F00: SysopShell(s); break;                   // F5
+    case 0x4100: ToggleSwitch(s, s.CallerAlarm); break;  // F7
+    case 0x4200: ExitDoor(s, "Y");                       // F8
+    case 0x4300: ToggleDisplay(s); break;                // F9
+    case 0x4400:                                         // F10
+      if (s.ChatActive == 0) SysopChat(s);
+      break;
+    case 0x4700: terminal::StatusHelp(s); break;  // Home
+    case 0x4800: AdjustTime(s, -5); break;        // Up: five more minutes
+    case 0x5000: AdjustTime(s, 5); break;         // Down: five fewer
+    case 0x4B00: AdjustLevel(s, -1); break;       // Left
+    case 0x4D00: AdjustLevel(s, 1); break;        // Right
+    case 0x2D00: SysopNext(s, "X"); break;        // Alt-X
+    case 0x3100: SysopNext(s, "N"); break;        // Alt-N
+    case 0x001B:                                  // ESC ends a chat
+      if (s.ChatActive == 1) {
+        s.InputText = s.EscChar;
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return false;
+}
+
+}  // namespace lintel

@@ -1,0 +1,88 @@
+// The watchdogs of the waiting loop: keyboard time-out, time limit and the
+// port re-open of an idle line; and the end of a visit whose carrier went.
+#include <string>
+
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "platform/line.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/screen_ops.h"
+#include "terminal/serial.h"
+
+namespace lintel {
+namespace {
+
+constexpr int32_t kKeyboardTimeout = 300;  // seconds
+
+// "Keyboard timeout after 5.0 minutes . . .": whole minutes with a leading
+// blank, a point, then the remaining seconds as hundredths of a minute.
+std::string TimeoutMessage() {
+  return "Keyboard timeout after " + std::to_string(kKeyboardTimeout / 60) + "." +
+         std::to_string(kKeyboardTimeout % 60 * 100 / 60) + " minutes . . .";
+}
+
+bool InReopenWindow(int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+// Closes and opens the port again, as start-up opened it; a port that
+// cannot be opened or has no carrier afterwards is a lost carrier.
+void ReopenPort(Session& s) {
+  s.CarrierEventArmed = false;
+  terminal::ComClose(s);
+  terminal::Delay(s, 2);
+  bool open = true;
+  try {
+    terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
+  } catch (const platform::RunError&) {
+    open = false;
+  }
+  if (open && terminal::ComCarrierLost(s) == 0) {
+    s.CarrierEventArmed = true;
+    s.LocalMode = 0;
+    return;
+  }
+  CarrierLost(s);
+}
+
+}  // namespace
+
+void CheckTime(Session& s, int32_t& keyTime) {
+  if (keyTime < 1) keyTime = terminal::SecondsNow(s);
+  // No midnight correction: after midnight idle is negative until the next
+  // keystroke.
+  int32_t idle = terminal::SecondsNow(s) - keyTime;
+  if (idle > kKeyboardTimeout) {
+    terminal::NewLines(s, 2);
+    terminal::ShowText(s, TimeoutMessage(), 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    terminal::Delay(s, 3);
+    ExitDoor(s, "Y");
+  }
+  if (s.MinutesLeft < 2) {
+    terminal::NewLines(s, 1);
+    terminal::ShowText(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    ExitDoor(s, "Y");
+  }
+  terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
+  if (InReopenWindow(idle) && (s.LocalMode == 0 || s.BaudRate != "LOCAL")) ReopenPort(s);
+}
+
+// The line is gone: a note on the local screen, then the write-back
+// without farewell texts.
+void CarrierLost(Session& s) {
+  s.CarrierEventArmed = false;
+  if (s.DisplayOn == -1) {
+    terminal::ClearScreen(s, 0);
+    terminal::LocalColor(s, 12, 0);
+    terminal::LocalLocate(s, 10, 20);
+    terminal::LocalPrint(s, "Carrier lost ...", false);
+    terminal::LocalColor(s, 11, 0);
+    terminal::LocalPrint(s, " Loading " + s.BBSName, true);
+  }
+  // Nothing more goes to a dead line.
+  s.LocalMode = 1;
+  ExitDoor(s, "N");
+}
+
+}  // namespace lintel
