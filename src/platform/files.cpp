@@ -146,6 +146,9 @@ std::string ReadWholeFile(std::string_view name) {
 
 void ReplaceFile(std::string_view name, std::string_view contents) {
   std::string path = ReplaceTarget(ResolvePath(name));
+  // A file the door may not write stays as it is, though the directory
+  // would let a rename replace it.
+  if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temp = DirOf(path) + "/." + base + ".XXXXXX";

@@ -70,8 +70,8 @@ bool TtyLine::Open(int port, int /*irq: the kernel's driver owns it*/, int hands
     readFlags_ = MakeNonBlocking(0);
     writeFlags_ = MakeNonBlocking(1);
     if (readFlags_ < 0 || writeFlags_ < 0) {
-      if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
       if (writeFlags_ >= 0) fcntl(1, F_SETFL, writeFlags_);
+      if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
       return false;
     }
     readFd_ = 0;
@@ -152,8 +152,10 @@ void TtyLine::Close() {
   if (owned_) {
     close(readFd_);
   } else {
-    fcntl(0, F_SETFL, readFlags_);
+    // Reverse order: when 0 and 1 share one open file, the flags saved
+    // first are the host's.
     fcntl(1, F_SETFL, writeFlags_);
+    fcntl(0, F_SETFL, readFlags_);
   }
   open_ = false;
   owned_ = false;

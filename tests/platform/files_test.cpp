@@ -1,0 +1,218 @@
+// Files for DOS-style names: lookup ignoring case, atomic replacement,
+// record writes, appends and reading text with any line end.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace {
+
+using platform::RunError;
+
+// A scratch directory, removed afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/scrawl-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string P(const std::string& rel) const { return root_ + "/" + rel; }
+  // Creates a file under exactly this name.
+  void Make(const std::string& rel, const std::string& text = "x") const {
+    FILE* f = fopen(P(rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  void Dir(const std::string& rel) const { ASSERT_EQ(mkdir(P(rel).c_str(), 0755), 0); }
+  int Entries() const {  // entries of the scratch directory, hidden ones too
+    int n = 0;
+    DIR* d = opendir(root_.c_str());
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      n += name != "." && name != "..";
+    }
+    closedir(d);
+    return n;
+  }
+  // The error code a call throws, or 0.
+  template <class F>
+  static int CodeOf(F fn) {
+    try {
+      fn();
+    } catch (const RunError& e) {
+      return e.code;
+    }
+    return 0;
+  }
+  std::string root_;
+};
+
+TEST_F(FilesTest, ResolvesEachComponentIgnoringCase) {
+  Dir("Doors");
+  Make("Doors/scrawl.dta");
+  Make("Doors/BULL.BLT");
+  Make("Doors/bull.blt");
+  struct Case { const char* asked; const char* found; } cases[] = {
+      {"Doors/scrawl.dta", "Doors/scrawl.dta"},    // exact
+      {"DOORS/SCRAWL.DTA", "Doors/scrawl.dta"},    // upper-case request
+      {"doors/Scrawl.Dta", "Doors/scrawl.dta"},    // mixed
+      {"DOORS\\SCRAWL.DTA", "Doors/scrawl.dta"},   // backslashes
+      {"DOORS/NEW.TXT", "Doors/NEW.TXT"},          // new file keeps its name
+      {"NODIR/SCRAWL.DTA", "NODIR/SCRAWL.DTA"},    // missing directory kept
+      {"Doors/bull.blt", "Doors/bull.blt"},        // exact wins over the others
+      {"Doors/Bull.Blt", "Doors/BULL.BLT"},        // else first in name order
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ResolvePath(P(c.asked)), P(c.found)) << c.asked;
+  }
+}
+
+TEST_F(FilesTest, ResolvesRelativeToCurrentDirectory) {
+  Dir("Doors");
+  Make("Doors/scrawl.dta");
+  char old[PATH_MAX];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  std::string got = platform::ResolvePath("DOORS\\SCRAWL.DTA");
+  bool exists = platform::FileExists("doors\\scrawl.DTA");
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(got, "Doors/scrawl.dta");
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(platform::ResolvePath(""), "");
+}
+
+TEST_F(FilesTest, FileExistsOnlyForReadableRegularFiles) {
+  Dir("sub");
+  Make("main.ans");
+  EXPECT_TRUE(platform::FileExists(P("MAIN.ANS")));
+  EXPECT_FALSE(platform::FileExists(P("sub")));
+  EXPECT_FALSE(platform::FileExists(P("missing.ans")));
+  EXPECT_FALSE(platform::FileExists(""));
+}
+
+TEST_F(FilesTest, ReadErrorsCarryTheirCodes) {
+  Dir("sub");
+  Make("plain");
+  EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("missing")); }), 53);
+  EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("sub")); }), 75);
+  EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("plain/x")); }), 76);
+  EXPECT_EQ(CodeOf([&] { platform::TextReader::Open(P("missing")); }), 53);
+}
+
+TEST_F(FilesTest, ReplaceFileKeepsModeAndLeavesNoTemporary) {
+  Make("scrawl.dta", "old");
+  ASSERT_EQ(chmod(P("scrawl.dta").c_str(), 0640), 0);
+  platform::ReplaceFile(P("SCRAWL.DTA"), "new\r\n");
+  EXPECT_EQ(platform::ReadWholeFile(P("scrawl.dta")), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(P("scrawl.dta").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), 1);  // the rename took the temporary file's place
+}
+
+TEST_F(FilesTest, ReplaceFileCreatesUnderTheUmask) {
+  mode_t mask = umask(022);
+  platform::ReplaceFile(P("BULL.BLT"), "text");
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(P("BULL.BLT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(FilesTest, ReplaceFileWritesThroughASymbolicLink) {
+  Dir("host");
+  Make("host/bull.blt", "old");
+  ASSERT_EQ(symlink(P("host/bull.blt").c_str(), P("BULL.BLT").c_str()), 0);
+  platform::ReplaceFile(P("BULL.BLT"), "new");
+  struct stat st;
+  ASSERT_EQ(lstat(P("BULL.BLT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(platform::ReadWholeFile(P("host/bull.blt")), "new");
+}
+
+TEST_F(FilesTest, FailedReplaceLeavesTheOldFile) {
+  Make("plain");
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("plain/x"), "new"); }), 76);
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("nodir/x"), "new"); }), 53);
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  Dir("ro");
+  Make("ro/scrawl.dta", "old");
+  ASSERT_EQ(chmod(P("ro").c_str(), 0555), 0);
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("ro/scrawl.dta"), "new"); }), 70);
+  EXPECT_EQ(platform::ReadWholeFile(P("ro/scrawl.dta")), "old");
+  Make("locked.dta", "old");
+  ASSERT_EQ(chmod(P("locked.dta").c_str(), 0444), 0);
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("locked.dta"), "new"); }), 70);
+  EXPECT_EQ(platform::ReadWholeFile(P("locked.dta")), "old");
+}
+
+TEST_F(FilesTest, WriteAtChangesBytesInPlace) {
+  Make("users", "abcdefgh");
+  platform::WriteAt(P("USERS"), 4, "XY");
+  EXPECT_EQ(platform::ReadWholeFile(P("users")), "abcdXYgh");
+  platform::WriteAt(P("new"), 2, "Z");
+  EXPECT_EQ(platform::ReadWholeFile(P("new")), std::string("\0\0Z", 3));
+  Dir("sub");
+  EXPECT_EQ(CodeOf([&] { platform::WriteAt(P("sub"), 0, "x"); }), 75);
+}
+
+TEST_F(FilesTest, AppendFileAddsAtTheEnd) {
+  platform::AppendFile(P("LINTEL.ERR"), "one\r\n");
+  platform::AppendFile(P("lintel.err"), "two\r\n");
+  EXPECT_EQ(platform::ReadWholeFile(P("LINTEL.ERR")), "one\r\ntwo\r\n");
+  EXPECT_EQ(CodeOf([&] { platform::AppendFile(P("nodir/x"), "x"); }), 53);
+}
+
+TEST(TextReaderTest, EveryLineEndEndsALine) {
+  struct Case { std::string text; std::vector<std::string> lines; } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},      // last line without an end
+      {"a\n\r", {"a", ""}},            // LF CR is two ends
+      {"a\r\r\n", {"a", ""}},
+      {"\r\n", {""}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    platform::TextReader r(c.text);
+    std::vector<std::string> got;
+    while (!r.AtEnd()) got.push_back(r.ReadLine());
+    EXPECT_EQ(got, c.lines) << testing::PrintToString(c.text);
+    try {
+      r.ReadLine();
+      ADD_FAILURE() << "no error past the end";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code, 62);
+    }
+  }
+}
+
+TEST(ErrorCodeTest, MapsErrnoToTheFrameworkCodes) {
+  struct Case { int err; int code; } cases[] = {
+      {ENOENT, 53}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ENOSPC, 61},
+      {EDQUOT, 61}, {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57}, {ENOMEM, 7},
+      {EBADF, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ErrorCodeFromErrno(c.err), c.code) << c.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The caller's line over pseudo-terminals and pipes: raw mode taken and
+// given back, flow-control bytes kept from the door, bytes unchanged both
+// ways, and a hang-up noticed while reading and while sending.
+#include "platform/serial_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/signals.h"
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+bool Readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+// Reads from fd until n bytes came or a second passed.
+std::string ReadN(int fd, size_t n) {
+  std::string got;
+  char buf[256];
+  while (got.size() < n && Readable(fd, 1000)) {
+    ssize_t r = read(fd, buf, std::min(sizeof buf, n - got.size()));
+    if (r <= 0) break;
+    got.append(buf, static_cast<size_t>(r));
+  }
+  return got;
+}
+
+// What the line delivers, up to n bytes, until it stays quiet for 100 ms.
+std::string Receive(platform::TtyLine& line, size_t n) {
+  std::string got;
+  while (got.size() < n) {
+    if (line.CharReady()) got += static_cast<char>(line.ReadChar());
+    else if (!Readable(line.Fd(), 100)) break;
+  }
+  return got;
+}
+
+void Put(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// A pseudo-terminal whose slave is COM1, in the cooked mode a host leaves.
+class PtyLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetSignalFlags();
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(slave_, &t), 0);
+    t.c_iflag |= ICRNL | ISTRIP;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ICANON | ECHO | ISIG;
+    t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | HUPCL;
+    cfsetspeed(&t, B2400);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
+    host_ = t;
+    ASSERT_EQ(tcgetattr(slave_, &host_), 0);
+    setenv("LINTEL_COM1", ttyname(slave_), 1);
+  }
+  void TearDown() override {
+    line_.Close();
+    unsetenv("LINTEL_COM1");
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  termios Now() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+  int master_ = -1, slave_ = -1;
+  termios host_{};
+  platform::TtyLine line_;
+};
+
+TEST(LineDeviceTest, PortsMapToSerialDevicesUnlessTheEnvironmentNamesOne) {
+  for (const char* var : {"LINTEL_COM1", "LINTEL_COM2", "LINTEL_COM3", "LINTEL_COM4"}) {
+    unsetenv(var);
+  }
+  EXPECT_EQ(platform::LineDeviceFor(1), "/dev/ttyS0");
+  EXPECT_EQ(platform::LineDeviceFor(4), "/dev/ttyS3");
+  setenv("LINTEL_COM2", "stdio", 1);
+  EXPECT_EQ(platform::LineDeviceFor(2), "stdio");
+  setenv("LINTEL_COM3", "/nonexistent/tty", 1);
+  EXPECT_EQ(platform::LineDeviceFor(3), "/nonexistent/tty");
+  EXPECT_EQ(platform::LineDeviceFor(0), "");
+  EXPECT_EQ(platform::LineDeviceFor(5), "");
+
+  platform::TtyLine line;
+  EXPECT_FALSE(line.Open(5, 0, 3));
+  EXPECT_FALSE(line.Open(3, 0, 3));
+  EXPECT_FALSE(line.IsOpen());
+  EXPECT_TRUE(line.CarrierLost());
+  unsetenv("LINTEL_COM2");
+  unsetenv("LINTEL_COM3");
+}
+
+TEST_F(PtyLineTest, TakesRawModeKeepingFramingAndGivesItBack) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  EXPECT_TRUE(line_.IsOpen());
+  EXPECT_FALSE(line_.IsStdio());
+  termios t = Now();
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | ISTRIP | INLCR | IGNCR), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+  EXPECT_EQ(t.c_cflag & HUPCL, 0u);
+  // (a pseudo-terminal forces CS8, so the framing kept is the one it has)
+  EXPECT_EQ(t.c_cflag & (CSIZE | PARENB), host_.c_cflag & (CSIZE | PARENB));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
+
+  line_.Close();
+  EXPECT_FALSE(line_.IsOpen());
+  t = Now();
+  EXPECT_EQ(t.c_lflag, host_.c_lflag);
+  EXPECT_EQ(t.c_iflag, host_.c_iflag);
+  EXPECT_EQ(t.c_oflag, host_.c_oflag);
+  EXPECT_EQ(t.c_cflag, host_.c_cflag & ~HUPCL);  // closing must not hang up
+}
+
+TEST_F(PtyLineTest, BytesPassUnchangedAndFlowControlStaysWithTheKernel) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  std::string typed = "a\rb\n\x03\x7f\xff";
+  typed += '\0';
+  Put(master_, "a\rb\n\x13\x03\x7f\x11\xff" + std::string(1, '\0'));
+  EXPECT_EQ(Receive(line_, typed.size() + 2), typed);  // no 0x11, no 0x13
+
+  line_.Send("x\ny\r\n\x1b[0m\xfe");
+  EXPECT_EQ(ReadN(master_, 10), "x\ny\r\n\x1b[0m\xfe");
+  EXPECT_FALSE(line_.carrierEvent);
+  EXPECT_FALSE(line_.CarrierLost());
+}
+
+TEST_F(PtyLineTest, FlushDropsWhatArrived) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  Put(master_, "junk");
+  ASSERT_TRUE(Readable(line_.Fd(), 1000));
+  ASSERT_TRUE(line_.CharReady());
+  line_.Flush();
+  EXPECT_FALSE(line_.CharReady());
+  EXPECT_EQ(line_.ReadChar(), 0);
+  Put(master_, "k");
+  EXPECT_EQ(Receive(line_, 1), "k");
+}
+
+TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  HangUp();
+  EXPECT_TRUE(line_.CarrierLost());
+  EXPECT_FALSE(line_.CharReady());
+  EXPECT_TRUE(line_.carrierEvent);
+
+  line_.carrierEvent = false;
+  auto start = SteadyClock::now();
+  line_.Send("goodbye");
+  EXPECT_TRUE(line_.carrierEvent);
+  EXPECT_LT(SteadyClock::now() - start, Ms(500));
+}
+
+TEST_F(PtyLineTest, HangUpEndsAnOutputHeldByXoff) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  Put(master_, "\x13");  // the caller pauses output and then drops
+  std::thread drop([this] {
+    std::this_thread::sleep_for(Ms(200));
+    HangUp();
+  });
+  auto start = SteadyClock::now();
+  line_.Send(std::string(256 * 1024, 'x'));
+  auto took = SteadyClock::now() - start;
+  drop.join();
+  EXPECT_TRUE(line_.carrierEvent);
+  EXPECT_LT(took, Ms(2000));
+}
+
+TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  line_.SetStallLimit(300);
+  Put(master_, "\x13");
+  auto start = SteadyClock::now();
+  line_.Send(std::string(256 * 1024, 'x'));
+  auto took = SteadyClock::now() - start;
+  EXPECT_TRUE(line_.carrierEvent);
+  EXPECT_TRUE(line_.CarrierLost());
+  EXPECT_GE(took, Ms(250));
+  EXPECT_LT(took, Ms(2000));
+}
+
+TEST_F(PtyLineTest, ReopenAfterCloseKeepsWorking) {
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  line_.Close();
+  ASSERT_TRUE(line_.Open(1, 0, 3));
+  Put(master_, "z");
+  EXPECT_EQ(Receive(line_, 1), "z");
+  EXPECT_FALSE(line_.CarrierLost());
+}
+
+// Starts fn in a child whose standard input and output are in and out,
+// with COM1 set to stdio.
+template <class F>
+pid_t StartChild(int in, int out, F fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    setenv("LINTEL_COM1", "stdio", 1);
+    _exit(fn());
+  }
+  return pid;
+}
+
+// The child's exit status.
+int Finish(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(PtyLineTest, StdioOnATerminalIsTakenAndGivenBack) {
+  pid_t child = StartChild(slave_, slave_, [] {
+    platform::TtyLine line;
+    if (!line.Open(1, 0, 3) || !line.IsStdio()) return 1;
+    termios t{};
+    tcgetattr(0, &t);
+    if (t.c_lflag & ICANON) return 2;
+    line.Send("ok");
+    if (Receive(line, 1) != "q") return 3;
+    line.Close();
+    tcgetattr(0, &t);
+    if (!(t.c_lflag & ICANON)) return 4;
+    if (fcntl(0, F_GETFL) & O_NONBLOCK) return 5;
+    if (fcntl(1, F_GETFL) < 0) return 6;  // standard I/O is not closed
+    return 0;
+  });
+  EXPECT_EQ(ReadN(master_, 2), "ok");
+  Put(master_, "q");
+  EXPECT_EQ(Finish(child), 0);
+}
+
+TEST(StdioPipeLineTest, PipesWorkAndTheirEndIsCarrierLoss) {
+  platform::ResetSignalFlags();
+  int toDoor[2], fromDoor[2];
+  ASSERT_EQ(pipe(toDoor), 0);
+  ASSERT_EQ(pipe(fromDoor), 0);
+  Put(toDoor[1], "hi");
+  close(toDoor[1]);  // the caller's side ends after two bytes
+  pid_t child = StartChild(toDoor[0], fromDoor[1], [] {
+    platform::TtyLine line;
+    if (!line.Open(1, 0, 3)) return 1;
+    if (Receive(line, 2) != "hi") return 2;  // bytes first, then the end
+    if (!line.CarrierLost()) return 3;
+    line.Send("bye");  // not sent: the line is gone
+    return line.carrierEvent ? 0 : 4;
+  });
+  int status = Finish(child);
+  close(toDoor[0]);
+  close(fromDoor[1]);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadN(fromDoor[0], 3), "");
+  close(fromDoor[0]);
+}
+
+}  // namespace
