@@ -1,0 +1,137 @@
+// The error report: banner and reason on the local screen, the LINTEL.ERR
+// line, the local-mode switch, and the end of the program.
+#include "terminal/report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using terminal::ReportError;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs each test in a fresh current directory, where LINTEL.ERR goes.
+struct ReportTest : ::testing::Test {
+  fakes::Rig rig;
+  fs::path oldDir, dir;
+  void SetUp() override {
+    oldDir = fs::current_path();
+    std::string tmpl = (fs::temp_directory_path() / "report_test_XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+  }
+  int Report(int code, int location) {
+    return rig.Run([&] { ReportError(rig.s, code, location); });
+  }
+};
+
+TEST(ErrorMessage, KnownAndUnknownCodes) {
+  EXPECT_STREQ(terminal::ErrorMessage(53), "File not found");
+  EXPECT_STREQ(terminal::ErrorMessage(68), "Device unavailable");
+  EXPECT_STREQ(terminal::ErrorMessage(76), "Path not found");
+  EXPECT_STREQ(terminal::ErrorMessage(1), "NEXT without FOR");
+  for (int code : {0, 8, 12, 999, -53})
+    EXPECT_STREQ(terminal::ErrorMessage(code), "Undefined error") << code;
+}
+
+TEST(ErrorLogLine, IntegersCarryASignPositionAndATrailingBlank) {
+  fakes::FakeClock clock({2025, 3, 3, 14, 3, 22});
+  lintel::Session s;
+  s.dev.clock = &clock;
+  EXPECT_EQ(terminal::ErrorLogLine(s, 53, 20),
+            "Lintel: ERROR #  53  in Line 20  ON 03-03-2025 AT 14:03:22");
+  EXPECT_EQ(terminal::ErrorLogLine(s, 999, -7),
+            "Lintel: ERROR #  999  in Line-7  ON 03-03-2025 AT 14:03:22");
+}
+
+TEST_F(ReportTest, ShowsTheBannerLogsAndEnds) {
+  rig.s.DisplayOn = 0;  // the report is shown even with the display off
+  rig.screen.Locate(3, 1);
+  rig.screen.Print("session text");
+  EXPECT_EQ(Report(53, 20), 1);
+
+  // Location 20 turns the session local with the display on.
+  EXPECT_EQ(rig.s.LocalMode, 1);
+  EXPECT_EQ(rig.s.DisplayOn, -1);
+  EXPECT_EQ(rig.line.sent, "");
+  EXPECT_EQ(rig.screen.Bells(), 1);
+  EXPECT_EQ(rig.screen.RowText(3), std::string(80, ' '));
+
+  // The banner: "#" in 207 within rows 8..15, columns 20..67 only.
+  int dots = 0;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      uint16_t cell = rig.screen.Cell(r, c);
+      if ((cell & 0xFF) != '#') continue;
+      ++dots;
+      EXPECT_EQ(cell >> 8, 207);
+      EXPECT_TRUE(r >= 8 && r <= 15 && c >= 20 && c <= 67) << r << "," << c;
+    }
+  }
+  EXPECT_GT(dots, 60);
+
+  EXPECT_EQ(rig.screen.RowText(20),
+            std::string(19, ' ') + "File not found  Aborting......." +
+                std::string(30, ' '));
+  EXPECT_EQ(rig.screen.Cell(20, 20) >> 8, platform::MakeAttr(28, 0));
+  EXPECT_EQ(rig.screen.Cell(20, 36) >> 8, platform::MakeAttr(15, 0));
+  EXPECT_EQ(rig.screen.Row(), 21);
+  EXPECT_EQ(rig.screen.Col(), 1);
+
+  // The two-second wait ran before the line was written.
+  EXPECT_GE(rig.clock.Millis(), 1978);
+  EXPECT_EQ(ReadFile("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 20  ON 12-20-2026 AT 10:00:02\r\n");
+}
+
+TEST_F(ReportTest, OtherLocationsKeepTheRoutingAndALocalKeyEndsTheWait) {
+  rig.keys.PressAt(500, "x");
+  EXPECT_EQ(Report(999, 25), 1);
+  EXPECT_EQ(rig.s.LocalMode, 0);
+  EXPECT_EQ(rig.clock.Millis(), 500);
+  EXPECT_EQ(rig.line.sent, "");
+  EXPECT_EQ(rig.screen.RowText(20).substr(19, 15), "Undefined error");
+  EXPECT_EQ(ReadFile("LINTEL.ERR"),
+            "Lintel: ERROR #  999  in Line 25  ON 12-20-2026 AT 10:00:00\r\n");
+}
+
+TEST_F(ReportTest, AppendsOneLinePerReport) {
+  { std::ofstream("lintel.err", std::ios::binary) << "earlier line\r\n"; }
+  rig.keys.PressAt(0, "x");
+  Report(62, -3);
+  rig.keys.PressAt(rig.clock.Millis(), "x");
+  Report(7, 0);
+  EXPECT_FALSE(fs::exists("LINTEL.ERR"));  // the existing name is the one used
+  EXPECT_EQ(ReadFile("lintel.err"),
+            "earlier line\r\n"
+            "Lintel: ERROR #  62  in Line-3  ON 12-20-2026 AT 10:00:00\r\n"
+            "Lintel: ERROR #  7  in Line 0  ON 12-20-2026 AT 10:00:00\r\n");
+}
+
+TEST_F(ReportTest, AnUnwritableLogStillEndsTheProgram) {
+  fs::create_directory("LINTEL.ERR");
+  rig.keys.PressAt(0, "x");
+  EXPECT_EQ(Report(57, 30), 1);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The local status lines and key legend: row texts, colours, the minute
+// accounting, and that the caller never sees any of it.
+#include "terminal/status.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace {
+
+using terminal::StatusHelp;
+using terminal::StatusLine;
+
+// An 80-column row with texts placed at 1-based columns.
+std::string Row(const std::vector<std::pair<int, std::string>>& parts) {
+  std::string row(80, ' ');
+  for (const auto& [col, text] : parts) row.replace(col - 1, text.size(), text);
+  return row;
+}
+
+// A PCBoard caller on node 7 at 10:00, logged on at 09:45, door started at
+// 10:00.
+struct StatusTest : ::testing::Test {
+  fakes::Rig rig;
+  lintel::Session& s = rig.s;
+  void SetUp() override {
+    s.DropFileType = 1;
+    s.NodeNumber = 7;
+    s.ErrorCorrected = 1;
+    s.UserName = "JOHN DOE";
+    s.LogonTime = "09:45";
+    s.LogonMinute = 585;
+    s.DoorStartMinute = 600;
+    s.SysopNextFlag = "N";
+    s.LastDate = "12-19-26";
+    s.SecurityLevel = 110;
+    s.TimesOn = 5;
+    s.Uploads = 3;
+    s.Downloads = 12;
+    s.CursorRow = 6;
+    s.CursorCol = 11;
+  }
+};
+
+TEST_F(StatusTest, PcBoardSession) {
+  StatusLine(s);
+  EXPECT_EQ(rig.screen.RowText(24),
+            Row({{1, "7 (19200E) JOHN DOE"}, {31, "Wall Scrawls 2.0"},
+                 {71, " 15"}, {74, "N"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(25),
+            Row({{1, "G (12-19-26)  Sec(0)=110"}, {27, "Times On= 5   Up:Dn=3:12"},
+                 {60, "HOME=Help"}, {71, " 60"}, {75, "10:00"}}));
+  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::MakeAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 2) >> 8, platform::MakeAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::MakeAttr(0, 7));
+  EXPECT_EQ(rig.screen.Cell(24, 74) >> 8, platform::MakeAttr(16, 7));
+  EXPECT_EQ(rig.screen.Cell(25, 80) >> 8, platform::MakeAttr(0, 7));
+  EXPECT_EQ(rig.line.sent, "");
+  // The session gets its region, colour and cursor back.
+  EXPECT_EQ(rig.screen.RegionTop(), 1);
+  EXPECT_EQ(rig.screen.RegionBottom(), 23);
+  EXPECT_EQ(rig.screen.Attr(), platform::MakeAttr(15, 0));
+  EXPECT_EQ(rig.screen.Row(), 6);
+  EXPECT_EQ(rig.screen.Col(), 11);
+  EXPECT_TRUE(rig.screen.CursorVisible());
+}
+
+TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
+  s.DropFileType = 3;
+  s.NodeNumber = 12;
+  s.LocalMode = 1;  // no "E" without a remote line
+  s.AnsiMode = 0;
+  s.BaudRate = "LOCAL";
+  s.TimesOn = 12345;
+  s.TimeLeft = 999;
+  s.LogonMinute = 600;
+  StatusLine(s);
+  EXPECT_EQ(rig.screen.RowText(24),
+            Row({{1, "12(LOCAL) JOHN DOE"}, {31, "Wall Scrawls 2.0"},
+                 {71, "  0"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(25),
+            Row({{1, "A (12-19-26)  Sec(0)=110"}, {27, "Times On=12,345  Up:Dn=3:12"},
+                 {60, "HOME=Help"}, {71, "999"}, {75, "10:00"}}));
+}
+
+TEST_F(StatusTest, LongNamePushesTheDoorNameAndLargeMinutesWiden) {
+  s.UserName = "BARTHOLOMEW MAXIMILIAN THUNDERSTONE";  // 35 characters
+  rig.clock.Set(10, 0, 0);
+  s.LogonMinute = 840;     // 14:00 yesterday: 1200 minutes used
+  s.TimeAdjust = -1000;    // 1060 minutes left
+  StatusLine(s);
+  EXPECT_EQ(s.MinutesUsed, 1200);
+  EXPECT_EQ(rig.screen.RowText(24),
+            Row({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
+                 {49, "Wall Scrawls 2.0"}, {70, "1200"}, {74, "N"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(25).substr(69, 4), "1060");
+}
+
+TEST_F(StatusTest, TimesOnPictureFormats) {
+  struct Case {
+    int16_t timesOn;
+    const char* shown;
+  } cases[] = {{5, " 5 "},       {0, " 0 "},   {-3, "-3 "},  {10, "10"},
+               {99, "99"},       {100, "100"}, {999, "999"}, {1000, "1,000"},
+               {9999, "9,999"}, {12345, "12,345"}, {32767, "32,767"}};
+  for (const Case& c : cases) {
+    s.TimesOn = c.timesOn;
+    StatusLine(s);
+    std::string expected = std::string("Times On=") + c.shown + "  Up:Dn=3:12";
+    EXPECT_EQ(rig.screen.RowText(25).substr(26, expected.size()), expected);
+  }
+}
+
+TEST_F(StatusTest, MinuteAccountingAcrossMidnight) {
+  rig.clock.Set(23, 55, 0);
+  s.LogonMinute = 23 * 60 + 50;
+  s.DoorStartMinute = 23 * 60 + 55;
+  rig.clock.Set(0, 5, 0);
+  StatusLine(s);
+  EXPECT_EQ(s.NowMinute, 1445);
+  EXPECT_EQ(s.DoorMinutes, 10);
+  EXPECT_EQ(s.MinutesUsed, 15);
+  EXPECT_EQ(s.MinutesLeft, 50);
+
+  s.TimeAdjust = 100;  // the sysop took more than was left
+  StatusLine(s);
+  EXPECT_EQ(s.MinutesLeft, 0);
+  EXPECT_EQ(rig.screen.RowText(25).substr(70, 3), "  0");
+}
+
+TEST_F(StatusTest, DisplayOffCountsButDrawsNothing) {
+  s.DisplayOn = 0;
+  rig.clock.Set(10, 20, 0);
+  StatusLine(s);
+  EXPECT_EQ(s.MinutesLeft, 40);
+  EXPECT_EQ(rig.screen.RowText(24), std::string(80, ' '));
+  StatusHelp(s);
+  EXPECT_EQ(s.HelpShown, 1);
+  StatusHelp(s);
+  EXPECT_EQ(s.HelpShown, 0);
+  EXPECT_EQ(rig.screen.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(25), std::string(80, ' '));
+}
+
+TEST_F(StatusTest, LegendWithMarksAndBack) {
+  s.PrinterOn = -1;
+  s.PageBell = 0;
+  s.CallerAlarm = -1;
+  StatusHelp(s);
+  EXPECT_EQ(s.HelpShown, 1);
+  EXPECT_EQ(rig.screen.RowText(24),
+            Row({{1, "7 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
+                     "\x1a = Level+   \x1b = Level-"}}));
+  EXPECT_EQ(rig.screen.RowText(25),
+            Row({{1, "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
+                     "F9=Display  F10=Chat"}}));
+  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::MakeAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::MakeAttr(0, 7));
+  EXPECT_EQ(rig.screen.Row(), 6);
+  EXPECT_EQ(rig.screen.RegionBottom(), 23);
+
+  StatusHelp(s);
+  EXPECT_EQ(s.HelpShown, 0);
+  EXPECT_EQ(rig.screen.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(rig.line.sent, "");
+}
+
+TEST_F(StatusTest, LegendForOtherDropFiles) {
+  s.DropFileType = 5;
+  s.NodeNumber = 12;
+  StatusHelp(s);
+  EXPECT_EQ(rig.screen.RowText(24),
+            Row({{1, "12 \x18 = Add Time     \x19 = Subtract Time     "
+                     "\x1a = Add Level     \x1b = Subtract Level "}}));
+  EXPECT_EQ(rig.screen.RowText(25).substr(0, 48),
+            "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]");
+}
+
+TEST_F(StatusTest, StatusLineReplacesTheLegend) {
+  StatusHelp(s);
+  StatusLine(s);
+  EXPECT_EQ(s.HelpShown, 0);
+  EXPECT_EQ(rig.screen.RowText(24).substr(0, 19), "7 (19200E) JOHN DOE");
+}
+
+TEST_F(StatusTest, OverlongTextsAreClippedAtTheRowEnd) {
+  s.UserName = std::string(120, 'N');
+  s.LastDate = std::string(120, 'D');
+  StatusLine(s);
+  EXPECT_EQ(rig.screen.RowText(24).substr(0, 11), "7 (19200E) ");
+  EXPECT_EQ(rig.screen.Cell(1, 1) & 0xFF, ' ');  // nothing wrapped or scrolled
+  EXPECT_EQ(rig.screen.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(25).substr(59, 9), "HOME=Help");
+}
+
+}  // namespace
