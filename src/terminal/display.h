@@ -34,6 +34,8 @@ Colored ColorPass(const Session& s, std::string_view text, int fg, int bg,
 // Output routing: to the caller when LocalMode = 0, to the local console
 // device when DisplayOn = -1.
 void SendToCaller(Session& s, std::string_view bytes);  // ComSendString
-void WriteConsole(Session& s, std::string_view bytes);  // the CONS: stream
+// The CONS: stream: bytes interpreted by the local screen at its cursor as
+// the last write left it (callers that need a position locate first).
+void WriteConsole(Session& s, std::string_view bytes);
 
 }  // namespace terminal
