@@ -1,0 +1,95 @@
+// A test fixture for drop files: a session as at program start (devices
+// wired to the fakes, every field empty or 0) working in a fresh temporary
+// directory, with helpers to lay out files and read them back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dropfiles/dropfiles.h"
+#include "support/fakes.h"
+
+class DropDir : public ::testing::Test {
+ protected:
+  fakes::Rig rig;
+  lintel::Session& s = rig.s;
+
+  void SetUp() override {
+    Reset();
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    oldCwd_ = buf;
+    char tmpl[] = "/tmp/scrawl-drop-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+
+  // Every field back to its start value; the devices stay.
+  void Reset() {
+    lintel::Devices dev = s.dev;
+    s = lintel::Session{};
+    s.dev = dev;
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // File helpers, usable from free functions of the tests too.
+ public:
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  static std::string Fixture(const std::string& name) {
+    return Read(std::string(SCRAWL_SOURCE_DIR) + "/tests/dropfiles/fixtures/" + name);
+  }
+  // Lines joined, each ended by CR LF.
+  static std::string Text(const std::vector<std::string>& lines) {
+    std::string t;
+    for (const std::string& l : lines) t += l + "\r\n";
+    return t;
+  }
+
+ protected:
+  // GetSys and the completion rules on path; the exit status when the
+  // program ended, -1 when it went on.
+  int ReadDrop(const std::string& path) {
+    s.DropFilePath = path;
+    return rig.Run([&] {
+      dropfiles::GetSys(s);
+      dropfiles::CompleteDropFile(s);
+    });
+  }
+  int WriteBack(bool* known = nullptr) {
+    return rig.Run([&] {
+      bool k = dropfiles::PutSys(s);
+      if (known) *known = k;
+    });
+  }
+  // What a visit does to the session before the write-back: minutes left
+  // and used as the status line computed them.
+  void Visit(int minutesLeft = 17, int minutesUsed = 23) {
+    s.MinutesLeft = static_cast<int16_t>(minutesLeft);
+    s.MinutesUsed = static_cast<int16_t>(minutesUsed);
+  }
+
+ private:
+  std::string dir_, oldCwd_;
+};
