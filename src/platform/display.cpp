@@ -11,7 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr int kCells = Screen::kRows * Screen::kCols;
 // Unchanged cells up to this many between two changed ones are drawn again:
 // cheaper than the cursor jump that skipping them would cost.
 constexpr int kMaxGap = 4;

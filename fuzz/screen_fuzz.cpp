@@ -1,0 +1,47 @@
+// The console device's interpreter over any bytes: it must never crash,
+// keep the cursor on the screen, and give the same screen whether the bytes
+// come whole or in two pieces. The direct writer and the frame renderer run
+// over the result too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/screen.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) abort();
+}
+
+void CheckSane(const platform::Screen& s) {
+  Check(s.Row() >= 1 && s.Row() <= platform::Screen::kRows);
+  Check(s.Col() >= 1 && s.Col() <= platform::Screen::kCols);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  size_t split = size ? data[0] * size / 256 : 0;
+
+  platform::Screen whole, pieces;
+  whole.SetRegion(1, 23);
+  pieces.SetRegion(1, 23);
+  whole.Write(bytes);
+  pieces.Write(bytes.substr(0, split));
+  pieces.Write(bytes.substr(split));
+  CheckSane(whole);
+  Check(whole.Cells() == pieces.Cells());
+  Check(whole.Row() == pieces.Row() && whole.Col() == pieces.Col());
+  Check(whole.Attr() == pieces.Attr());
+
+  platform::Frame first = platform::Snapshot(whole);
+  pieces.Print(bytes);
+  CheckSane(pieces);
+  Check(!platform::RenderDiff(first, pieces).empty() || pieces.Cells() == whole.Cells());
+  (void)whole.Dump();
+  return 0;
+}
