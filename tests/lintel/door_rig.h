@@ -1,0 +1,91 @@
+// A session on the fakes, ready to wait for input: a remote ANSI caller
+// whose door started now with an hour left, and a scratch directory as the
+// current directory for the files the door reads and writes.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "lintel/lintel.h"
+#include "platform/signals.h"
+#include "support/fakes.h"
+#include "terminal/helpers.h"
+#include "terminal/status.h"
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char tmpl[] = "/tmp/scrawl-lintel-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static bool Has(const std::string& name) { return std::filesystem::exists(name); }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+struct DoorRig : fakes::Rig {
+  ScratchDir dir;
+
+  DoorRig() {
+    platform::ResetSignalFlags();
+    s.BBSName = "Test BBS";
+    s.UserName = "PAT CALLER";
+    Restart();
+  }
+  // The door starts now: the minutes left are the whole TimeLeft.
+  void Restart() {
+    s.DoorStartMinute = static_cast<int16_t>(terminal::MinuteOfDay(s));
+    s.LogonMinute = s.DoorStartMinute;
+    s.LastKeyTime = terminal::SecondsNow(s);
+    terminal::AccountMinutes(s);
+  }
+  // Milliseconds of the fake timeline at a number of seconds from now.
+  int64_t In(double seconds) { return clock.Millis() + static_cast<int64_t>(seconds * 1000); }
+  // Runs one GetInput and returns the exit status (-1: it returned).
+  int Input(int maxLength, int32_t timeout, int autoReturn, int echo = 1,
+            const std::string& prompt = "", int row = 0, int col = 0) {
+    return Run([&] {
+      lintel::GetInput(s, maxLength, timeout, 15, 0, autoReturn, prompt, row, col, echo);
+    });
+  }
+  bool SentHas(const std::string& text) const { return line.sent.find(text) != std::string::npos; }
+  bool ScreenHas(const std::string& text) const { return screen.Dump().find(text) != std::string::npos; }
+  // Row text of the local screen without trailing blanks.
+  std::string Row(int row) const {
+    std::string t = screen.RowText(row);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  }
+};
+
+// Occurrences of needle in haystack.
+inline int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}

@@ -1,0 +1,190 @@
+// The line input editor: hot keys, lines, the time-out, the full answer,
+// the word wrap with backspacing across it, which keys count, which side
+// wins a pass, and that waiting does not spin.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "door_rig.h"
+
+namespace {
+
+using lintel::GetInput;
+
+TEST(GetInput, HotKeyEndsAtOnceAndEndsTheLine) {
+  for (const std::string& key : {std::string("y"), std::string("\r")}) {
+    DoorRig rig;
+    rig.line.TypeAt(rig.In(2), key);
+    EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+    EXPECT_EQ(rig.s.InputText, key == "\r" ? "" : key);
+    EXPECT_EQ(rig.s.CursorRow, 5);
+    EXPECT_EQ(rig.s.CursorCol, 1);
+    EXPECT_TRUE(rig.line.sent.ends_with("\r\n"));
+  }
+}
+
+// Keys that are not accepted, and local keys, do not extend the time-out;
+// it gives "-1" without a line end.
+TEST(GetInput, TimeOutGivesMinusOneWithoutLineEnd) {
+  DoorRig rig;
+  rig.line.TypeAt(rig.In(100), "\x01");
+  rig.keys.PressAt(rig.In(120), fakes::Scan(fakes::kHome));
+  EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+  EXPECT_EQ(rig.s.InputText, "-1");
+  EXPECT_GE(rig.clock.Millis(), 181000);
+  EXPECT_LT(rig.clock.Millis(), 182500);
+  EXPECT_FALSE(rig.SentHas("\r\n"));
+}
+
+TEST(GetInput, FullAnswerRingsAndDropsTheKey) {
+  DoorRig rig;
+  rig.line.Type("\babcd\bx\r");
+  EXPECT_EQ(rig.Input(3, 0, 0), -1);
+  EXPECT_EQ(rig.s.InputText, "abx");
+  EXPECT_EQ(Count(rig.line.sent, "\a"), 1);
+  // The backspace on the empty answer sends nothing.
+  EXPECT_EQ(Count(rig.line.sent, "\b \b"), 1);
+}
+
+// What is typed, byte by byte from the caller, and the answer it gives.
+struct Typed {
+  const char* name;
+  std::string typed;
+  std::string answer;
+};
+
+std::string Words(int count) {
+  std::string t;
+  for (int i = 0; i < count; ++i) t += "word" + std::to_string(i % 10) + " ";
+  return t;
+}
+
+class Editing : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(Editing, GivesTheTextAsTyped) {
+  DoorRig rig;
+  rig.line.Type(GetParam().typed);
+  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.s.InputText, GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Editing,
+    ::testing::Values(
+        Typed{"codes_above_127_and_controls_ignored", "a\x80" "b\xff\x1b\x01\x02" "c\x7f\r",
+              "abc\x7f"},
+        Typed{"wrap_then_backspace_across_it", Words(15) + std::string(20, '\b') + "XY\r",
+              Words(15).substr(0, 70) + "XY"},
+        Typed{"wrap_keeps_spaces", Words(30) + "end\r", Words(30) + "end"},
+        // The 78th character, a space, lands in column 79 and wraps with
+        // nothing left over; the next backspace only brings the line back.
+        Typed{"space_at_the_margin", std::string(77, 'a').replace(10, 1, " ") + " \bZ\r",
+              std::string(77, 'a').replace(10, 1, " ") + " Z"},
+        Typed{"one_long_word_is_not_wrapped", std::string(85, 'w') + "\r",
+              std::string(85, 'w')}),
+    [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
+
+// The 78th character is a space in column 79: the wrap leaves nothing
+// over, and the next two words start row 10.
+TEST(GetInput, WrappedLinesShowOnTheScreen) {
+  DoorRig rig;
+  std::string text = Words(15);
+  rig.line.Type(text);
+  rig.line.TypeAt(rig.In(5), "\r");
+  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 77));
+  EXPECT_EQ(rig.Row(10), "word3 word4");
+}
+
+TEST(GetInput, BackspaceAcrossTheWrapErasesBothScreens) {
+  DoorRig rig;
+  std::string text = Words(15);
+  rig.line.Type(text + std::string(20, '\b') + "XY\r");
+  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 70) + "XY");
+  EXPECT_EQ(rig.Row(10), "");
+  EXPECT_EQ(Count(rig.line.sent, "\b \b"), 20);
+}
+
+TEST(GetInput, OneLongWordStaysOnItsLine) {
+  DoorRig rig;
+  rig.line.Type(std::string(85, 'w') + "\r");
+  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Row(9), ":" + std::string(79, 'w'));
+  EXPECT_EQ(rig.Row(10), "");
+}
+
+// A chat line has no length limit; the 20 wrapped lines it can keep end in
+// a bell for the character that would need a 21st, not in an overflow.
+TEST(GetInput, TwentyOneWrappedLinesAreRefused) {
+  DoorRig rig;
+  std::string text = Words(400);
+  rig.line.Type(text + "\r");
+  EXPECT_EQ(rig.Input(0, 0, 1), -1);
+  EXPECT_LT(rig.s.InputText.size(), text.size());
+  EXPECT_EQ(rig.s.InputText, text.substr(0, rig.s.InputText.size()));
+  EXPECT_GT(Count(rig.line.sent, "\a"), 0);
+}
+
+TEST(GetInput, LocalKeyWinsAPassOverTheCaller) {
+  DoorRig rig;
+  rig.line.TypeAt(rig.In(1), "r");
+  rig.keys.PressAt(rig.In(1), "l");
+  EXPECT_EQ(rig.Input(1, 0, 1), -1);
+  EXPECT_EQ(rig.s.InputText, "l");
+}
+
+// A sysop's function key in the same pass as a caller's character is a
+// sysop key; the character is the caller's, never the key's bytes.
+TEST(GetInput, LocalFunctionKeyLeavesTheCallersCharacter) {
+  DoorRig rig;
+  rig.line.TypeAt(rig.In(1), "r");
+  rig.keys.PressAt(rig.In(1), fakes::Scan(fakes::kHome));
+  rig.line.TypeAt(rig.In(2), "\r");
+  EXPECT_EQ(rig.Input(2, 0, 0), -1);
+  EXPECT_EQ(rig.s.InputText, "r");
+  EXPECT_EQ(rig.s.HelpShown, 1);
+}
+
+TEST(GetInput, EchoOffShowsNothing) {
+  DoorRig rig;
+  rig.line.Type("secret\r");
+  EXPECT_EQ(rig.Input(10, 0, 0, 0), -1);
+  EXPECT_EQ(rig.s.InputText, "secret");
+  EXPECT_FALSE(rig.SentHas("secret"));
+}
+
+// Waiting blocks until input or the next second: a three-minute question
+// costs about one wake a second.
+TEST(GetInput, WaitingDoesNotSpin) {
+  DoorRig rig;
+  rig.s.LocalMode = 1;
+  rig.s.BaudRate = "LOCAL";
+  rig.clock.Advance(437);  // not on a second boundary
+  EXPECT_EQ(rig.Input(1, 180, 1), -1);
+  EXPECT_EQ(rig.s.InputText, "-1");
+  EXPECT_LE(rig.clock.waits, 200);
+}
+
+TEST(GetInput, TerminateSignalEndsTheDoorWithoutFarewell) {
+  DoorRig rig;
+  platform::InstallSignalHandlers();
+  std::raise(SIGTERM);
+  EXPECT_EQ(rig.Input(1, 0, 1), 0);
+  platform::ResetSignalFlags();
+  EXPECT_FALSE(rig.SentHas("Thank you"));
+  EXPECT_FALSE(rig.line.IsOpen());
+}
+
+TEST(SetKeyCode, FirstBytePlus256TimesSecond) {
+  DoorRig rig;
+  lintel::SetKeyCode(rig.s, fakes::Scan(fakes::kF10));
+  EXPECT_EQ(rig.s.KeyCode, 0x4400);
+  lintel::SetKeyCode(rig.s, "\x1b");
+  EXPECT_EQ(rig.s.KeyCode, 27);
+  lintel::SetKeyCode(rig.s, "");
+  EXPECT_EQ(rig.s.KeyCode, 0);
+}
+
+}  // namespace
