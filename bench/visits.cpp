@@ -1,0 +1,52 @@
+#include "visits.h"
+
+namespace bench {
+
+void Need(bool ok, const std::string& what, const Stream& seen, const Install* install,
+          Child* door) {
+  if (ok) return;
+  std::string msg = what + "; last bytes: " + seen.Recent();
+  if (door && !door->Ended().empty()) msg += "; the door " + door->Ended();
+  if (install) {
+    std::string err = install->Head("door.err");
+    if (!err.empty()) msg += "; door's stderr: " + err;
+  }
+  throw StepFailed(msg);
+}
+
+RemoteVisit::RemoteVisit(const Paths& paths, const Install& inst, bool ansi,
+                         Clock::time_point* probed)
+    : install(inst) {
+  Launch l;
+  l.argv = {paths.door, "SCRAWL.CFG"};
+  l.cwd = inst.dir;
+  l.env = {"LINTEL_COM1=" + line.path, "TERM=xterm"};
+  l.errLog = inst.dir + "/door.err";
+  door = std::make_unique<Child>(l);
+  Expect(line.in.WaitFor("\x1b[6n", 10, probed), "no ANSI probe (ESC [6n) within 10 s");
+  if (ansi) {
+    line.Send("\x1b[24;80R");
+    if (probed) *probed = Clock::now();
+  }
+}
+
+LocalVisit::LocalVisit(const Paths& paths, const Install& inst) : install(inst) {
+  Launch l;
+  l.argv = {paths.door, "LOCAL"};
+  l.cwd = inst.dir;
+  l.env = {"TERM=xterm"};
+  l.tty = sysop.slave;
+  l.errLog = inst.dir + "/door.err";
+  started = Clock::now();
+  door = std::make_unique<Child>(l);
+}
+
+Reference::Reference(const Paths& paths, const std::string& mode, const std::string& arg) {
+  Launch l;
+  l.argv = {paths.self, mode, arg};
+  l.tty = pty.slave;
+  started = Clock::now();
+  proc = std::make_unique<Child>(l);
+}
+
+}  // namespace bench
