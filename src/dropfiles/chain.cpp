@@ -1,6 +1,4 @@
 // CHAIN.TXT: 29 lines, read at start; never written back.
-#include <cstdio>
-
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
@@ -17,10 +15,10 @@ void LogonFromSeconds(Session& s) {
     SetStartTime(s);
     return;
   }
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(s.LogonSeconds / 3600),
-                static_cast<int>(s.LogonSeconds / 60 % 60));
-  s.LogonTime = text;
+  auto two = [](int32_t v) {
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  };
+  s.LogonTime = two(s.LogonSeconds / 3600) + ":" + two(s.LogonSeconds / 60 % 60);
   s.LogonMinute = TimeToMinute(s.LogonTime);
 }
 

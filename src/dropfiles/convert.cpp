@@ -16,10 +16,14 @@ double RadixValue(std::string_view t, int base) {
   double v = 0;
   for (char c : t) {
     int d;
-    if (IsDigit(c)) d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
+    if (IsDigit(c))
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
     if (d >= base) break;
     v = v * base + d;
   }
@@ -33,10 +37,16 @@ double DecimalValue(std::string_view t) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
   bool digits = false;
-  while (i < t.size() && IsDigit(t[i])) { num += t[i++]; digits = true; }
+  while (i < t.size() && IsDigit(t[i])) {
+    num += t[i++];
+    digits = true;
+  }
   if (i < t.size() && t[i] == '.') {
     num += t[i++];
-    while (i < t.size() && IsDigit(t[i])) { num += t[i++]; digits = true; }
+    while (i < t.size() && IsDigit(t[i])) {
+      num += t[i++];
+      digits = true;
+    }
   }
   if (!digits) return 0;
   if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
@@ -143,9 +153,7 @@ std::string ReplaceTail(std::string_view t, size_t n, std::string_view tail) {
   return std::string(t.substr(0, keep)) + std::string(tail);
 }
 
-std::string SignedText(long v) {
-  return v < 0 ? std::to_string(v) : " " + std::to_string(v);
-}
+std::string SignedText(long v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
 
 std::string YesNo(bool on) { return on ? "Y" : "N"; }
 

@@ -83,27 +83,50 @@ void ReadDoorSys(Session& s) {
 void WriteDoorSys(Session& s) {
   auto num = [](long v) { return std::to_string(v); };
   Lines l = {"",
-             s.ComPortText, s.ConnectText, num(s.DataBits), num(s.NodeNumber),
-             s.PortSpeed, YesNo(s.DisplayOn == -1), YesNo(s.PrinterOn == -1),
-             YesNo(s.PageBell == -1), YesNo(s.CallerAlarm == -1), s.UserName,
-             s.City, s.HomePhone, s.DataPhone, s.Password, num(s.SecurityLevel),
-             num(s.TimesOn), s.LastDate, s.SecondsLeftText, num(s.MinutesLeft),
-             s.GraphicsLetter, num(s.PageLength), s.ExpertMode,
-             s.ConferencesRegistered, TrimLeft(s.Conference), s.ExpirationDate,
-             num(s.UserRecord), s.Protocol, num(s.Uploads), num(s.Downloads),
-             num(s.DailyDownloadK), num(s.MaxDailyDownloadK), s.BirthDate};
+             s.ComPortText,
+             s.ConnectText,
+             num(s.DataBits),
+             num(s.NodeNumber),
+             s.PortSpeed,
+             YesNo(s.DisplayOn == -1),
+             YesNo(s.PrinterOn == -1),
+             YesNo(s.PageBell == -1),
+             YesNo(s.CallerAlarm == -1),
+             s.UserName,
+             s.City,
+             s.HomePhone,
+             s.DataPhone,
+             s.Password,
+             num(s.SecurityLevel),
+             num(s.TimesOn),
+             s.LastDate,
+             s.SecondsLeftText,
+             num(s.MinutesLeft),
+             s.GraphicsLetter,
+             num(s.PageLength),
+             s.ExpertMode,
+             s.ConferencesRegistered,
+             TrimLeft(s.Conference),
+             s.ExpirationDate,
+             num(s.UserRecord),
+             s.Protocol,
+             num(s.Uploads),
+             num(s.Downloads),
+             num(s.DailyDownloadK),
+             num(s.MaxDailyDownloadK),
+             s.BirthDate};
   // The extended part stops at the first of these that is empty.
-  for (const std::string* t : {&s.MainDirPath, &s.GenDirPath, &s.HostSysopName,
-                               &s.Alias, &s.EventTime}) {
+  for (const std::string* t :
+       {&s.MainDirPath, &s.GenDirPath, &s.HostSysopName, &s.Alias, &s.EventTime}) {
     if (t->empty()) break;
     l.push_back(*t);
   }
   if (l.size() == 38) {
     for (const std::string& t :
-         {YesNo(s.ErrorCorrected == 1), s.AnsiNgText, s.NetworkFlag,
-          num(s.DefaultColor), num(s.TimeCredits), s.LastScanDate, s.LogonTime,
-          s.LastCallTime, num(s.MaxDailyFiles), num(s.FilesToday), num(s.UploadK),
-          num(s.DownloadK), s.Comment, num(s.DoorsOpened), num(s.MessagesLeft)}) {
+         {YesNo(s.ErrorCorrected == 1), s.AnsiNgText, s.NetworkFlag, num(s.DefaultColor),
+          num(s.TimeCredits), s.LastScanDate, s.LogonTime, s.LastCallTime, num(s.MaxDailyFiles),
+          num(s.FilesToday), num(s.UploadK), num(s.DownloadK), s.Comment, num(s.DoorsOpened),
+          num(s.MessagesLeft)}) {
       l.push_back(t);
     }
   }

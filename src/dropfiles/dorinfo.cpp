@@ -41,10 +41,18 @@ void ReadDorinfo(Session& s) {
 
 void WriteDorinfo(Session& s) {
   Lines l = {"",
-             Trim(s.HostBbsName), s.HostSysopFirstName, s.HostSysopLastName,
-             s.LocalMode == 1 ? "COM0" : s.ComPortText, s.BaudLineText,
-             s.NetworkFlag, s.FirstName, s.LastName, s.City, s.GraphicsLetter,
-             SignedText(s.SecurityLevel), SignedText(s.MinutesLeft)};
+             Trim(s.HostBbsName),
+             s.HostSysopFirstName,
+             s.HostSysopLastName,
+             s.LocalMode == 1 ? "COM0" : s.ComPortText,
+             s.BaudLineText,
+             s.NetworkFlag,
+             s.FirstName,
+             s.LastName,
+             s.City,
+             s.GraphicsLetter,
+             SignedText(s.SecurityLevel),
+             SignedText(s.MinutesLeft)};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
   WriteLines(s, s.DropFilePath, l, kWhereWriteDorinfo);
 }

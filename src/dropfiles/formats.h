@@ -1,6 +1,6 @@
 // Inside the drop-file layer: the readers and writers of each kind, the
-// location numbers their error trap reports, and the small text and record
-// helpers they share.
+// location numbers their error trap reports, and the small text helpers they
+// share.
 #pragma once
 
 #include <cstdint>
@@ -14,25 +14,42 @@
 
 namespace dropfiles {
 
-// Location numbers handed to ReportError. The existence checks use the
-// numbers the hosts' documentation lists; the later steps of each reader
-// and the writers have numbers of their own.
+// Location numbers handed to ReportError: one per kind for its existence
+// check (the number the error log has always shown for a missing file of
+// that kind), and one for each later step of a reader and for each writer.
 enum Where : int {
   kWhereConfigLines = 44,
-  kWhereCallinfo = 20, kWhereCallinfoRead = 21,
-  kWhereDoorSys = 30, kWhereDoorSysRead = 31,
-  kWhereDorinfo = 40, kWhereDorinfoRead = 41,
-  kWhereGtuser = 45, kWhereGtuserRead = 46, kWhereGtuserWords = 47,
-  kWherePcbSys = 50, kWherePcbSysRead = 51, kWherePcbDat = 52,
-  kWhereUsersFile = 53, kWhereUsersPcbSys = 55, kWhereUsersSys = 56,
-  kWhereTribbs = 73, kWhereTribbsRead = 74,
-  kWhereUserinfo = 75, kWhereUserinfoRead = 76,
-  kWhereSfdoors = 120, kWhereSfdoorsRead = 121,
-  kWhereChain = 130, kWhereChainRead = 131,
-  kWhereWritePcbSys = 201, kWhereWriteUsersPcbSys = 202,
-  kWhereWriteDoorSys = 203, kWhereWriteCallinfo = 204,
-  kWhereWriteDorinfo = 206, kWhereWriteSfdoors = 207,
-  kWhereWriteUserinfo = 208, kWhereWriteTribbs = 210,
+  kWhereCallinfo = 20,
+  kWhereCallinfoRead = 21,
+  kWhereDoorSys = 30,
+  kWhereDoorSysRead = 31,
+  kWhereDorinfo = 40,
+  kWhereDorinfoRead = 41,
+  kWhereGtuser = 45,
+  kWhereGtuserRead = 46,
+  kWhereGtuserWords = 47,
+  kWherePcbSys = 50,
+  kWherePcbSysRead = 51,
+  kWherePcbDat = 52,
+  kWhereUsersFile = 53,
+  kWhereUsersPcbSys = 55,
+  kWhereUsersSys = 56,
+  kWhereTribbs = 73,
+  kWhereTribbsRead = 74,
+  kWhereUserinfo = 75,
+  kWhereUserinfoRead = 76,
+  kWhereSfdoors = 120,
+  kWhereSfdoorsRead = 121,
+  kWhereChain = 130,
+  kWhereChainRead = 131,
+  kWhereWritePcbSys = 201,
+  kWhereWriteUsersPcbSys = 202,
+  kWhereWriteDoorSys = 203,
+  kWhereWriteCallinfo = 204,
+  kWhereWriteDorinfo = 206,
+  kWhereWriteSfdoors = 207,
+  kWhereWriteUserinfo = 208,
+  kWhereWriteTribbs = 210,
   kWhereWriteUsersSys = 212,
 };
 
@@ -70,11 +87,10 @@ void Trapped(Session& s, int location, Fn&& step);
 using Lines = std::vector<std::string>;
 // Checks the file (location), then reads up to capacity lines under the
 // trap (readLocation), spaces trimmed at both ends unless trim is false.
-Lines ReadLines(Session& s, const std::string& path, int capacity,
-                int location, int readLocation, bool trim = true);
+Lines ReadLines(Session& s, const std::string& path, int capacity, int location, int readLocation,
+                bool trim = true);
 // Replaces the file with the lines, each ended by CR LF, under the trap.
-void WriteLines(Session& s, const std::string& path, const Lines& lines,
-                int location);
+void WriteLines(Session& s, const std::string& path, const Lines& lines, int location);
 
 // The stored line n of the kept lines, or empty.
 const std::string& KeptLine(const Session& s, size_t n);

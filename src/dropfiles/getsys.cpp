@@ -1,7 +1,7 @@
 // Choosing the drop-file kind by the end of its path, the existence check
 // the readers share, and the completion rules applied after any reader.
-#include "platform/errors.h"
 #include "dropfiles/formats.h"
+#include "platform/errors.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 
@@ -13,7 +13,8 @@ namespace {
 [[noreturn]] void ConfigurationError(Session& s) {
   terminal::LocalBell(s);
   terminal::LocalPrint(s, "", true);
-  terminal::LocalPrint(s, "Configuration error!  You must specify the path to one of the following:", true);
+  terminal::LocalPrint(
+      s, "Configuration error!  You must specify the path to one of the following:", true);
   terminal::LocalPrint(s, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", true);
   terminal::LocalPrint(s, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS", true);
   terminal::Delay(s, 3);
@@ -49,17 +50,28 @@ void ReadGtuserPair(Session& s) {
 
 void GetSys(Session& s) {
   const std::string& p = s.DropFilePath;
-  if (EndsWith(p, "PCBOARD.SYS")) ReadPcboardSys(s);
-  else if (EndsWith(p, "USERS.SYS")) ReadUsersSys(s);
-  else if (EndsWith(p, "DOOR.SYS")) ReadDoorSys(s);
-  else if (EndsWith(p, "CALLINFO.BBS")) ReadCallinfo(s);
-  else if (EndsWith(p, "CHAIN.TXT")) ReadChainTxt(s);
-  else if (Contains(Right(p, 12), "DORINFO")) ReadDorinfo(s);
-  else if (EndsWith(p, "SFDOORS.DAT")) ReadSfdoors(s);
-  else if (EndsWith(p, "USERINFO.DAT")) ReadUserinfoPair(s);
-  else if (EndsWith(p, "GTUSER.BBS")) ReadGtuserPair(s);
-  else if (EndsWith(p, "TRIBBS.SYS")) ReadTribbs(s);
-  else ConfigurationError(s);
+  if (EndsWith(p, "PCBOARD.SYS"))
+    ReadPcboardSys(s);
+  else if (EndsWith(p, "USERS.SYS"))
+    ReadUsersSys(s);
+  else if (EndsWith(p, "DOOR.SYS"))
+    ReadDoorSys(s);
+  else if (EndsWith(p, "CALLINFO.BBS"))
+    ReadCallinfo(s);
+  else if (EndsWith(p, "CHAIN.TXT"))
+    ReadChainTxt(s);
+  else if (Contains(Right(p, 12), "DORINFO"))
+    ReadDorinfo(s);
+  else if (EndsWith(p, "SFDOORS.DAT"))
+    ReadSfdoors(s);
+  else if (EndsWith(p, "USERINFO.DAT"))
+    ReadUserinfoPair(s);
+  else if (EndsWith(p, "GTUSER.BBS"))
+    ReadGtuserPair(s);
+  else if (EndsWith(p, "TRIBBS.SYS"))
+    ReadTribbs(s);
+  else
+    ConfigurationError(s);
 }
 
 void CheckDropFile(Session& s, const std::string& path, int location) {

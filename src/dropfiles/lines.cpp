@@ -7,12 +7,10 @@
 
 namespace dropfiles {
 
-void TrapFailure(Session& s, int code, int location) {
-  terminal::ReportError(s, code, location);
-}
+void TrapFailure(Session& s, int code, int location) { terminal::ReportError(s, code, location); }
 
-Lines ReadLines(Session& s, const std::string& path, int capacity,
-                int location, int readLocation, bool trim) {
+Lines ReadLines(Session& s, const std::string& path, int capacity, int location, int readLocation,
+                bool trim) {
   CheckDropFile(s, path, location);
   Lines lines(static_cast<size_t>(capacity) + 1);
   Trapped(s, readLocation, [&] {
@@ -25,8 +23,7 @@ Lines ReadLines(Session& s, const std::string& path, int capacity,
   return lines;
 }
 
-void WriteLines(Session& s, const std::string& path, const Lines& lines,
-                int location) {
+void WriteLines(Session& s, const std::string& path, const Lines& lines, int location) {
   std::string text;
   for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + "\r\n";
   Trapped(s, location, [&] { platform::ReplaceFile(platform::ResolvePath(path), text); });

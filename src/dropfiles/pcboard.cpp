@@ -110,7 +110,8 @@ void TakeSpeeds(Session& s) {
 std::string UsersRecord(Session& s) {
   std::string r;
   Trapped(s, kWhereUsersFile, [&] {
-    r = Record(platform::ReadWholeFile(platform::ResolvePath(s.UsersFilePath)), s.UserRecord, kUsersSize);
+    r = Record(platform::ReadWholeFile(platform::ResolvePath(s.UsersFilePath)), s.UserRecord,
+               kUsersSize);
   });
   return r;
 }
@@ -129,7 +130,9 @@ void PutSwitches(Session& s, std::string& r) {
   PutFlag(r, 6, s.CallerAlarm);
 }
 
-std::string PcbSysPathOfUsers(const Session& s) { return ReplaceTail(s.DropFilePath, 9, "PCBOARD.SYS"); }
+std::string PcbSysPathOfUsers(const Session& s) {
+  return ReplaceTail(s.DropFilePath, 9, "PCBOARD.SYS");
+}
 
 // The kept record, whole even if start-up never filled it.
 std::string& Kept(std::string& record, size_t size) {
@@ -143,7 +146,8 @@ void ReadPcboardSys(Session& s) {
   s.DropFileType = 1;
   CheckDropFile(s, s.DropFilePath, kWherePcbSys);
   Trapped(s, kWherePcbSysRead, [&] {
-    s.PcbSysRecord = Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kPcbSysSize);
+    s.PcbSysRecord =
+        Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kPcbSysSize);
   });
   TakeSpeeds(s);
   RequireSpeed(s);
@@ -195,7 +199,8 @@ void ReadUsersSys(Session& s) {
   s.ExpirationDate = Field(u, 185, 6);
   s.LastDate = DateOf(u, 87);
   Trapped(s, kWhereUsersSys, [&] {
-    s.UsersSysRecord = Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kUsersSysSize);
+    s.UsersSysRecord =
+        Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kUsersSysSize);
   });
   const std::string& r = s.UsersSysRecord;
   s.UserName = Cleaned(r, 40, 26);
@@ -248,7 +253,8 @@ void WritePcboardSys(Session& s) {
   PutText(r, 8, 1, s.SysopNextFlag);
   PutText(r, 12, 1, s.NodeChat);
   PutText(r, 80, 4, Trim(s.Language));
-  Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, r); });
+  Trapped(s, kWhereWritePcbSys,
+          [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, r); });
 }
 
 void WriteUsersSys(Session& s) {
@@ -282,7 +288,8 @@ void WriteUsersSys(Session& s) {
   // session changed it.
   if (s.MessagesRead != Clamp16(Get32(u, 250))) Put32(u, 250, s.MessagesRead);
   if (s.MessagesLeft != Clamp16(Get32(u, 254))) Put32(u, 254, s.MessagesLeft);
-  Trapped(s, kWhereWriteUsersSys, [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, u); });
+  Trapped(s, kWhereWriteUsersSys,
+          [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, u); });
 }
 
 }  // namespace dropfiles

@@ -30,8 +30,8 @@ void ReadSfdoors(Session& s) {
   // LogonTime as hours and minutes without padding; LogonMinute keeps the
   // start time.
   s.LogonSeconds = Number32(l[15]);
-  s.LogonTime = std::to_string(s.LogonSeconds / 3600) + ":" +
-                std::to_string(s.LogonSeconds % 3600 / 60);
+  s.LogonTime =
+      std::to_string(s.LogonSeconds / 3600) + ":" + std::to_string(s.LogonSeconds % 3600 / 60);
   if (Upper(l[21]) == "TRUE") s.ErrorCorrected = 1;
   s.NodeNumber = Number16(l[24]);
   s.FilesToday = Number32(l[26]);
@@ -48,16 +48,38 @@ void WriteSfdoors(Session& s) {
   auto num = [](long v) { return std::to_string(v); };
   auto kept = [&](size_t n) { return KeptLine(s, n); };
   Lines l = {"",
-             num(s.UserRecord), s.UserName, s.Password, s.FirstName,
-             s.BaudRate == "LOCAL" ? "0" : s.BaudRate, num(s.ComPort),
-             num(s.MinutesLeft), num(Number32(kept(8))), kept(9), kept(10),
-             num(s.SecurityLevel), num(s.Uploads), num(s.Downloads),
-             num(s.TimeAllowed), num(s.LogonSeconds), num(Number16(kept(16))),
-             kept(17), kept(18), kept(19), kept(20),
-             s.ErrorCorrected == 1 ? "TRUE" : "FALSE", kept(22), kept(23),
-             num(s.NodeNumber), num(Number32(kept(25))), num(s.FilesToday),
-             num(s.MaxDailyDownloadK), num(s.DailyDownloadK), num(s.UploadK),
-             num(s.DownloadK), s.HomePhone, s.City};
+             num(s.UserRecord),
+             s.UserName,
+             s.Password,
+             s.FirstName,
+             s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
+             num(s.ComPort),
+             num(s.MinutesLeft),
+             num(Number32(kept(8))),
+             kept(9),
+             kept(10),
+             num(s.SecurityLevel),
+             num(s.Uploads),
+             num(s.Downloads),
+             num(s.TimeAllowed),
+             num(s.LogonSeconds),
+             num(Number16(kept(16))),
+             kept(17),
+             kept(18),
+             kept(19),
+             kept(20),
+             s.ErrorCorrected == 1 ? "TRUE" : "FALSE",
+             kept(22),
+             kept(23),
+             num(s.NodeNumber),
+             num(Number32(kept(25))),
+             num(s.FilesToday),
+             num(s.MaxDailyDownloadK),
+             num(s.DailyDownloadK),
+             num(s.UploadK),
+             num(s.DownloadK),
+             s.HomePhone,
+             s.City};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
   WriteLines(s, s.DropFilePath, l, kWhereWriteSfdoors);
 }

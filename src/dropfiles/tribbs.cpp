@@ -41,12 +41,24 @@ void ReadTribbs(Session& s) {
 void WriteTribbs(Session& s) {
   auto num = [](long v) { return std::to_string(v); };
   Lines l = {"",
-             num(s.UserRecord), s.UserName, s.Password, num(s.SecurityLevel),
-             s.ExpertMode, YesNo(s.AnsiMode == -1), num(s.MinutesLeft),
-             s.HomePhone, s.City, s.BirthDate, num(s.NodeNumber), num(s.ComPort),
+             num(s.UserRecord),
+             s.UserName,
+             s.Password,
+             num(s.SecurityLevel),
+             s.ExpertMode,
+             YesNo(s.AnsiMode == -1),
+             num(s.MinutesLeft),
+             s.HomePhone,
+             s.City,
+             s.BirthDate,
+             num(s.NodeNumber),
+             num(s.ComPort),
              s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
-             s.PortSpeed == "LOCAL" ? "0" : s.PortSpeed, KeptLine(s, 15),
-             YesNo(s.ErrorCorrected == -1), s.HostBbsName, s.SysopName};
+             s.PortSpeed == "LOCAL" ? "0" : s.PortSpeed,
+             KeptLine(s, 15),
+             YesNo(s.ErrorCorrected == -1),
+             s.HostBbsName,
+             s.SysopName};
   WriteLines(s, s.DropFilePath, l, kWhereWriteTribbs);
 }
 

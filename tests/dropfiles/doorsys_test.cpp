@@ -76,9 +76,9 @@ TEST_F(DropDir, DoorSysShortFile) {
   EXPECT_EQ(s.LogonMinute, 600);
   Visit(5);
   ASSERT_EQ(WriteBack(), -1);
-  std::string expected = Text({"COM1:", "2400", "8", "0", "", "N", "N", "N", "N", "", "", "",
-                               "", "", "0", "0", "--", "", "5", "", "0", "", "", "", "", "0",
-                               "", "0", "0", "0", "0", ""});
+  std::string expected =
+      Text({"COM1:", "2400", "8", "0", "",  "N", "N", "N", "N", "",  "", "",  "",  "",  "0", "0",
+            "--",    "",     "5", "",  "0", "",  "",  "",  "",  "0", "", "0", "0", "0", "0", ""});
   EXPECT_EQ(Read("DOOR.SYS"), expected);
 }
 

@@ -6,7 +6,8 @@ namespace {
 
 // Lines 1..n of a file where the given lines hold values and the others
 // are empty.
-std::vector<std::string> Lines(size_t n, std::initializer_list<std::pair<size_t, std::string>> set) {
+std::vector<std::string> Lines(size_t n,
+                               std::initializer_list<std::pair<size_t, std::string>> set) {
   std::vector<std::string> l(n);
   for (const auto& [line, value] : set) l[line - 1] = value;
   return l;
@@ -42,10 +43,8 @@ TEST_F(DropDir, CallinfoSpeedPortAndNode) {
     int16_t nodeNumber;
     const char* codeBack;
   } cases[] = {
-      {"5", "", "COM1", "", "LOCAL", 1, "5"},
-      {"7", "", "COM1:", "0", "7", 1, "7"},
-      {"0", "local", "COM1", "2", "LOCAL", 2, "5"},
-      {"3", "", "COM5", "-3", "LOCAL", 1, "5"},
+      {"5", "", "COM1", "", "LOCAL", 1, "5"},       {"7", "", "COM1:", "0", "7", 1, "7"},
+      {"0", "local", "COM1", "2", "LOCAL", 2, "5"}, {"3", "", "COM5", "-3", "LOCAL", 1, "5"},
       {"1", "", "COM4", "4", "300", 4, "1"},
   };
   for (const Case& c : cases) {
@@ -193,8 +192,8 @@ TEST_F(DropDir, TribbsLocalSpeedsGoBackAsZero) {
   EXPECT_EQ(s.PortSpeed, "LOCAL");
   EXPECT_EQ(s.LocalMode, 1);
   ASSERT_EQ(WriteBack(), -1);
-  EXPECT_EQ(Read("TRIBBS.SYS"), Text({"0", "", "", "0", "", "N", "0", "", "", "", "0", "0",
-                                      "0", "0", "", "N", "", ""}));
+  EXPECT_EQ(Read("TRIBBS.SYS"), Text({"0", "", "", "0", "", "N", "0", "", "", "", "0", "0", "0",
+                                      "0", "", "N", "", ""}));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 namespace {
 
-void Put(std::string& r, size_t at, const std::string& bytes) { r.replace(at, bytes.size(), bytes); }
+void Put(std::string& r, size_t at, const std::string& bytes) {
+  r.replace(at, bytes.size(), bytes);
+}
 void Put16(std::string& r, size_t at, int v) {
   r[at] = static_cast<char>(v & 0xFF);
   r[at + 1] = static_cast<char>(v >> 8 & 0xFF);
@@ -172,9 +174,9 @@ TEST_F(DropDir, PcbDatFromTheEnvironment) {
 std::string UsersSys() {
   std::string r = Pattern(258);
   r[39] = 0;
-  Put(r, 40, Padded("PAT CALLER", 26, '\0') + Padded("SPRINGFIELD", 25, '\0') +
-                 Padded("SECRET", 13, '\0') + Padded("217-555-0102", 14) +
-                 Padded("217-555-0101", 14));
+  Put(r, 40,
+      Padded("PAT CALLER", 26, '\0') + Padded("SPRINGFIELD", 25, '\0') +
+          Padded("SECRET", 13, '\0') + Padded("217-555-0102", 14) + Padded("217-555-0101", 14));
   Put(r, 134, std::string("09:00\0", 6));
   r[140] = 1;
   r[141] = 'Z';
@@ -218,9 +220,9 @@ TEST_F(DropDir, UsersSysRoundTripKeepsPaddingAndCounts) {
   EXPECT_EQ(s.MinutesUsed, 0);  // kind 2 does not read offset 54
 
   Visit();
-  s.TimeAdjust = 5;        // the sysop took five minutes
-  s.SecurityLevel = 310;   // and raised the level
-  s.Language = "XX";       // not written for this kind
+  s.TimeAdjust = 5;       // the sysop took five minutes
+  s.SecurityLevel = 310;  // and raised the level
+  s.Language = "XX";      // not written for this kind
   ASSERT_EQ(WriteBack(), -1);
   std::string expectedUsers = users;
   expectedUsers[39] = 1;

@@ -14,8 +14,9 @@ TEST_F(DropDir, MissingFileReportsKindAndLocation) {
     int16_t type;
     int location;
   } cases[] = {
-      {"PCBOARD.SYS", 1, 50},  {"DOOR.SYS", 3, 30},     {"MYDOOR.SYS", 3, 30},
-      {"CALLINFO.BBS", 4, 20}, {"CHAIN.TXT", 5, 130},   {"DORINFO1.DEF", 6, 40},
+      {"PCBOARD.SYS", 1, 50},  {"DOOR.SYS", 3, 30},
+      {"MYDOOR.SYS", 3, 30},   {"CALLINFO.BBS", 4, 20},
+      {"CHAIN.TXT", 5, 130},   {"DORINFO1.DEF", 6, 40},
       {"DORINFO.DEF", 6, 40},  {"C:\\BBS\\DORINFO3.DEF", 6, 40},
       {"SFDOORS.DAT", 7, 120}, {"USERINFO.DAT", 3, 30},  // its DOOR.SYS first
       {"GTUSER.BBS", 9, 45},   {"TRIBBS.SYS", 10, 73},
@@ -55,8 +56,10 @@ TEST_F(DropDir, UnknownNamesAreAConfigurationError) {
     EXPECT_EQ(ReadDrop(path), 1) << path;
     EXPECT_EQ(s.DropFileType, 0) << path;
     std::string screen = rig.screen.Dump();
-    EXPECT_NE(screen.find("Configuration error!  You must specify the path to one of the following:"),
-              std::string::npos) << path;
+    EXPECT_NE(
+        screen.find("Configuration error!  You must specify the path to one of the following:"),
+        std::string::npos)
+        << path;
     EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"),
               std::string::npos);
     EXPECT_GE(rig.clock.Millis() - before, 2900);
