@@ -47,6 +47,20 @@ void ClearWholeLocal(Session& s) {
   s.dev.screen->ClearAll();
 }
 
+// The console wraps as soon as a row's 80th cell is written, so a full
+// row followed by a line end moves down twice and the region scrolls: the
+// replayed rows land too high on the sysop's screen. The sysop's screen is
+// where they came from, so its rows 1 to 23 are put back as they were.
+void RestoreLocalRows(Session& s, const std::array<uint16_t, 2000>& saved) {
+  if (s.DisplayOn != -1) return;
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      uint16_t cell = saved[static_cast<size_t>((row - 1) * 80 + col - 1)];
+      s.dev.screen->PutCell(row, col, static_cast<uint8_t>(cell & 0xFF),
+                            static_cast<uint8_t>(cell >> 8));
+    }
+}
+
 std::string HourMinute(Session& s) { return terminal::ClockText(s).substr(0, 5); }
 
 }  // namespace
@@ -145,6 +159,7 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
     show(run, current, row < 22 ? 1 : 0);
     run.clear();
   }
+  RestoreLocalRows(s, saved);
 }
 
 }  // namespace lintel

@@ -81,6 +81,22 @@ struct DoorRig : fakes::Rig {
   }
 };
 
+// The bytes without their ANSI control sequences (ESC [ ... letter).
+inline std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !((bytes[i] >= 'A' && bytes[i] <= 'Z') ||
+                                   (bytes[i] >= 'a' && bytes[i] <= 'z')))
+        ++i;
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
 // Occurrences of needle in haystack.
 inline int Count(const std::string& haystack, const std::string& needle) {
   int n = 0;
