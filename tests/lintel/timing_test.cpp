@@ -1,0 +1,149 @@
+// The watchdogs: keyboard time-out, time limit, the idle port re-open, the
+// midnight quirk, and carrier loss while waiting, while sending and at a
+// failed re-open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door_rig.h"
+
+namespace {
+
+TEST(CheckTime, KeyboardTimeOutAfterFiveMinutes) {
+  DoorRig rig;
+  int64_t quietUntil = -1;
+  rig.line.onSend = [&](std::string_view bytes) {
+    if (quietUntil < 0 && std::string(bytes).find("Keyboard timeout") != std::string::npos)
+      quietUntil = rig.clock.Millis();
+  };
+  EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), 0);
+  EXPECT_GE(quietUntil, 301000);
+  EXPECT_LT(quietUntil, 302000);
+  EXPECT_TRUE(rig.SentHas("Keyboard timeout after 5.0 minutes . . .\x1b[0m\a"));
+  EXPECT_GT(rig.line.sent.find("Thank you for using "), rig.line.sent.find("Keyboard timeout"));
+  EXPECT_GE(rig.clock.Millis(), quietUntil + 3000);  // three seconds to read it
+  // The port was closed and opened again two or three times in each of the
+  // windows at 50 to 55 and 110 to 115 seconds of idleness.
+  int reopens = rig.line.opens - 1;
+  EXPECT_GE(reopens, 4);
+  EXPECT_LE(reopens, 6);
+  EXPECT_EQ(rig.line.closes, reopens + 1);
+}
+
+TEST(CheckTime, ReopensAreInvisibleToTheCaller) {
+  DoorRig rig;
+  std::vector<int64_t> sendTimes;
+  rig.line.onSend = [&](std::string_view) { sendTimes.push_back(rig.clock.Millis()); };
+  rig.line.TypeAt(rig.In(120), "\r");
+  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.line.opens - 1, rig.line.closes);
+  EXPECT_GE(rig.line.closes, 4);
+  for (int64_t t : sendTimes) EXPECT_TRUE(t == 0 || t == 120000) << t;
+}
+
+// With no sysop keys the door ends at the first check after MinutesLeft has
+// dropped to 1; each Up arrow gives five minutes more.
+TEST(CheckTime, TimeLimitEndsTheDoor) {
+  struct Case {
+    int16_t timeLeft;
+    int ups;
+    int64_t endsAt;  // seconds
+  } cases[] = {{10, 0, 540}, {10, 2, 1140}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    DoorRig rig;
+    rig.s.TimeLeft = c.timeLeft;
+    rig.Restart();
+    for (int i = 0; i < c.ups; ++i) rig.keys.PressAt(rig.In(1 + i), fakes::Scan(fakes::kUp));
+    for (int minute = 1; minute < 30; ++minute) rig.line.TypeAt(rig.In(60.0 * minute), "a");
+    int64_t endedAt = -1;
+    rig.line.onSend = [&](std::string_view bytes) {
+      if (endedAt < 0 && std::string(bytes).find("Sorry, but your time has expired!") != std::string::npos)
+        endedAt = rig.clock.Millis();
+    };
+    EXPECT_EQ(rig.Input(100, 0, 0), 0);
+    EXPECT_GE(endedAt, c.endsAt * 1000) << c.timeLeft << " " << c.ups;
+    EXPECT_LT(endedAt, c.endsAt * 1000 + 1000) << c.timeLeft << " " << c.ups;
+    EXPECT_TRUE(rig.SentHas("Thank you for using "));
+  }
+}
+
+// A keystroke at 23:59:59 and then silence: after midnight the idle time is
+// negative, so neither the time-out nor the re-open comes.
+TEST(CheckTime, IdleAfterMidnightIsNegative) {
+  DoorRig rig;
+  rig.clock.Set(23, 59, 59);
+  rig.Restart();
+  rig.line.Type("a");
+  rig.line.TypeAt(rig.In(601), "b\r");
+  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.s.InputText, "ab");
+  EXPECT_EQ(rig.line.opens, 1);
+  EXPECT_EQ(rig.s.MinutesLeft, 49);  // the door counts on past midnight
+}
+
+TEST(CheckTime, LocalSessionNeverReopens) {
+  DoorRig rig;
+  rig.s.LocalMode = 1;
+  rig.s.BaudRate = "LOCAL";
+  rig.keys.PressAt(rig.In(120), "\r");
+  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.line.opens, 1);
+  EXPECT_EQ(rig.line.closes, 0);
+}
+
+// A DOOR.SYS session whose carrier handling is armed, as start-up leaves it.
+void ArmCarrier(DoorRig& rig) {
+  rig.s.DropFileType = 3;
+  rig.s.DropFilePath = "DOOR.SYS";
+  rig.s.ComPortText = "COM1:";
+  rig.s.CarrierHandler = [](lintel::Session& x) { lintel::CarrierLost(x); };
+  rig.s.CarrierEventArmed = true;
+}
+
+void ExpectCarrierLostExit(DoorRig& rig) {
+  EXPECT_TRUE(rig.ScreenHas("Carrier lost ... Loading Test BBS"));
+  EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));  // written back
+  EXPECT_FALSE(rig.line.IsOpen());
+  EXPECT_FALSE(rig.SentHas("Thank you"));
+  EXPECT_EQ(rig.s.LocalMode, 1);
+}
+
+TEST(CarrierLost, HangUpWhileWaiting) {
+  DoorRig rig;
+  ArmCarrier(rig);
+  rig.line.Type("ab");
+  rig.line.HangUpAt(rig.In(5));
+  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_LT(rig.clock.Millis(), 6000);
+  ExpectCarrierLostExit(rig);
+}
+
+TEST(CarrierLost, HangUpWhileAFileIsSent) {
+  DoorRig rig;
+  ArmCarrier(rig);
+  std::string file;
+  for (int i = 1; i <= 10; ++i) file += "line " + std::to_string(i) + "\r\n";
+  ScratchDir::Put("MAIN.ASC", file);
+  int lines = 0;
+  rig.line.onSend = [&](std::string_view bytes) {
+    if (std::string(bytes).starts_with("line ") && ++lines == 3) rig.line.HangUpAt(rig.clock.Millis());
+  };
+  std::string name = "MAIN.ASC";
+  EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name, 0, 0); }), 0);
+  EXPECT_TRUE(rig.SentHas("line 3"));
+  EXPECT_FALSE(rig.SentHas("line 4"));
+  ExpectCarrierLostExit(rig);
+}
+
+TEST(CarrierLost, FailedReopenIsACarrierLoss) {
+  DoorRig rig;
+  ArmCarrier(rig);
+  rig.line.openFails = true;
+  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_GE(rig.clock.Millis(), 50000);
+  EXPECT_LT(rig.clock.Millis(), 53000);
+  ExpectCarrierLostExit(rig);
+}
+
+}  // namespace
