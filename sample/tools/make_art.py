@@ -2,6 +2,9 @@
 """Draws the sample installation's display files, ANSI (.ANS) and plain
 (.ASC): MAIN, ASK1, ASK2, ENTER and GOODBYE.
 
+The door shows a file without cursor movements line by line, and pauses
+after 21 lines; so no screen here is longer than 20 rows.
+
 The door prints its own texts over these screens, so each leaves room:
 the add question at row 4 from column 19 (blue on grey), the view question
 at row 10 from column 21, the ruler at row 8 and the entry at row 9 from
@@ -18,6 +21,7 @@ import random
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
 COLS = 79
+ROWS = 20  # a longer file would stop at a page prompt
 ESC = "\x1b"
 
 # PC colour number -> ANSI colour digit.
@@ -146,7 +150,9 @@ class Canvas:
 
 def save(name, lines):
     data = "".join(line + "\r\n" for line in lines).encode("cp437")
-    assert b"\x1b[A" not in data.upper() and b"\x1b[S" not in data.upper()
+    for form in (b"A", b"B", b"C", b"D", b"S"):  # these would send it as one block
+        assert b"\x1b[" + form not in data.upper()
+    assert len(lines) <= ROWS, name
     for line in lines:
         visible = line
         while ESC in visible:
@@ -180,8 +186,8 @@ def spray_can(cv, row, col):
 
 # MAIN: the wall with the title sprayed across it.
 def main_screen():
-    cv = Canvas(21)
-    cv.bricks(1, 21, seed=7)
+    cv = Canvas(ROWS)
+    cv.bricks(1, ROWS, seed=7)
     cv.big(2, 1 + (COLS - glyph_width("WALL")) // 2, "WALL", [11, 11, 3, 9, 1])
     cv.big(8, 1 + (COLS - glyph_width("SCRAWLS")) // 2, "SCRAWLS", [14, 14, 12, 13, 5],
            drips=[(1, 2), (14, 1), (27, 2), (40, 1), (51, 2), (66, 1)])
@@ -206,8 +212,8 @@ def main_plain():
 
 # ASK1: the add question sits in a grey panel across row 4.
 def ask1_screen():
-    cv = Canvas(22)
-    cv.bricks(1, 22, seed=11)
+    cv = Canvas(ROWS)
+    cv.bricks(1, ROWS, seed=11)
     cv.box(2, 15, 6, 64, 8, 7)
     cv.put(2, 31, " leave your mark ", 1, 7)
     cv.big(9, 1 + (COLS - glyph_width("SCRAWL?")) // 2, "SCRAWL?", [11, 11, 3, 9, 1],
@@ -226,8 +232,8 @@ def ask1_plain():
 
 # ASK2: the view question in a grey panel across row 10.
 def ask2_screen():
-    cv = Canvas(22)
-    cv.bricks(1, 22, seed=23)
+    cv = Canvas(ROWS)
+    cv.bricks(1, ROWS, seed=23)
     cv.big(1, 1 + (COLS - glyph_width("READ?")) // 2, "READ?", [10, 10, 2, 3, 3],
            drips=[(5, 1), (26, 1)])
     cv.box(8, 17, 12, 64, 8, 7)
@@ -246,8 +252,8 @@ def ask2_plain():
 
 # ENTER: the title, a grey strip for the ruler (row 8) and the entry (row 9).
 def enter_screen():
-    cv = Canvas(22)
-    cv.bricks(1, 22, seed=5)
+    cv = Canvas(ROWS)
+    cv.bricks(1, ROWS, seed=5)
     cv.big(1, 3, "WRITE", [13, 13, 5, 12, 4], drips=[(3, 1), (30, 1)])
     cv.fill(1, 53, 5, 79, " ", 7, 0)
     cv.put(2, 54, "One line, 75 letters.", 15, 0)

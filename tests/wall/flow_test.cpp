@@ -1,0 +1,212 @@
+// Whole visits through RunDoor: the two tracks, the questions, adding a
+// line, the wall's error handler, and another node adding at the same time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "visit_support.h"
+
+namespace {
+
+const std::string kAdd = "Would you like to add to the wall [Y/n]?";
+const std::string kView = "Would you like to view the wall [Y/n]?";
+const std::string kRuler =
+    ">--------1---------2---------3---------4---------5---------6---------7-------<";
+
+void ExpectBulletinsOf(const wall::WallLines& w) {
+  wall::Bulletins b = wall::BuildBulletins(w);
+  EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), b.ansi);
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), b.plain);
+  EXPECT_EQ(ScratchDir::Get("BULL@.BLT"), b.atCodes);
+  EXPECT_EQ(ScratchDir::Get("BULLR.BLT"), b.rip);
+}
+
+TEST_F(VisitTest, NoAndNoLeavesTheWallAndBulletinsAlone) {
+  AnswerProbe();
+  Keys({"\r", "n", "n", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
+  for (const char* f : {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT", "SCRAWL.LCK"})
+    EXPECT_FALSE(ScratchDir::Has(f)) << f;
+  const std::string& sent = rig.line.sent;
+  // The questions at their places in blue on grey, once each.
+  EXPECT_EQ(Count(sent, "\x1b[4;19f\x1b[0;34;47m" + kAdd), 1u);
+  EXPECT_EQ(Count(sent, "\x1b[10;21f\x1b[0;34;47m" + kView), 1u);
+  EXPECT_NE(sent.find("Thank you for using"), std::string::npos);
+  EXPECT_EQ(ScratchDir::Get("DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
+}
+
+TEST_F(VisitTest, YesAndALineRotatesTheWallAndRewritesTheBulletins) {
+  AnswerProbe();
+  Keys({"\r", "y", "Hello from the far side\r", "y", "\r", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  wall::WallLines expected = RotatedSample(sampleWall, "Hello from the far side");
+  EXPECT_EQ(wall::ReadWall(), expected);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA").size(), sampleWall.size() -
+                                                    sampleWall.find("\r\n") - 2 +
+                                                    std::string("Hello from the far side\r\n").size());
+  ExpectBulletinsOf(expected);
+  const std::string& sent = rig.line.sent;
+  EXPECT_NE(sent.find("\x1b[8;2f\x1b[0;34;47m" + kRuler), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[9;2f\x1b[1;33;47m:"), std::string::npos);
+  // The wall was shown after the add: its newest line in colour 13.
+  EXPECT_NE(sent.find("\x1b[1;35;40mHello from the far side"), std::string::npos);
+  EXPECT_TRUE(LockFreeForOthers());  // released once the writes are done
+}
+
+TEST_F(VisitTest, EntryLengthIsSeventyFiveOnTheAnsiTrackAndSeventyNineOnPlain) {
+  struct Case {
+    bool ansi;
+    size_t kept;
+  } cases[] = {{true, 75}, {false, 79}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi ? "ansi" : "plain");
+    ScratchDir fresh;
+    fresh.CopySample();
+    fakes::Rig r;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    r.s.AnsiMode = 0;
+    if (c.ansi)
+      r.line.onSend = [&r](std::string_view b) {
+        if (b.find("\x1b[6n") != std::string_view::npos) r.line.Type("\x1b[1;1R");
+      };
+    int64_t t = r.clock.Millis() + 5000;
+    for (const char* k : {"\r", "y"}) r.line.TypeAt(t += 1000, k);
+    r.line.TypeAt(t += 1000, std::string(82, 'w') + "\r");
+    for (const char* k : {"n", "\r"}) r.line.TypeAt(t += 1000, k);
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_EQ(wall::ReadWall()[9], std::string(c.kept, 'w'));
+  }
+}
+
+TEST_F(VisitTest, AnyOtherAnswerAsksAgainWithoutClearing) {
+  AnswerProbe();
+  Keys({"\r", "x", "n", "q", "N", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  const std::string& sent = rig.line.sent;
+  EXPECT_EQ(Count(sent, kAdd), 2u);
+  EXPECT_EQ(Count(sent, kView), 2u);
+  size_t first = sent.find(kAdd), second = sent.find(kAdd, first + 1);
+  EXPECT_EQ(sent.substr(first, second - first).find("[2J"), std::string::npos);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
+}
+
+TEST_F(VisitTest, UnansweredQuestionIsAskedAgainAfterItsTimeLimit) {
+  AnswerProbe();
+  Keys({"\r"});
+  Keys({"n"}, 5000 + 200000);  // after one 180-second time-out
+  Keys({"n", "\r"}, 5000 + 201000);
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(Count(rig.line.sent, kAdd), 2u);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
+}
+
+// Plain track: .ASC screens, no ANSI after the probe, nine line ends after
+// the opening screen, ENTER alone as yes, a clear before the farewell.
+TEST_F(VisitTest, PlainTrack) {
+  Keys({"\r", "Y", "plain caller here\r", "\r", "\r", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  const std::string& sent = rig.line.sent;
+  std::string afterProbe = sent.substr(sent.find("\x1b[6n") + 4);
+  EXPECT_EQ(afterProbe.find('\x1b'), std::string::npos);
+  EXPECT_EQ(wall::ReadWall()[9], "plain caller here");
+  EXPECT_NE(afterProbe.find("plain caller here\r\n\xDA"), std::string::npos);  // the wall, shown
+  // MAIN.ASC's last line, nine line ends, the pause prompt.
+  std::string mainLast = ScratchDir::Get("MAIN.ASC");
+  mainLast = mainLast.substr(0, mainLast.size() - 2);
+  mainLast = mainLast.substr(mainLast.rfind("\r\n") + 2);
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "\r\n";
+  EXPECT_NE(afterProbe.find(mainLast + '\0' + "\r\n" + nine + std::string(27, ' ') +
+                            " Press <ENTER> to Continue "),
+            std::string::npos);
+  // The farewell screen as ShowFile sends it, right after a form feed.
+  platform::TextReader bye(ScratchDir::Get("GOODBYE.ASC"));
+  std::string shown = "\f";
+  while (!bye.AtEnd()) shown += bye.ReadLine() + '\0' + "\r\n";
+  EXPECT_NE(afterProbe.find(shown), std::string::npos);
+}
+
+// The wall's error handler: a message on the local screen only, a local
+// key, then the normal exit with the drop file written back.
+TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
+  struct Case {
+    const char* name;
+    bool missing;  // no SCRAWL.DTA at all, else nine lines
+    std::vector<std::string> keys;
+    bool error62;
+  } cases[] = {
+      {"nine lines, add", false, {"\r", "y"}, true},
+      {"nine lines, view", false, {"\r", "n", "y"}, true},
+      {"missing, add", true, {"\r", "y"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::string nine = WallFile("old ", 1, 9);
+    if (c.missing) std::filesystem::remove("SCRAWL.DTA");
+    else ScratchDir::Put("SCRAWL.DTA", nine);
+    fakes::Rig r;
+    SnoopClock clock(r.clock, r.screen);
+    r.s.dev.clock = &clock;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t start = r.clock.Millis(), t = start + 5000;
+    for (const std::string& k : c.keys) r.line.TypeAt(t += 1000, k);
+    r.keys.PressAt(start + 60000, "x");  // the sysop's key, long after the error
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_GE(r.clock.Millis(), start + 60000);  // it did wait for the key
+    EXPECT_NE(clock.errorScreen.find("Press any key to exit"), std::string::npos);
+    EXPECT_EQ(clock.errorScreen.find("Error 62 :Input past end of file") != std::string::npos,
+              c.error62);
+    EXPECT_EQ(r.line.sent.find("Press any key to exit"), std::string::npos);
+    EXPECT_EQ(r.line.sent.find("Error 62"), std::string::npos);
+    EXPECT_NE(r.line.sent.find("Thank you for using"), std::string::npos);
+    EXPECT_EQ(ScratchDir::Has("SCRAWL.DTA") ? ScratchDir::Get("SCRAWL.DTA") : "", c.missing ? "" : nine);
+    EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
+    EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));  // not the framework's report
+  }
+}
+
+// Another node adds its line while this caller is still typing: the wall
+// is read again under the lock, so both lines are on it.
+TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
+  AnswerProbe();
+  bool lockFreeWhileTyping = false;
+  rig.line.onSend = [this, &lockFreeWhileTyping](std::string_view bytes) {
+    if (bytes.find("\x1b[6n") != std::string_view::npos) rig.line.Type("\x1b[1;1R");
+    if (bytes.find(kRuler) != std::string_view::npos) {
+      wall::WriteWall(RotatedSample(sampleWall, "from node 2"));
+      lockFreeWhileTyping = LockFreeForOthers();
+    }
+  };
+  Keys({"\r", "y", "from node 1\r", "n", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  wall::WallLines w = wall::ReadWall();
+  wall::WallLines node2 = RotatedSample(sampleWall, "from node 2");
+  wall::WallLines expected;
+  for (int i = 0; i < 9; ++i) expected[i] = node2[i + 1];
+  expected[9] = "from node 1";
+  EXPECT_EQ(w, expected);
+  ExpectBulletinsOf(expected);
+  EXPECT_TRUE(lockFreeWhileTyping);  // the lock is taken only after ENTER
+}
+
+// A node stuck while holding the lock: this one gives up after its bounded
+// wait with error 70 to the wall's handler, and writes nothing.
+TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTheBoundedWait) {
+  OtherNodeLock other;
+  ASSERT_TRUE(other.held);
+  AnswerProbe();
+  Keys({"\r", "y", "blocked line\r"});
+  rig.keys.PressAt(rig.clock.Millis() + 120000, "x");
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
+  EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
+  EXPECT_NE(snoop.errorScreen.find("Press any key to exit"), std::string::npos);
+  EXPECT_EQ(snoop.errorScreen.find("Error 62"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Whole visits in-process: the sample installation in a scratch directory,
+// a remote caller on the fake line, keys scheduled on the fake clock.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "scratch_dir.h"
+#include "support/fakes.h"
+#include "wall/wall.h"
+
+// Passes through to the fake clock and keeps the local screen as it was
+// when the door last waited with "Press any key to exit" on it.
+class SnoopClock : public platform::Clock {
+ public:
+  SnoopClock(platform::Clock& inner, platform::Screen& screen)
+      : inner_(inner), screen_(screen) {}
+  platform::DateTime Now() override { return inner_.Now(); }
+  int64_t Millis() override { return inner_.Millis(); }
+  void Wait(int64_t ms, std::initializer_list<int> fds) override {
+    std::string dump = screen_.Dump();
+    if (dump.find("Press any key to exit") != std::string::npos) errorScreen = dump;
+    inner_.Wait(ms, fds);
+  }
+  std::string errorScreen;
+
+ private:
+  platform::Clock& inner_;
+  platform::Screen& screen_;
+};
+
+class VisitTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  fakes::Rig rig;
+  SnoopClock snoop{rig.clock, rig.screen};
+  std::string sampleWall;
+
+  void SetUp() override {
+    dir.CopySample();
+    sampleWall = ScratchDir::Get("SCRAWL.DTA");
+    rig.clock.Set(21, 31, 0);  // a minute after the sample DOOR.SYS's logon
+    rig.s.dev.clock = &snoop;
+    rig.s.CommandLine = "SCRAWL.CFG";
+    rig.s.AnsiMode = 0;  // as the drop file leaves it; the probe decides
+  }
+
+  // A terminal that answers the cursor-position request (ANSI track).
+  void AnswerProbe() {
+    rig.line.onSend = [this](std::string_view bytes) {
+      if (bytes.find("\x1b[6n") != std::string_view::npos) rig.line.Type("\x1b[1;1R");
+    };
+  }
+
+  // The caller's keys (or lines), one every second, from a moment after
+  // the start (ms) that leaves the probe's wait behind.
+  void Keys(const std::vector<std::string>& keys, int64_t after = 5000) {
+    int64_t from = rig.clock.Millis() + after;
+    for (const std::string& k : keys) {
+      rig.line.TypeAt(from, k);
+      from += 1000;
+    }
+  }
+
+  int Visit() {
+    return rig.Run([this] { wall::RunDoor(rig.s); });
+  }
+
+  static size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+  }
+};
+
+// The sample wall's lines 2 to 10 and then line.
+inline wall::WallLines RotatedSample(const std::string& sampleWall, const std::string& line) {
+  wall::WallLines w;
+  platform::TextReader in(sampleWall);
+  in.ReadLine();
+  for (int i = 0; i < 9; ++i) w[i] = in.ReadLine();
+  w[9] = line;
+  return w;
+}
+
+// Whether another process could take the wall lock right now.
+inline bool LockFreeForOthers() {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open("SCRAWL.LCK", O_RDWR | O_CREAT, 0666);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    _exit(fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another node holding the wall lock until the object goes away.
+class OtherNodeLock {
+ public:
+  OtherNodeLock() {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      int fd = open("SCRAWL.LCK", O_RDWR | O_CREAT, 0666);
+      struct flock lk {};
+      lk.l_type = F_WRLCK;
+      lk.l_whence = SEEK_SET;
+      char ok = (fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0) ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    held = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~OtherNodeLock() {
+    close(release_);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+  bool held = false;
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
