@@ -1,0 +1,186 @@
+// Start-up: the command line, the configuration file and its drop-file
+// path, the local test session, a remote start, and the failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "door_rig.h"
+#include "terminal/serial.h"
+
+namespace {
+
+// Sets or (with nullptr) removes an environment variable for one test.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+      had_ = true;
+    }
+    Set(value);
+  }
+  ~EnvVar() { Set(had_ ? old_.c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(ReadCommandLine, Items) {
+  struct Case {
+    const char* line;
+    const char* irqEnv;
+    const char* path;
+    int irq;
+    bool local;
+  } cases[] = {
+      {"E:\\DOORS\\SCRAWL.CFG /3", nullptr, "E:\\DOORS\\SCRAWL.CFG", 3, false},
+      {"c:\\doors\\scrawl.cfg", nullptr, "C:\\DOORS\\SCRAWL.CFG", 0, false},
+      {"SCRAWL.CFG /5 %IRQ%", "7", "SCRAWL.CFG", 7, false},
+      {"SCRAWL.CFG /5 %irq%", nullptr, "SCRAWL.CFG", 0, false},
+      {"SCRAWL.CFG %IRQ%", "7", "SCRAWL.CFG", 0, false},  // no "/": no IRQ at all
+      {"   scrawl.cfg /10", nullptr, "SCRAWL.CFG", 1, false},
+      {"SCRAWL.CFG /x", nullptr, "SCRAWL.CFG", 0, false},
+      {"/3 SCRAWL.CFG", nullptr, "/3", 3, false},
+      {"local", nullptr, "LOCAL", 0, true},
+      {"scrawl.cfg Local /2", nullptr, "SCRAWL.CFG", 2, true},
+      {"LOCAL.CFG", nullptr, "LOCAL.CFG", 0, true},
+      {"", nullptr, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    EnvVar irq("IRQ", c.irqEnv);
+    lintel::CommandLineItems items = lintel::ReadCommandLine(c.line);
+    EXPECT_EQ(items.configPath, c.path) << c.line;
+    EXPECT_EQ(items.irq, c.irq) << c.line;
+    EXPECT_EQ(items.local, c.local) << c.line;
+  }
+}
+
+TEST(ExpandDropFilePath, TokensFromTheEnvironment) {
+  struct Case {
+    const char* drive;
+    const char* dir;
+    const char* line;
+    const char* path;
+  } cases[] = {
+      {"D:", nullptr, " %pcbdrive%\\pcb\\pcboard.sys ", "D:\\PCB\\PCBOARD.SYS"},
+      {nullptr, "/srv/pcb", "%PCBDRIVE%%PCBDIR%/pcboard.sys", "/srv/pcb/PCBOARD.SYS"},
+      {"x", "d", "%PCBDIR%-%PCBDIR%-%PCBDRIVE%", "d-%PCBDIR%-x"},
+  };
+  for (const Case& c : cases) {
+    EnvVar drive("PCBDRIVE", c.drive), dir("PCBDIR", c.dir);
+    EXPECT_EQ(lintel::ExpandDropFilePath(c.line), c.path) << c.line;
+  }
+}
+
+struct StartRig : DoorRig {
+  StartRig() {
+    line.Close();
+    line.closes = 0;
+    s = lintel::Session();  // a fresh session, devices kept
+    s.dev.clock = &clock;
+    s.dev.line = &line;
+    s.dev.keyboard = &keys;
+    s.dev.screen = &screen;
+    s.ProductName = "Wall Scrawls";
+    s.ProductVersion = " 2.0";
+  }
+  int Start(const std::string& commandLine) {
+    s.CommandLine = commandLine;
+    return Run([&] { lintel::StartDoor(s); });
+  }
+};
+
+TEST(StartDoor, LocalTestSession) {
+  StartRig rig;
+  EXPECT_EQ(rig.Start("scrawl local"), -1);
+  EXPECT_EQ(rig.s.UserName, "SysOp");
+  EXPECT_EQ(rig.s.FirstName, "SysOp");
+  EXPECT_EQ(rig.s.TimeLeft, 999);
+  EXPECT_EQ(rig.s.MinutesLeft, 999);
+  EXPECT_EQ(rig.s.LocalMode, 1);
+  EXPECT_EQ(rig.s.AnsiMode, -1);
+  EXPECT_EQ(rig.s.GraphicsMode, -1);
+  EXPECT_EQ(rig.s.BBSName, "Local");
+  EXPECT_EQ(rig.s.BaudRate, "LOCAL");
+  EXPECT_EQ(rig.s.LogonTime, "10:00");
+  EXPECT_EQ(rig.s.LogonMinute, 600);
+  EXPECT_EQ(rig.s.DoorStartMinute, 600);
+  EXPECT_EQ(rig.s.LastDate, "122026");
+  EXPECT_EQ(rig.s.LastKeyTime, 36000);
+  EXPECT_EQ(rig.s.CrLf, "\r\n");
+  EXPECT_EQ(rig.s.EscChar, "\x1b");
+  EXPECT_EQ(rig.line.opens, 1);  // the rig's own open only
+  EXPECT_FALSE(rig.line.IsOpen());
+  EXPECT_FALSE(rig.s.CarrierEventArmed);
+  EXPECT_TRUE(rig.line.sent.empty());
+  EXPECT_NE(rig.Row(24).find("SysOp"), std::string::npos);
+}
+
+// The host starts the door with the local display off: the port is taken
+// over and armed, and the minutes left are counted before any refresh.
+TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
+  StartRig rig;
+  ScratchDir::Put("scrawl.cfg", "door.sys\r\n  Test BBS \r\nSam\r\nSysop \r\n");
+  std::string door = "COM2:\r\n19200\r\n8\r\n3\r\n38400\r\nN\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
+  for (int n = 11; n <= 18; ++n) door += "x\r\n";
+  door += "30\r\nGR\r\n";
+  ScratchDir::Put("DOOR.SYS", door);
+  EXPECT_EQ(rig.Start("SCRAWL.CFG /4"), -1);
+  EXPECT_EQ(rig.s.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(rig.s.BBSName, "Test BBS");
+  EXPECT_EQ(rig.s.SysopName, "Sam Sysop");
+  EXPECT_EQ(rig.s.FirstName, "PAT");
+  EXPECT_EQ(rig.s.ComPort, 2);
+  EXPECT_EQ(rig.s.ComIrq, 4);
+  EXPECT_EQ(rig.s.LocalMode, 0);
+  EXPECT_EQ(rig.s.DisplayOn, 0);
+  EXPECT_EQ(rig.s.MinutesLeft, 30);
+  EXPECT_TRUE(rig.s.ConfigOpen);
+  EXPECT_EQ(rig.line.opens, 2);
+  EXPECT_TRUE(rig.line.IsOpen());
+  EXPECT_TRUE(rig.s.CarrierEventArmed);
+  EXPECT_TRUE(rig.line.sent.empty());  // nothing before the port was open
+  // A hang-up noticed by a send ends the door through the armed handler.
+  rig.line.HangUpAt(rig.clock.Millis());
+  EXPECT_EQ(rig.Run([&] { terminal::ComSendString(rig.s, "x"); }), 0);
+  EXPECT_FALSE(rig.line.IsOpen());
+}
+
+TEST(StartDoor, ConfigurationFailuresAreReported) {
+  struct Case {
+    const char* config;  // nullptr: no file
+    const char* code;
+  } cases[] = {{"DOOR.SYS\r\nBBS\r\nSam\r\n", " 62 "}, {nullptr, " 53 "}};
+  for (const Case& c : cases) {
+    StartRig rig;
+    if (c.config) ScratchDir::Put("SCRAWL.CFG", c.config);
+    EXPECT_EQ(rig.Start("scrawl.cfg"), 1);
+    std::string log = ScratchDir::Get("LINTEL.ERR");
+    EXPECT_EQ(log.find("Lintel: ERROR # " + std::string(c.code) + " in Line 1007 "), 0u) << log;
+    EXPECT_TRUE(rig.ScreenHas(c.config ? "Input Past End" : "File not found"));
+    EXPECT_TRUE(rig.line.sent.empty());
+  }
+}
+
+TEST(StartDoor, NoConfigurationPath) {
+  StartRig rig;
+  EXPECT_EQ(rig.Start("   "), 1);
+  EXPECT_EQ(rig.Row(20).substr(19), "No Configuration file has been specified!");
+  EXPECT_NE(rig.Row(8).find('#'), std::string::npos);  // the big letters
+  EXPECT_GE(rig.clock.Millis(), 3000);
+  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+  EXPECT_EQ(rig.line.opens, 1);
+}
+
+}  // namespace
