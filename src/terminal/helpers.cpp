@@ -88,8 +88,9 @@ std::string WaitLocalKey(Session& s) {
 }
 
 int16_t FileExists(const std::string& name) {
-  std::string n = name.substr(0, 79);
-  n = n.substr(0, n.find('\0'));
+  // A NUL ends the name. DOS cut names to 79 characters; Linux paths are
+  // longer, and a cut path would report an existing drop file as missing.
+  std::string n = name.substr(0, name.find('\0'));
   if (n.empty()) return 0;
   try {
     return platform::FileExists(platform::ResolvePath(n)) ? -1 : 0;

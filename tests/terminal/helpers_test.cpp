@@ -3,6 +3,7 @@
 #include "terminal/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,7 +110,11 @@ TEST_F(FileExistsTest, Cases) {
   EXPECT_EQ(terminal::FileExists("Z:\\NODISK\\FILE.TXT"), 0);
   EXPECT_EQ(terminal::FileExists(std::string("SCRAWL.DTA\0junk", 15)), -1);
   EXPECT_EQ(terminal::FileExists(std::string("\0SCRAWL.DTA", 11)), 0);
-  EXPECT_EQ(terminal::FileExists(long79 + "EXTRA"), -1);  // first 79 only
+  // A long Linux path is tested whole, not cut to 79 characters.
+  ::mkdir((long79 + "D").c_str(), 0755);
+  std::ofstream(long79 + "D/" + std::string(60, 'D') + ".SYS") << "x";
+  EXPECT_EQ(terminal::FileExists(long79 + "D/" + std::string(60, 'D') + ".SYS"), -1);
+  EXPECT_EQ(terminal::FileExists(long79 + "EXTRA"), 0);
 }
 
 TEST(GetDosVersion, PassesTheStartUpCheck) {
