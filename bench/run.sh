@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the door and the benchmark, then runs the benchmark against
-# build/scrawl and sample/. Arguments go to scrawl_bench
-# (scrawl_bench [SCRAWL_BINARY [SAMPLE_DIR]]).
+# Builds the door and the benchmark, then runs the benchmark against the
+# built scrawl and sample/. Arguments go to scrawl_bench
+# (scrawl_bench [SCRAWL_BINARY [SAMPLE_DIR]]). SCRAWL_BUILD names another
+# build directory than build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build=${SCRAWL_BUILD:-$top/build}
 "$top/tools/setup.sh"
-cmake -S "$top" -B "$top/build" >/dev/null
-cmake --build "$top/build" -j"$(nproc)" --target scrawl scrawl_bench >/dev/null
-exec "$top/build/scrawl_bench" "$@"
+cmake -S "$top" -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target scrawl scrawl_bench >/dev/null
+exec "$build/scrawl_bench" "$@"

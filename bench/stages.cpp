@@ -16,6 +16,8 @@ constexpr int kEchoKeys = 1000;
 constexpr int kSlowEchoKeys = 100;  // the 50 ms poller takes ~25 ms a key
 constexpr int kStartRuns = 20;
 constexpr size_t kBigScreen = 2 * 1024 * 1024;
+constexpr int kDoorTransfers = 3;  // each remote visit waits 2 s at the probe
+constexpr int kCopyTransfers = 5;
 
 double Ms(Clock::duration d) { return Seconds(d) * 1000; }
 
@@ -112,10 +114,10 @@ void MeasureWaitingAndEcho(const Paths& p, Report& r) {
     Reference fast(p, "--waiter", "1"), slow(p, "--waiter", "50");
     Install remoteInst(p.sample, true), localInst(p.sample, false);
     RemoteVisit remote(p, remoteInst, true);
-    remote.Expect(remote.line.in.WaitFor(kContinue, 15),
+    remote.Expect(Reach(remote.line, kContinue, 15),
                   "no \"Press <ENTER> to Continue\" after the opening screen within 15 s");
     LocalVisit local(p, localInst);
-    local.Expect(local.sysop.in.WaitFor(kContinue, 10),
+    local.Expect(Reach(local.sysop, kContinue, 10),
                  "no \"Press <ENTER> to Continue\" on the sysop's terminal within 10 s");
 
     std::vector<Stream*> all{&remote.line.in, &local.sysop.in, &fast.pty.in, &slow.pty.in};
@@ -129,10 +131,10 @@ void MeasureWaitingAndEcho(const Paths& p, Report& r) {
     local.door->Stop({&local.sysop.in});
 
     remote.line.Send("\r");
-    remote.Expect(remote.line.in.WaitFor("add to the wall", 10),
+    remote.Expect(Reach(remote.line, "add to the wall", 10),
                   "no add question after ENTER at the pause within 10 s");
     remote.line.Send("y");
-    remote.Expect(remote.line.in.WaitFor(">--------1", 10),
+    remote.Expect(Reach(remote.line, ">--------1", 10),
                   "no ruler of the line entry after \"y\" within 10 s");
     remote.Expect(remote.line.in.WaitQuiet(0.3, 10), "the line entry never went quiet");
     std::vector<double> door = EchoTimes(remote.line, kEchoKeys, true, 1, "remote line entry");
@@ -159,8 +161,7 @@ void MeasureStart(const Paths& p, Report& r) {
       LocalVisit v(p, inst);
       Clock::time_point got, shown;
       v.Expect(v.sysop.in.WaitAny(10, &got), "nothing on the sysop's terminal within 10 s");
-      v.Expect(v.sysop.in.WaitFor(kContinue, 10, &shown),
-               "no \"Press <ENTER> to Continue\" within 10 s");
+      v.Expect(v.sysop.in.WaitFor(kContinue, 10, &shown), "no pause prompt within 10 s");
       first.push_back(Ms(got - v.started));
       drawn.push_back(Ms(shown - v.started));
       v.door->Stop({&v.sysop.in});
@@ -174,7 +175,7 @@ void MeasureStart(const Paths& p, Report& r) {
     std::string ref = Format("plain copy, exec to first byte %.2f ms", Median(copy));
     r.Add({"Local visit, exec to first byte on the sysop's terminal" + runs,
            Format("%.2f ms", Median(first)), ref, "<= 20 ms", Met(Median(first) <= 20)});
-    r.Add({"Local visit, exec to the opening screen's pause prompt drawn" + runs,
+    r.Add({"Local visit, exec to the opening screen's first prompt drawn" + runs,
            Format("%.2f ms", Median(drawn)), ref, "<= 20 ms", Met(Median(drawn) <= 20)});
   } catch (const std::exception& e) {
     r.Fail("start-up", e.what());
@@ -208,71 +209,73 @@ Transfer DoorTransfer(const Paths& p, bool positioned) {
   Clock::time_point mark;
   v.Expect(v.line.in.WaitFor(kStartMark, 30, &mark), track + ": the file's first line never came");
   t.prepMs = Ms(mark - first);
-  for (;;) {
-    int got = v.line.in.WaitForAny({"to Exit", kEndMark}, 30, &end);
-    v.Expect(got >= 0, track + ": neither a page prompt nor the file's end within 30 s");
-    if (got == 1) break;
-    v.Expect(!positioned, track + ": a page prompt inside a positioned file");
-    v.line.Send("\r");
-    ++t.prompts;
-  }
+  v.Expect(Reach(v.line, kEndMark, 30, &t.prompts, &end),
+           track + ": the file's last line never came");
+  v.Expect(!positioned || t.prompts == 0, track + ": page prompts inside a positioned file");
   t.mibPerSecond = MibPerSecond(screen.size(), end - first);
-  v.Expect(v.line.in.WaitFor(kContinue, 10),
+  v.Expect(Reach(v.line, kContinue, 10),
            track + ": no \"Press <ENTER> to Continue\" after the file within 10 s");
   t.peakKib = PeakKib(v.door->pid());
   return t;
 }
 
 // A reference mode ("--copy" or "--pager") sending the same file to a raw
-// pty, page prompts answered: median of three runs.
+// pty, page prompts answered: the median rate of kCopyTransfers runs.
 double ReferenceTransfer(const Paths& p, bool positioned, const std::string& mode) {
   Install inst(p.sample, false);
   std::string screen = BigScreen(positioned, kBigScreen);
   inst.Put("BIG.TXT", screen);
   std::vector<double> rates;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kCopyTransfers; ++i) {
     Reference c(p, mode, inst.dir + "/BIG.TXT");
     Clock::time_point first, end;
     Need(c.pty.in.WaitAny(10, &first), mode + ": nothing within 10 s", c.pty.in);
-    int got;
-    while ((got = c.pty.in.WaitForAny({"to Exit", kEndMark}, 30, &end)) == 0) c.pty.Send("\r");
-    Need(got == 1, mode + ": no end mark within 30 s", c.pty.in);
+    Need(Reach(c.pty, kEndMark, 30, nullptr, &end), mode + ": no end mark within 30 s", c.pty.in);
     rates.push_back(MibPerSecond(screen.size(), end - first));
     c.proc->WaitExit(5, {&c.pty.in});
   }
   return Median(rates);
 }
 
+// The door's median of kDoorTransfers visits; the highest peak of them.
+Transfer DoorTransfers(const Paths& p, bool positioned) {
+  std::vector<Transfer> runs;
+  for (int i = 0; i < kDoorTransfers; ++i) runs.push_back(DoorTransfer(p, positioned));
+  std::sort(runs.begin(), runs.end(),
+            [](const Transfer& a, const Transfer& b) { return a.mibPerSecond < b.mibPerSecond; });
+  Transfer t = runs[runs.size() / 2];
+  for (const Transfer& run : runs) t.peakKib = std::max(t.peakKib, run.peakKib);
+  return t;
+}
+
 void TransferRow(Report& r, const std::string& figure, const Transfer& door, double copy,
                  double pager) {
   double share = door.mibPerSecond / copy * 100;
+  std::string cell = Format("%.1f MiB/s (%.0f%% of the copy", door.mibPerSecond, share);
+  if (door.prepMs >= 0.1) cell += Format("; first line %.1f ms after the first byte", door.prepMs);
   std::string refs = Format("plain copy %.1f MiB/s", copy);
   if (pager > 0) refs += Format("; paging copy %.1f MiB/s", pager);
-  r.Add({figure,
-         Format("%.1f MiB/s (%.0f%% of the copy; first line %.1f ms after the first byte)",
-                door.mibPerSecond, share, door.prepMs),
-         refs, ">= 50% of the copy", Met(share >= 50)});
+  r.Add({figure, cell + ")", refs, ">= 50% of the copy", Met(share >= 50)});
 }
 }  // namespace
 
 void MeasureThroughput(const Paths& p, Report& r) {
   const double mib = static_cast<double>(kBigScreen) / (1024.0 * 1024.0);
   for (bool positioned : {true, false}) {
+    const char* kind = positioned ? "positioned" : "plain";
     try {
-      Transfer door = DoorTransfer(p, positioned);
+      Transfer door = DoorTransfers(p, positioned);
       double copy = ReferenceTransfer(p, positioned, "--copy");
-      if (positioned) {
-        TransferRow(r, Format("Positioned screen file, %.0f MiB sent whole (ANSI track)", mib),
-                    door, copy, 0);
-        r.Peak(Format("remote visit after a %.0f MiB positioned screen", mib), door.peakKib);
-      } else {
-        TransferRow(r, Format("Plain screen file, %.0f MiB line by line, %d page prompts "
-                              "answered (plain track)", mib, door.prompts),
-                    door, copy, ReferenceTransfer(p, false, "--pager"));
-        r.Peak(Format("remote visit after a %.0f MiB plain screen", mib), door.peakKib);
-      }
+      double pager = positioned ? 0 : ReferenceTransfer(p, false, "--pager");
+      std::string how = positioned ? "sent whole (ANSI track"
+                                   : Format("line by line, %d page prompts answered (plain track",
+                                            door.prompts);
+      TransferRow(r, Format("%s screen file, %.0f MiB %s; median of %d)",
+                            positioned ? "Positioned" : "Plain", mib, how.c_str(), kDoorTransfers),
+                  door, copy, pager);
+      r.Peak(Format("remote visit after a %.0f MiB %s screen", mib, kind), door.peakKib);
     } catch (const std::exception& e) {
-      r.Fail(positioned ? "positioned screen file" : "plain screen file", e.what());
+      r.Fail(std::string(kind) + " screen file", e.what());
     }
   }
 }

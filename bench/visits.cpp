@@ -1,5 +1,7 @@
 #include "visits.h"
 
+#include <algorithm>
+
 namespace bench {
 
 void Need(bool ok, const std::string& what, const Stream& seen, const Install* install,
@@ -12,6 +14,22 @@ void Need(bool ok, const std::string& what, const Stream& seen, const Install* i
     if (!err.empty()) msg += "; door's stderr: " + err;
   }
   throw StepFailed(msg);
+}
+
+bool Reach(Pty& pty, const std::string& needle, double seconds, int* prompts,
+           Clock::time_point* at) {
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+  for (;;) {
+    double left = Seconds(deadline - Clock::now());
+    int got = pty.in.WaitForAny({needle, "to Exit"}, std::max(left, 0.0), at);
+    if (got < 0) return false;
+    // "to Continue" begins both prompts; the page prompt's " or <E> to Exit"
+    // follows at once, while the pause prompt is followed by nothing.
+    if (got == 0 && (needle != kContinue || !pty.in.WaitFor("to Exit", 0.2))) return true;
+    pty.Send("\r");
+    if (prompts) ++*prompts;
+  }
 }
 
 RemoteVisit::RemoteVisit(const Paths& paths, const Install& inst, bool ansi,

@@ -28,8 +28,15 @@ struct Paths {
 void Need(bool ok, const std::string& what, const Stream& seen, const Install* install = nullptr,
           Child* door = nullptr);
 
-// What the door prints at the pause prompt ("Press <ENTER> to Continue").
+// What the door prints at the pause prompt ("Press <ENTER> to Continue");
+// the page prompt of a screen file goes on with " or <E> to Exit".
 inline const std::string kContinue = "to Continue";
+
+// Reads until needle arrives, answering with ENTER every page prompt met
+// first (counted in *prompts). With kContinue, waits for the pause prompt
+// proper, not the page prompt. *at as for Stream::WaitFor.
+bool Reach(Pty& pty, const std::string& needle, double seconds, int* prompts = nullptr,
+           Clock::time_point* at = nullptr);
 
 class RemoteVisit {
  public:
