@@ -210,3 +210,23 @@ TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTheBoundedWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node whose SCRAWL.DTA is a link to a shared wall locks beside the
+// shared file, where the other nodes lock too.
+TEST(WallLock, SitsBesideTheRealWallFile) {
+  ScratchDir shared;
+  ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
+  std::filesystem::path wallFile = shared.Path() / "SCRAWL.DTA";
+  ScratchDir node;
+  std::filesystem::create_symlink(wallFile, "SCRAWL.DTA");
+  fakes::Rig rig;
+  {
+    wall::WallLock lock(rig.s);
+    EXPECT_TRUE(std::filesystem::exists(shared.Path() / "SCRAWL.LCK"));
+    EXPECT_FALSE(ScratchDir::Has("SCRAWL.LCK"));
+  }
+}
+
+}  // namespace
