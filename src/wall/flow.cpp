@@ -36,7 +36,8 @@ bool Ask(Session& s, bool ansi, const std::string& backdrop,
   }
 }
 
-// Steps 1 to 5 and the opening screen; failures here are the framework's.
+// Start-up, ANSI detection and the opening screen; failures up to here
+// are the framework's to report.
 bool Open(Session& s) {
   s.ProductName = "Wall Scrawls";
   s.ProductVersion = " 2.0";
