@@ -1,1 +1,96 @@
-int main() { return 0; }
+// The door's entry: wires the Linux machine into a session, runs one visit
+// and turns the way it ended into the exit status. The sysop's terminal is
+// restored on every way out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "lintel/session.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/serial_line.h"
+#include "platform/signals.h"
+#include "platform/sysop_tty.h"
+#include "terminal/report.h"
+#include "wall/wall.h"
+
+namespace {
+
+// The arguments joined by single blanks, as a DOS command tail.
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+// Standard I/O carries the caller when any port is mapped to it; then it
+// cannot also be the sysop's terminal.
+bool StdioIsTheLine() {
+  for (int n = 1; n <= 4; ++n) {
+    const char* v = std::getenv(("LINTEL_COM" + std::to_string(n)).c_str());
+    if (v && std::string(v) == "stdio") return true;
+  }
+  return false;
+}
+
+// Runs the visit; a failure that escaped every trap still gets the error
+// report rather than a silent death.
+int RunVisit(lintel::Session& s) {
+  try {
+    try {
+      wall::RunDoor(s);
+      return 0;
+    } catch (const platform::RunError& e) {
+      terminal::ReportError(s, e.code, e.location);
+    } catch (const std::bad_alloc&) {
+      terminal::ReportError(s, 7, 0);
+    }
+  } catch (const platform::ProgramEnd& end) {
+    return end.status;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::InstallSignalHandlers();
+  std::atexit(platform::SysopTerminal::RestoreAll);
+
+  platform::SystemClock clock;
+  platform::Screen screen;
+  platform::TtyLine line;
+  std::unique_ptr<platform::SysopTerminal> sysop;
+  if (!StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
+
+  lintel::Session s;
+  s.CommandLine = JoinArguments(argc, argv);
+  s.dev.clock = &clock;
+  s.dev.screen = &screen;
+  s.dev.line = &line;
+  if (sysop) {
+    s.dev.keyboard = sysop.get();
+    s.dev.display = &sysop->display();
+    s.dev.shell = sysop.get();
+  }
+
+  int status = 1;
+  try {
+    status = RunVisit(s);
+  } catch (const std::exception& e) {
+    if (sysop) sysop->Restore();
+    std::fprintf(stderr, "scrawl: %s\n", e.what());
+    return 1;
+  }
+  line.Close();
+  if (sysop) sysop->Restore();
+  return status;
+}
