@@ -106,7 +106,7 @@ std::string AnsiBulletin(const WallLines& wall) {
   std::string out = "@CLS@" + std::string(1, kEsc) + "[40m" + kEsc + "[0;1;30m" + kCrLf;
   AddBand(out, UpperBand(), AnsiZone);
   for (size_t i = 0; i < wall.size(); ++i)
-    out += " " + std::string(1, kEsc) + cycle[i % 4] + DefuseMacros(wall[i]) + kCrLf;
+    out += DefuseMacros(" " + std::string(1, kEsc) + cycle[i % 4] + wall[i]) + kCrLf;
   AddBand(out, LowerBand(), AnsiZone);
   return out + "@PAUSE@" + kCrLf;
 }
@@ -115,18 +115,20 @@ std::string AnsiBulletin(const WallLines& wall) {
 std::string PlainBulletin(const WallLines& wall) {
   std::string out = "@CLS@" + kCrLf;
   AddBand(out, UpperBand(), NoZone);
-  for (const std::string& line : wall) out += " " + DefuseMacros(line) + kCrLf;
+  for (const std::string& line : wall) out += DefuseMacros(" " + line) + kCrLf;
   AddBand(out, LowerBand(), NoZone);
   return out + "@PAUSE@" + kCrLf;
 }
 
 // BULL@.BLT: host colour codes; each wall line goes back to light grey.
+// The whole row is defused: the "@" of the codes around a line could close
+// or open a macro with the caller's text ("@HANGUP" + "@07@").
 std::string AtBulletin(const WallLines& wall) {
   static const char* const cycle[] = {" @0E@", " @0A@", " @0D@", " @09@"};
   std::string out = "@CLS@" + kCrLf;
   AddBand(out, UpperBand(), AtZone);
   for (size_t i = 0; i < wall.size(); ++i)
-    out += cycle[i % 4] + DefuseMacros(wall[i]) + "@07@" + kCrLf;
+    out += DefuseMacros(cycle[i % 4] + wall[i] + "@07@") + kCrLf;
   AddBand(out, LowerBand(), AtZone);
   return out + "@PAUSE@" + kCrLf;
 }

@@ -37,9 +37,9 @@ TEST(Bulletins, MixedWallMatchesTheGoldenFiles) {
                  "@HANGUP@",
                  "@include:c:\\autoexec.bat@ try",
                  "pipes | and bangs ! here",
-                 "@Exec_Xtrn:5@@type@",
+                 "type@ then @Exec_Xtrn:5@@type",
                  "@USER@ says hi, @MENUX@ stays \x82",
-                 "trailing backslash \\",
+                 "trailing backslash \\ and @include:x",
                  ""};
   wall::Bulletins b = wall::BuildBulletins(wall);
   ExpectGolden("mixed", b);

@@ -123,10 +123,10 @@ def bullr(w):
     ]
 
 
-def write(case, text_wall, rip_wall):
+def write(case, text_wall, at_wall, rip_wall):
     os.makedirs(case, exist_ok=True)
     files = {"BULLG.BLT": bullg(text_wall), "BULL.BLT": bull(text_wall),
-             "BULL@.BLT": bull_at(text_wall), "BULLR.BLT": bullr(rip_wall)}
+             "BULL@.BLT": bull_at(at_wall), "BULLR.BLT": bullr(rip_wall)}
     for name, lines in files.items():
         with open(os.path.join(case, name), "wb") as f:
             f.write(b"".join(line + b"\r\n" for line in lines))
@@ -134,25 +134,27 @@ def write(case, text_wall, rip_wall):
 
 # The wall A2..A10 after adding B: the lines go in as they are.
 sample = [b"A%d" % n for n in range(2, 11)] + [b"B"]
-write("sample", sample, sample)
+write("sample", sample, sample, sample)
 
-# Each line of the mixed wall (kept in sync with bulletins_test.cpp), as
-# the text bulletins show it (action macros defused) and as BULLR.BLT shows
-# it (RIPscrip characters escaped).
+# Each line of the mixed wall (kept in sync with bulletins_test.cpp): as
+# stored, as BULLG.BLT and BULL.BLT show it (action macros defused), as
+# BULL@.BLT shows it between its colour codes (whose "@" may close or open
+# a macro with the caller's text), and as BULLR.BLT shows it (RIPscrip
+# characters escaped).
 mixed = [
-    (b"", b"", b""),
-    (b"Meet me @ the arcade", b"Meet me @ the arcade", b"Meet me @ the arcade"),
-    (b"@0E@yellow@07@ and ^red^ codes", b"@0E@yellow@07@ and ^red^ codes",
-     b"@0E@yellow@07@ and ^red^ codes"),
-    (b"@HANGUP@", b"@ HANGUP@", b"@HANGUP@"),
+    (b"", b"", b"", b""),
+    (b"Meet me @ the arcade",) * 4,
+    (b"@0E@yellow@07@ and ^red^ codes",) * 4,
+    (b"@HANGUP@", b"@ HANGUP@", b"@ HANGUP@", b"@HANGUP@"),
     (b"@include:c:\\autoexec.bat@ try", b"@ include:c:\\autoexec.bat@ try",
-     b"@include:c:\\\\autoexec.bat@ try"),
+     b"@ include:c:\\autoexec.bat@ try", b"@include:c:\\\\autoexec.bat@ try"),
     (b"pipes | and bangs ! here", b"pipes | and bangs ! here",
-     b"pipes \\| and bangs \\! here"),
-    (b"@Exec_Xtrn:5@@type@", b"@ Exec_Xtrn:5@@ type@", b"@Exec_Xtrn:5@@type@"),
-    (b"@USER@ says hi, @MENUX@ stays \x82", b"@USER@ says hi, @MENUX@ stays \x82",
-     b"@USER@ says hi, @MENUX@ stays \x82"),
-    (b"trailing backslash \\", b"trailing backslash \\", b"trailing backslash \\\\"),
-    (b"", b"", b""),
+     b"pipes | and bangs ! here", b"pipes \\| and bangs \\! here"),
+    (b"type@ then @Exec_Xtrn:5@@type", b"type@ then @ Exec_Xtrn:5@@type",
+     b" type@ then @ Exec_Xtrn:5@@ type", b"type@ then @Exec_Xtrn:5@@type"),
+    (b"@USER@ says hi, @MENUX@ stays \x82",) * 4,
+    (b"trailing backslash \\ and @include:x", b"trailing backslash \\ and @include:x",
+     b"trailing backslash \\ and @ include:x", b"trailing backslash \\\\ and @include:x"),
+    (b"", b"", b"", b""),
 ]
-write("mixed", [t for _, t, _ in mixed], [rp for _, _, rp in mixed])
+write("mixed", [m[1] for m in mixed], [m[2] for m in mixed], [m[3] for m in mixed])
