@@ -19,6 +19,10 @@ import pyte
 BIN = os.environ.get("SCRAWL_BIN", os.path.join(os.path.dirname(__file__), "../../build/scrawl"))
 SOURCE = os.environ.get("SCRAWL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
 SAMPLE = os.path.join(SOURCE, "sample")
+FAKETIME_LIB = next((p for p in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                 "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                 "/usr/lib/faketime/libfaketime.so.1") if os.path.exists(p)),
+                    "libfaketime.so.1")
 
 
 def make_install(extra=None):
@@ -131,7 +135,7 @@ class Door:
         self.env.update(env or {})
         cmd = [BIN] + list(args)
         if faketime:
-            self.env["LD_PRELOAD"] = "libfaketime.so.1"
+            self.env["LD_PRELOAD"] = FAKETIME_LIB
             self.env["FAKETIME"] = faketime
             self.env["FAKETIME_DONT_RESET"] = "1"
             self.env["FAKETIME_NO_CACHE"] = "1"
