@@ -1,0 +1,150 @@
+// The line editor fed with fuzz input: the first bytes choose the call's
+// parameters and the session's modes, the rest is a script of caller bytes,
+// sysop keys and passing time. GetInput must never crash, never spin, and
+// every answer it returns holds only printable characters within its limit
+// (or is the time-out's "-1" or a chat's ESC).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "lintel/lintel.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) abort();
+}
+
+// The script: 0xFE k is the sysop's key k, 0xFD k the extended key 0x00 k,
+// 0xFC lets time pass, any other byte comes from the caller.
+struct Script {
+  const uint8_t* data;
+  size_t size, pos = 0;
+  int tail = 0;  // keys given once the script has run out
+
+  bool Done() const { return pos >= size; }
+  uint8_t Peek() const { return data[pos]; }
+  bool CallerNext() const { return !Done() && Peek() < 0xFC; }
+  bool KeyNext() const { return pos + 1 < size && (Peek() == 0xFE || Peek() == 0xFD); }
+};
+
+// Jumps instead of sleeping; a wait consumes what cannot be read (passing
+// time, a key cut off by the end). Too many waits is a door that spins.
+class JumpClock : public platform::Clock {
+ public:
+  explicit JumpClock(Script& sc) : sc_(sc) {}
+  platform::DateTime Now() override {
+    int64_t sec = 10 * 3600 + ms_ / 1000;
+    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
+            static_cast<int>(sec % 60)};
+  }
+  int64_t Millis() override { return ms_; }
+  void Wait(int64_t ms, std::initializer_list<int>) override {
+    if (!sc_.Done() && !sc_.CallerNext() && !sc_.KeyNext()) ++sc_.pos;
+    Check(++waits_ < 2000000);
+    ms_ += ms > 0 ? ms : 1;
+  }
+
+ private:
+  Script& sc_;
+  int64_t ms_ = 0;
+  int64_t waits_ = 0;
+};
+
+class ScriptLine : public platform::Line {
+ public:
+  explicit ScriptLine(Script& sc) : sc_(sc) {}
+  bool Open(int, int, int) override { return open_ = true; }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void Flush() override {}
+  bool CharReady() override { return sc_.CallerNext(); }
+  int ReadChar() override { return CharReady() ? sc_.data[sc_.pos++] : 0; }
+  void Send(std::string_view bytes) override { sent += bytes.size(); }
+  bool CarrierLost() override { return false; }
+
+  size_t sent = 0;
+
+ private:
+  Script& sc_;
+  bool open_ = true;
+};
+
+class ScriptKeys : public platform::Keyboard {
+ public:
+  explicit ScriptKeys(Script& sc) : sc_(sc) {}
+  // After the script: ESC then ENTER, over and over, which ends a chat,
+  // its pause and any line.
+  std::string ReadKey() override {
+    if (sc_.Done()) return (sc_.tail++ % 2 == 0) ? "\x1b" : "\r";
+    if (!sc_.KeyNext()) return {};
+    bool extended = sc_.Peek() == 0xFD;
+    char k = static_cast<char>(sc_.data[sc_.pos + 1]);
+    sc_.pos += 2;
+    return extended ? std::string(1, '\0') + k : std::string(1, k);
+  }
+
+ private:
+  Script& sc_;
+};
+
+void CheckAnswer(const lintel::Session& s, int maxLength) {
+  const std::string& a = s.InputText;
+  if (a == "-1" || a == s.EscChar) return;
+  for (char c : a) Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7F);
+  if (maxLength > 0) Check(a.size() <= static_cast<size_t>(maxLength));
+  Check(s.CursorRow >= 1 && s.CursorRow <= 23);
+  Check(s.CursorCol >= 1 && s.CursorCol <= 80);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  Script sc{data + 3, size - 3};
+  JumpClock clock(sc);
+  ScriptLine line(sc);
+  ScriptKeys keys(sc);
+  platform::Screen screen;
+  screen.SetRegion(1, 23);
+
+  lintel::Session s;
+  s.dev = {&line, &keys, &clock, &screen, nullptr, nullptr};
+  s.EscChar = "\x1b";
+  s.CrLf = "\r\n";
+  s.SpaceChar = " ";
+  s.ProductName = "Wall Scrawls";
+  s.BaudRate = "19200";
+  s.TimeLeft = 999;
+  s.DoorStartMinute = s.LogonMinute = 600;
+  s.MinutesLeft = 999;
+  s.CursorRow = s.CursorCol = 1;
+  s.SysopNextFlag = " ";
+  s.DropFileType = static_cast<int16_t>(data[2] % 4);
+
+  const int maxLength = data[0] % 90;
+  const uint8_t flags = data[1];
+  const int autoReturn = flags & 1;
+  const int echo = (flags >> 1) & 1;
+  s.AnsiMode = (flags & 4) ? -1 : 0;
+  s.GraphicsMode = (flags & 8) ? -1 : 0;
+  s.DisplayOn = (flags & 16) ? -1 : 0;
+  const int32_t timeout = (flags & 32) ? (data[2] >> 2) : 0;
+  const int row = (flags & 64) ? 23 : 9;
+
+  try {
+    while (!sc.Done()) {
+      lintel::GetInput(s, maxLength, timeout, 14, 1, autoReturn, ":", row, 2, echo);
+      CheckAnswer(s, maxLength);
+      Check(s.ChatActive == 0);
+    }
+  } catch (const platform::ProgramEnd&) {
+  }
+  return 0;
+}

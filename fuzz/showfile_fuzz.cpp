@@ -1,0 +1,123 @@
+// ShowFile over a file written from fuzz input, for a remote caller who
+// answers every page prompt with ENTER. It must never crash, and what the
+// caller receives is the file: either all its lines joined and one 0x00,
+// or every line followed by 0x00 and CR LF, in order.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lintel/lintel.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) abort();
+}
+
+class JumpClock : public platform::Clock {
+ public:
+  platform::DateTime Now() override {
+    int64_t sec = 10 * 3600 + ms_ / 1000;
+    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
+            static_cast<int>(sec % 60)};
+  }
+  int64_t Millis() override { return ms_; }
+  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
+
+ private:
+  int64_t ms_ = 0;
+};
+
+// A caller who always has ENTER waiting.
+class EnterLine : public platform::Line {
+ public:
+  bool Open(int, int, int) override { return true; }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+  void Flush() override {}
+  bool CharReady() override { return true; }
+  int ReadChar() override { return '\r'; }
+  void Send(std::string_view bytes) override { sent.append(bytes); }
+  bool CarrierLost() override { return false; }
+  std::string sent;
+};
+
+// The fuzz runs in its own scratch directory, removed at exit.
+std::string scratch;
+
+void RemoveScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+}
+
+void EnterScratchDir() {
+  if (!scratch.empty()) return;
+  char tmpl[] = "/tmp/scrawl-showfile-fuzz-XXXXXX";
+  Check(mkdtemp(tmpl) != nullptr);
+  scratch = tmpl;
+  Check(chdir(tmpl) == 0);
+  std::atexit(RemoveScratchDir);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnterScratchDir();
+  std::string file(reinterpret_cast<const char*>(data), size);
+  std::ofstream("F.ANS", std::ios::binary | std::ios::trunc) << file;
+
+  JumpClock clock;
+  EnterLine line;
+  platform::Screen screen;
+  screen.SetRegion(1, 23);
+  lintel::Session s;
+  s.dev = {&line, nullptr, &clock, &screen, nullptr, nullptr};
+  s.EscChar = "\x1b";
+  s.CrLf = "\r\n";
+  s.SpaceChar = " ";
+  s.TimeLeft = 999;
+  s.MinutesLeft = 999;
+  s.DoorStartMinute = s.LogonMinute = 600;
+  s.CursorRow = s.CursorCol = 1;
+  s.AnsiMode = size % 2 == 0 ? -1 : 0;
+  s.GraphicsMode = -1;
+  s.DisplayOn = -1;
+
+  std::string name = " F.ANS ";
+  try {
+    lintel::ShowFile(s, name, 0, size % 3 == 0 ? 1 : 0);
+  } catch (const platform::ProgramEnd&) {
+    Check(false);  // nothing here may end the door
+  }
+  Check(name == "F.ANS");
+
+  platform::TextReader reader(file);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  std::string joined;
+  for (const std::string& l : lines) joined += l;
+  bool whole = line.sent.find(joined + '\0') != std::string::npos;
+  bool each = true;
+  size_t at = 0;
+  for (const std::string& l : lines) {
+    at = line.sent.find(l + '\0' + "\r\n", at);
+    if (at == std::string::npos) {
+      each = false;
+      break;
+    }
+    at += l.size() + 3;
+  }
+  Check(whole || each);
+  return 0;
+}
