@@ -62,11 +62,18 @@ std::string Words(int count) {
 
 class Editing : public ::testing::TestWithParam<Typed> {};
 
+// The caller gets the same bytes whether the local display is on or off.
 TEST_P(Editing, GivesTheTextAsTyped) {
-  DoorRig rig;
-  rig.line.Type(GetParam().typed);
-  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
-  EXPECT_EQ(rig.s.InputText, GetParam().answer);
+  std::string sent[2];
+  for (int off = 0; off < 2; ++off) {
+    DoorRig rig;
+    rig.s.DisplayOn = off ? 0 : -1;
+    rig.line.Type(GetParam().typed);
+    EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+    EXPECT_EQ(rig.s.InputText, GetParam().answer) << "display off: " << off;
+    sent[off] = rig.line.sent;
+  }
+  EXPECT_EQ(sent[0], sent[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
