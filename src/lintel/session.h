@@ -124,16 +124,6 @@ struct Session {
   // raises it; the session services it after the call that noticed it.
   bool CarrierEventArmed = false;
   std::function<void(Session&)> CarrierHandler;
-
-  // When the clock's second changes, as WaitForInput has learnt it by
-  // watching the clock, so that it wakes once a second and no more.
-  struct SecondWatch {
-    int32_t second = -1;   // the clock's second at the last look
-    int64_t sampleMs = 0;  // monotonic ms of that look
-    int64_t edgeMs = -1;   // a moment just after a change; -1 not known
-    int64_t wakeMs = -1;   // the change the last wait was planned for
-    int32_t wakeSecond = -1;
-  } Seconds;
 };
 
 }  // namespace lintel

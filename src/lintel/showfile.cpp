@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "lintel/lintel.h"
 #include "platform/errors.h"
@@ -22,42 +22,69 @@ constexpr int kReadLocation = 2005;
 
 constexpr int kPageLines = 21;
 
-std::vector<std::string> ReadLines(const std::string& name) {
-  platform::TextReader reader(platform::ReadWholeFile(platform::ResolvePath(name)));
-  std::vector<std::string> lines;
-  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
-  return lines;
+// The next line of text at pos, without its end (CR LF, a lone CR or a lone
+// LF); pos moves past the end.
+std::string_view NextLine(const std::string& text, size_t& pos) {
+  size_t end = pos;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  std::string_view line(text.data() + pos, end - pos);
+  pos = end;
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;  // alone or after the CR
+  return line;
 }
 
-// A line that moves the cursor (ESC [A, [B, [C, [D) or saves its position
-// (ESC [S, or [s before the upper-casing). A count before the letter does
-// not count.
-bool Positioned(const std::string& line) {
-  std::string upper = UpperCase(line);
-  for (size_t at = upper.find("\x1b["); at != std::string::npos;
-       at = upper.find("\x1b[", at + 1)) {
-    if (at + 2 < upper.size() && std::string_view("ABCDS").find(upper[at + 2]) != std::string_view::npos)
-      return true;
+// A file that moves the cursor (ESC [A, [B, [C, [D) or saves its position
+// (ESC [S, or [s, the lines being compared in upper case). A count before
+// the letter does not count. No sequence spans a line end, so the whole
+// text is scanned at once.
+bool Positioned(const std::string& text) {
+  for (size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    if (at + 2 >= text.size()) break;
+    char c = static_cast<char>(text[at + 2] & ~0x20);  // upper case of a letter
+    if (c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'S') return true;
   }
   return false;
 }
 
-void ShowWhole(Session& s, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line;
-  if (s.DisplayOn == -1) terminal::WriteConsole(s, text + "\r\n");
-  if (s.LocalMode == 0) terminal::ComSendString(s, text + '\0');
-  s.CursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), INT16_MAX));
+// Sends the file in one piece: every CR and LF belongs to a line end, so
+// joining the lines is dropping them. Done in place, so a large file is
+// held once. The caller gets it first; the local mirror follows.
+void ShowWhole(Session& s, std::string& text) {
+  size_t lines = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    NextLine(text, pos);
+    ++lines;
+  }
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
+  text += '\0';
+  if (s.LocalMode == 0) terminal::ComSendString(s, text);
+  if (s.DisplayOn == -1) {
+    terminal::WriteConsole(s, std::string_view(text).substr(0, text.size() - 1));
+    terminal::WriteConsole(s, "\r\n");
+  }
+  s.CursorRow = static_cast<int16_t>(std::min<size_t>(lines, INT16_MAX));
 }
 
-void ShowPages(Session& s, const std::vector<std::string>& lines) {
+// Line by line, 21 lines a page; each line goes to the caller with its own
+// send, so a hang-up stops the file at the line it happened in.
+void ShowPages(Session& s, const std::string& text) {
+  std::string out;  // reused for every line
   int page = 1;
-  for (const std::string& line : lines) {
+  for (size_t pos = 0; pos < text.size();) {
+    std::string_view line = NextLine(text, pos);
     if (s.DisplayOn == -1) {
       terminal::LocalColor(s, 15, 0);
-      terminal::WriteConsole(s, line + "\r\n");
+      terminal::WriteConsole(s, line);
+      terminal::WriteConsole(s, "\r\n");
     }
-    if (s.LocalMode == 0) terminal::ComSendString(s, line + '\0' + "\r\n");
+    if (s.LocalMode == 0) {
+      out.assign(line);
+      out.append(std::string_view("\0\r\n", 3));
+      terminal::ComSendString(s, out);
+    }
     if (s.CursorRow < INT16_MAX) ++s.CursorRow;
     s.CursorCol = 1;
     if (++page == kPageLines + 1) {
@@ -86,18 +113,18 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
   } else {
     terminal::ShowText(s, "", 15, 0, 0, 0, 1, 1, 0, 0, 0);
   }
-  std::vector<std::string> lines;
+  std::string text;
   try {
-    lines = ReadLines(fileName);
+    text = platform::ReadWholeFile(platform::ResolvePath(fileName));
   } catch (const platform::RunError& e) {
     TrapError(s, e.code, e.location != 0 ? e.location : kReadLocation);
   } catch (const std::bad_alloc&) {
     TrapError(s, 7, kReadLocation);
   }
-  if (std::any_of(lines.begin(), lines.end(), Positioned)) {
-    ShowWhole(s, lines);
+  if (Positioned(text)) {
+    ShowWhole(s, text);
   } else {
-    ShowPages(s, lines);
+    ShowPages(s, text);
   }
   if (pauseAfter == 1) PressEnter(s);
 }

@@ -14,11 +14,13 @@
 namespace platform {
 
 DateTime SystemClock::Now() {
-  time_t t = time(nullptr);
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
   struct tm tm {};
-  localtime_r(&t, &tm);
+  localtime_r(&ts.tv_sec, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-          tm.tm_hour, tm.tm_min, tm.tm_sec};
+          tm.tm_hour, tm.tm_min, tm.tm_sec,
+          static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
 int64_t SystemClock::Millis() {

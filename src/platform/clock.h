@@ -9,6 +9,7 @@ namespace platform {
 struct DateTime {
   int year = 2000, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
+  int millisecond = 0;  // within the second, so waits can meet its change
 };
 
 class Clock {

@@ -22,6 +22,7 @@ platform::DateTime FakeClock::Now() {
   t.hour = static_cast<int>(sec / 3600);
   t.minute = static_cast<int>(sec / 60 % 60);
   t.second = static_cast<int>(sec % 60);
+  t.millisecond = static_cast<int>(ms_ % 1000);
   return t;
 }
 
