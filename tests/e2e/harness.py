@@ -140,6 +140,8 @@ class Door:
             self.env["FAKETIME_DONT_RESET"] = "1"
             self.env["FAKETIME_NO_CACHE"] = "1"
         self.sysop = Terminal("utf-8", answer_probe=False, raw=False) if sysop else None
+        # The sysop's terminal settings before the door touched them.
+        self.sysop_saved = termios.tcgetattr(self.sysop.slave) if sysop else None
         if stdio_line is not None:
             fd = stdio_line.slave
             stdin = stdout = fd

@@ -10,7 +10,7 @@ def test_local_visit_adds_a_line_and_restores_the_terminal():
     before_wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
     door = Door(["LOCAL"], cwd=d)
     t = door.sysop
-    saved = termios.tcgetattr(t.slave)
+    saved = door.sysop_saved
     try:
         t.wait_for("Press <ENTER> to Continue")
         assert "HOME=Help" in t.row(25)          # the status lines are drawn
@@ -45,9 +45,11 @@ def test_local_visit_adds_a_line_and_restores_the_terminal():
 def test_empty_command_line_shows_the_error_screen():
     d = make_install()
     door = Door([], cwd=d)
+    saved = door.sysop_saved
     try:
         door.sysop.wait_for("No Configuration file has been specified!")
         assert "#" in door.sysop.text()
         door.wait(10)
+        assert termios.tcgetattr(door.sysop.slave) == saved
     finally:
         door.close()

@@ -2,6 +2,7 @@
 drop file names (COM1 through LINTEL_COM1), detects ANSI, runs the visit,
 and on every end writes DOOR.SYS back without hanging up."""
 import os
+import termios
 import time
 
 import pytest
@@ -37,10 +38,16 @@ def door_sys_lines(d):
 def test_remote_visit(stdio):
     d = install()
     caller = Terminal("cp437")
+    # The host's line settings, which the door must give back as it found them.
+    attrs = termios.tcgetattr(caller.slave)
+    attrs[3] |= termios.ECHO | termios.ICANON
+    termios.tcsetattr(caller.slave, termios.TCSANOW, attrs)
+    saved = termios.tcgetattr(caller.slave)
     door = start(d, caller, stdio=stdio)
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
         assert b"\x1b[6n" in caller.raw           # the ANSI probe was sent
+        assert not termios.tcgetattr(caller.slave)[3] & termios.ECHO  # raw now
         caller.send("\r")
         caller.wait_for("Would you like to add to the wall [Y/n]?")
         caller.send("Y")
@@ -59,6 +66,7 @@ def test_remote_visit(stdio):
         caller.wait_for("Thank you for using")
         caller.wait_for("reloads.")
         assert door.wait(10, pump=[caller]) == 0
+        assert termios.tcgetattr(caller.slave) == saved
     finally:
         door.close()
         caller.close()
