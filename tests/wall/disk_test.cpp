@@ -1,0 +1,148 @@
+// The add step on a disk that refuses it: full, mounted read-only, or with
+// one bulletin that may not be written. The installation sits on a small
+// tmpfs of its own (mounting one needs root; the test is skipped without),
+// its drop file outside it. Every visit ends through the wall's error
+// handler, and each file is left whole: the files the step had replaced
+// before the failure are new, the others old.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "visit_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLine = "a line for a troubled disk";
+// In the order the add step replaces them.
+const char* const kFiles[] = {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT", "SCRAWL.DTA"};
+
+std::optional<std::string> Contents(const char* name) {
+  if (!fs::exists(name)) return std::nullopt;
+  return ScratchDir::Get(name);
+}
+
+// Fills the file system of the current directory but for some pages.
+void FillLeaving(int pages) {
+  int fd = open("FILLER", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, ENOSPC);
+  ASSERT_EQ(ftruncate(fd, lseek(fd, 0, SEEK_END) - pages * 4096), 0);
+  close(fd);
+  struct statvfs st;
+  ASSERT_EQ(statvfs(".", &st), 0);
+  ASSERT_EQ(st.f_bavail * st.f_bsize, static_cast<unsigned long>(pages) * 4096);
+}
+
+void Full() { FillLeaving(0); }
+void RoomForTwo() { FillLeaving(2); }
+void OnePageSpare() { FillLeaving(1); }
+
+void ReadOnlyDisk() {
+  ASSERT_EQ(mount("scrawl", fs::current_path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << strerror(errno);
+}
+
+// The file's immutable flag, which even root cannot write through.
+bool SetImmutable(const char* name, bool on) {
+  int fd = open(name, O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+void ReadOnlyBullAt() { ASSERT_TRUE(SetImmutable("BULL@.BLT", true)) << strerror(errno); }
+
+struct Case {
+  const char* name;
+  bool oldBulletins;  // bulletins of the old wall are there before the add
+  void (*spoil)();
+  int replaced;       // how many of kFiles the step gets to replace
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DiskTest : public VisitTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    VisitTest::SetUp();
+    fs::create_directory("INSTALL");
+    if (mount("scrawl", "INSTALL", "tmpfs", 0, "size=1m") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs (needs root): " << strerror(errno);
+    mounted_ = true;
+    for (const auto& e : fs::directory_iterator(ScratchDir::SampleDir()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), "INSTALL" / e.path().filename());
+    // The drop file stays outside, so the exit can write it back.
+    ScratchDir::Put("INSTALL/SCRAWL.CFG", "..\\DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    fs::current_path("INSTALL");
+  }
+  void TearDown() override {
+    if (!mounted_) return;
+    for (const char* f : kFiles) SetImmutable(f, false);
+    fs::current_path(dir.Path());
+    umount2("INSTALL", MNT_DETACH);
+  }
+
+ private:
+  bool mounted_ = false;
+};
+
+TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
+  const Case& c = GetParam();
+  if (c.oldBulletins) wall::WriteBulletins(wall::ReadWall());
+  std::optional<std::string> before[5];
+  for (int i = 0; i < 5; ++i) before[i] = Contents(kFiles[i]);
+  c.spoil();
+  if (HasFatalFailure()) return;
+
+  AnswerProbe();
+  Keys({"\r", "y", std::string(kLine) + "\r", "n", "\r"});
+  rig.keys.PressAt(rig.clock.Millis() + 60000, "x");  // the sysop's key, after the error
+  EXPECT_EQ(Visit(), 0);
+
+  bool failed = c.replaced < 5;
+  EXPECT_EQ(snoop.errorScreen.find("Press any key to exit") != std::string::npos, failed);
+  EXPECT_EQ(rig.line.sent.find("Press any key to exit"), std::string::npos);
+  wall::WallLines next = RotatedSample(sampleWall, kLine);
+  wall::Bulletins b = wall::BuildBulletins(next);
+  std::string after[] = {b.ansi, b.plain, b.atCodes, b.rip, ""};
+  for (const std::string& line : next) after[4] += line + "\r\n";
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(kFiles[i]);
+    if (i < c.replaced) EXPECT_EQ(Contents(kFiles[i]), after[i]);
+    else EXPECT_EQ(Contents(kFiles[i]), before[i]);
+  }
+  for (const auto& e : fs::directory_iterator("."))  // no temporary file left
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  EXPECT_FALSE(fs::exists("LINTEL.ERR"));
+  EXPECT_FALSE(fs::exists("../LINTEL.ERR"));
+  EXPECT_EQ(ScratchDir::Get("../DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, DiskTest,
+    ::testing::Values(Case{"FullFirstAdd", false, Full, 0},
+                      Case{"RoomForTwoNewBulletins", false, RoomForTwo, 2},
+                      Case{"FullWithOldBulletins", true, Full, 0},
+                      Case{"OnePageSpareIsEnough", true, OnePageSpare, 5},
+                      Case{"ReadOnlyDisk", true, ReadOnlyDisk, 0},
+                      Case{"ReadOnlyThirdBulletin", true, ReadOnlyBullAt, 2}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+}  // namespace
