@@ -111,7 +111,7 @@ def test_hang_up_ends_the_door_within_a_second(moment):
         t0 = time.monotonic()
         rc = door.wait(5)
         assert rc == 0
-        assert time.monotonic() - t0 < 1.5
+        assert time.monotonic() - t0 < 1.0
     finally:
         door.close()
         try:
