@@ -1,0 +1,108 @@
+// The colour-code printer over any text and any parameters. The colour
+// pass may only take code and prefix characters out of the text: what is
+// visible is the text in order with some of "@^|{}~`*%" removed, all of it
+// when literal. ShowText must never crash and leaves the tracked cursor on
+// the screen.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "lintel/session.h"
+#include "platform/clock.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+#include "terminal/display.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) abort();
+}
+
+class StillClock : public platform::Clock {
+ public:
+  platform::DateTime Now() override { return {2026, 12, 20, 10, 0, 0}; }
+  int64_t Millis() override { return ms_; }
+  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
+
+ private:
+  int64_t ms_ = 0;
+};
+
+// A caller's line that takes everything.
+class SinkLine : public platform::Line {
+ public:
+  bool Open(int, int, int) override { return true; }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+  void Flush() override {}
+  bool CharReady() override { return false; }
+  int ReadChar() override { return -1; }
+  void Send(std::string_view) override {}
+  bool CarrierLost() override { return false; }
+};
+
+bool IsSubsequence(std::string_view part, std::string_view whole) {
+  size_t at = 0;
+  for (char c : whole)
+    if (at < part.size() && part[at] == c) ++at;
+  return at == part.size();
+}
+
+// Every byte that is no code or prefix character is kept.
+bool KeepsPlainBytes(std::string_view visible, std::string_view text) {
+  size_t counts[256] = {};
+  for (unsigned char c : text) ++counts[c];
+  for (unsigned char c : visible) --counts[c];
+  for (int c = 0; c < 256; ++c)
+    if (counts[c] != 0 && !std::strchr("@^|{}~`*%", c)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  auto param = [&](size_t i) { return static_cast<int>(static_cast<int8_t>(data[i])); };
+  int fg = param(0), bg = param(1), row = param(2), col = param(3);
+  uint8_t flags = data[4], more = data[5];
+  std::string text(reinterpret_cast<const char*>(data + 6), size - 6);
+
+  StillClock clock;
+  SinkLine line;
+  platform::Screen screen;
+  screen.SetRegion(1, 23);
+  lintel::Session s;
+  s.dev.clock = &clock;
+  s.dev.line = &line;
+  s.dev.screen = &screen;
+  s.CrLf = "\r\n";
+  s.EscChar = "\x1b";
+  s.GraphicsMode = (flags & 1) ? -1 : 0;
+  s.AnsiMode = (flags & 2) ? -1 : 0;
+  s.LocalMode = (flags & 4) ? 1 : 0;
+  s.DisplayOn = (flags & 8) ? -1 : 0;
+  s.CursorRow = 1;
+  s.CursorCol = 1;
+  int blink = (flags >> 4) & 3;
+  bool literal = (flags & 64) != 0;
+
+  terminal::Colored c = terminal::ColorPass(s, text, fg, bg, blink, literal);
+  Check(c.visible.size() <= text.size());
+  Check(IsSubsequence(c.visible, text));
+  Check(KeepsPlainBytes(c.visible, text));
+  Check(!literal || c.visible == text);
+  Check(IsSubsequence(c.visible, c.colored));
+
+  s.LiteralText = literal ? 1 : 0;
+  int caseMode = (more & 3) == 3 ? -1 : (more & 3) == 2 ? 1 : 0;
+  terminal::ShowText(s, text, fg, bg, blink, (more >> 2) & 1, row, col, (more >> 3) & 1,
+                     (more >> 4) & 1, caseMode);
+  Check(s.CursorRow >= 1 && s.CursorRow <= 23);
+  Check(s.CursorCol >= 1 && s.CursorCol <= 80);
+  Check(s.LiteralText == 0);
+  return 0;
+}
