@@ -13,7 +13,7 @@ import uuid
 
 import pytest
 
-from harness import BIN, Terminal, make_install, read_bytes
+from harness import BIN, FAKETIME_LIB, Terminal, make_install, read_bytes
 from test_remote_visit import door_sys
 
 pytestmark = pytest.mark.skipif(shutil.which("tmux") is None, reason="tmux is not installed")
@@ -25,15 +25,24 @@ LEGEND_25 = ("  F3=Print[{}]  F4=Page[{}]  F5=Shell  F7=Alarm[{}]  F8=Dump  F9=D
              "  F10=Chat")
 
 
+def faked_clock(faketime):
+    """Environment settings that run the door's clock at another speed."""
+    if not faketime:
+        return []
+    return [f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={faketime}", "FAKETIME_DONT_RESET=1",
+            "FAKETIME_NO_CACHE=1"]
+
+
 class Pane:
     """The door in an 80 x 25 tmux pane of its own server."""
 
-    def __init__(self, d, caller):
+    def __init__(self, d, caller, faketime=None):
         self.d = d
         self.socket = f"scrawl-seat-{os.getpid()}-{uuid.uuid4().hex[:8]}"
         door = " ".join(shlex.quote(a) for a in (
-            "env", "-u", "PCBDAT", f"LINTEL_COM1={caller.slave_path}", "TERM=xterm", "SHELL=/bin/sh",
-            "PS1=$ ", os.path.abspath(BIN), "SCRAWL.CFG"))
+            "env", "-u", "PCBDAT", f"LINTEL_COM1={caller.slave_path}", "TERM=xterm",
+            "SHELL=/bin/sh", "PS1=$ ", *faked_clock(faketime), os.path.abspath(BIN),
+            "SCRAWL.CFG"))
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "seat", "-c", d,
                   f"{door}; echo $? > .rc", config=True)
 
@@ -51,9 +60,6 @@ class Pane:
         """Rows 1 to 25 of the pane, trailing blanks dropped."""
         lines = self.tmux("capture-pane", "-p", "-t", "seat").split("\n")
         return [l.rstrip() for l in (lines + [""] * 25)[:25]]
-
-    def row(self, n):
-        return self.rows()[n - 1]
 
     def blinking(self, n):
         """The columns (1-based) of row n whose cells blink."""
@@ -101,12 +107,12 @@ class Pane:
 
 
 @contextlib.contextmanager
-def open_seat(files):
+def open_seat(files, faketime=None):
     """An installation with files, a caller on a pty and the door in a pane,
     up to the first pause of the visit."""
     d = make_install(files)
     caller = Terminal("cp437")
-    pane = Pane(d, caller)
+    pane = Pane(d, caller, faketime)
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
         pane.wait_text("HOME=Help", pump=caller)
@@ -123,8 +129,28 @@ def seat():
         yield opened
 
 
+def cells(term):
+    """Rows 1 to 23 of a caller's screen, each cell with its colours; a
+    blank shows only its background, the terminal's default being black."""
+    def look(c):
+        bg = "black" if c.bg == "default" else c.bg
+        return (" ", bg) if c.data == " " else (c.data, c.fg, bg, c.bold)
+    buf = term.screen.buffer
+    return [[look(buf[y][x]) for x in range(80)] for y in range(23)]
+
+
 def minutes_left(rows):
     return int(rows[24][70:73])
+
+
+def minute_of(hh_mm):
+    return int(hh_mm[:2]) * 60 + int(hh_mm[3:5])
+
+
+def left_plus_clock(rows):
+    """Minutes left plus the minute of day they were computed at: constant
+    while only the clock moves, raised by every minute given back."""
+    return (minutes_left(rows) + minute_of(rows[24][74:79])) % 1440
 
 
 def test_status_lines_keys_and_the_drop_file_at_exit(seat):
@@ -213,7 +239,7 @@ def test_chat_and_shell_keep_the_callers_answer(seat):
     caller.type("Hello")
     caller.wait_for(":Hello")
     pane.wait_text(":Hello")
-    before_caller = caller.screen.display[:23]
+    before_caller = cells(caller)
     before_pane = pane.rows()[:23]
 
     # F10: both sides type into the same line.
@@ -242,7 +268,7 @@ def test_chat_and_shell_keep_the_callers_answer(seat):
     # The caller's screen is replayed as it was and the answer goes on.
     caller.wait_for(":Hello")
     caller.pump(0.3)
-    assert caller.screen.display[:23] == before_caller
+    assert cells(caller) == before_caller
     pane.wait(lambda r: r[:23] == before_pane, "the replayed rows", pump=caller)
     caller.type(" world")
     caller.wait_for(":Hello world")
@@ -320,3 +346,25 @@ def test_pcboard_status_legend_and_the_blinking_sysop_next_flag():
         assert pane.exit_status(pump=caller) == 0
     rec = read_bytes(os.path.join(d, "PCBOARD.SYS"))
     assert rec[0:9] == b"-1 0 0 0N"                  # switches and the sysop-next flag
+
+
+def test_chat_gives_its_minutes_back():
+    # The clock runs 60 times faster: a chat of a few seconds lasts minutes.
+    with open_seat({"DOOR.SYS": door_sys(),
+                    "SCRAWL.CFG": b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"},
+                   faketime="+0 x60") as (d, caller, pane):
+        before = left_plus_clock(pane.rows())
+        pane.keys("F10")
+        caller.wait_for("Sysop CHAT active at ")
+        began = minute_of(caller.row(1)[len("Sysop CHAT active at "):])
+        # The half-minute refresh shows the minutes going while the two talk.
+        pane.type("hold on")
+        pane.wait(lambda r: (minute_of(r[24][74:79]) - began) % 1440 >= 3, "three minutes",
+                  pump=caller)
+        pane.keys("Escape")
+        caller.wait_for("Sysop CHAT ended at ")
+        row = next(r for r in caller.screen.display if "Sysop CHAT ended at " in r)
+        ended = minute_of(row.split("ended at ")[1])
+        after = pane.wait(lambda r: "HOME=Help" in r[24], "status after the chat")
+        assert (ended - began) % 1440 >= 3
+        assert (left_plus_clock(after) - before) % 1440 == (ended - began) % 1440
