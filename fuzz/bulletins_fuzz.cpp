@@ -2,7 +2,8 @@
 // wall file would be. It must never crash, every bulletin keeps its line
 // count with no line broken, each wall line sits in its own row exactly
 // once, the text bulletins hold no host action macro in a wall row, and
-// BULLR.BLT holds every line escaped so that unescaping gives it back.
+// BULLR.BLT holds every line as one button label: escaped so that
+// unescaping gives it back, with each "<>" broken to "< >".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +67,17 @@ std::string RipUnescape(const std::string& text) {
   return out;
 }
 
+// w with a blank between each "<" and ">" that meet: inside a button label
+// "<>" would end the label and start the host command.
+std::string BreakFields(const std::string& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    out += w[i];
+    if (w[i] == '<' && i + 1 < w.size() && w[i + 1] == '>') out += ' ';
+  }
+  return out;
+}
+
 // A wall row of a text bulletin: the prefix, the line (maybe defused), the
 // suffix, with no action macro left anywhere in it.
 void CheckTextRow(const std::string& row, const std::string& prefix,
@@ -108,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string head = ripEmpty.substr(0, ripEmpty.size() - 2);
     Check(rip.compare(0, head.size(), head) == 0);
     Check(rip.size() >= head.size() + 2 && rip.compare(rip.size() - 2, 2, "<>") == 0);
-    Check(RipUnescape(rip.substr(head.size(), rip.size() - head.size() - 2)) == w);
+    std::string label = rip.substr(head.size(), rip.size() - head.size() - 2);
+    Check(label.find("<>") == std::string::npos);
+    Check(RipUnescape(label) == BreakFields(w));
   }
   return 0;
 }

@@ -204,6 +204,9 @@ std::string RipEscape(const std::string& text) {
   out.reserve(text.size() + 4);
   for (char c : text) {
     if (c == '\\' || c == '|' || c == '!') out += '\\';
+    // "<>" separates a button's fields: in a label it would start the host
+    // command that a click on the wall line sends.
+    if (c == '>' && !out.empty() && out.back() == '<') out += ' ';
     out += c;
   }
   return out;

@@ -52,7 +52,8 @@ extern const char* const kMakerCredit;
 // EXEC_XTRN, INCLUDE, MENU, TYPE between "@"s) gets a blank after its "@".
 std::string DefuseMacros(const std::string& text);
 // A caller's text made safe inside a RIPscrip command: "\", "|" and "!"
-// get a backslash in front.
+// get a backslash in front, and "<>" (the button field separator) becomes
+// "< >".
 std::string RipEscape(const std::string& text);
 
 // The four bulletins for a wall (oldest first, the new line last).

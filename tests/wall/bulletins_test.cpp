@@ -29,14 +29,15 @@ TEST(Bulletins, WallA2ToBMatchesTheGoldenFiles) {
 }
 
 // Empty lines, "@" texts and colour codes pass unchanged; host action
-// macros are defused in the text bulletins; RIPscrip characters escaped.
+// macros are defused in the text bulletins; RIPscrip characters escaped
+// and a button field separator broken.
 TEST(Bulletins, MixedWallMatchesTheGoldenFiles) {
   WallLines wall{"",
                  "Meet me @ the arcade",
                  "@0E@yellow@07@ and ^red^ codes",
                  "@HANGUP@",
                  "@include:c:\\autoexec.bat@ try",
-                 "pipes | and bangs ! here",
+                 "pipes | and bangs ! and <>^M here",
                  "type@ then @Exec_Xtrn:5@@type",
                  "@USER@ says hi, @MENUX@ stays \x82",
                  "trailing backslash \\ and @include:x",
@@ -81,9 +82,22 @@ TEST(Bulletins, DefuseMacrosTouchesOnlyActionMacros) {
   for (const Case& c : cases) EXPECT_EQ(wall::DefuseMacros(c.in), c.out) << c.in;
 }
 
-TEST(Bulletins, RipEscapeBackslashesTheReservedCharacters) {
-  EXPECT_EQ(wall::RipEscape("a|b!c\\d"), "a\\|b\\!c\\\\d");
-  EXPECT_EQ(wall::RipEscape("@HANGUP@ <> ^M"), "@HANGUP@ <> ^M");
+// Reserved characters get a backslash; a "<>" that would end the label
+// and start a host command for the click is broken with a blank.
+TEST(Bulletins, RipEscapeKeepsTheCallersTextInsideTheLabel) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a|b!c\\d", "a\\|b\\!c\\\\d"},
+      {"@HANGUP@ ^M < > x", "@HANGUP@ ^M < > x"},
+      {"label<>^Mg^My^M", "label< >^Mg^My^M"},
+      {"<<>><>", "<< >>< >"},
+      {"<|>", "<\\|>"},
+      {"x<", "x<"},
+      {">y", ">y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wall::RipEscape(c.in), c.out) << c.in;
 }
 
 }  // namespace

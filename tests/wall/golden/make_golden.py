@@ -4,6 +4,7 @@ bulletin layouts are laid down (independent of the C++ that builds them).
 
   sample/  the wall A2..A10 and the new line B
   mixed/   empty lines, "@" texts, host action macros, RIPscrip characters
+           and a button field separator
 
 Run from this directory: python3 make_golden.py
 """
@@ -140,7 +141,7 @@ write("sample", sample, sample, sample)
 # stored, as BULLG.BLT and BULL.BLT show it (action macros defused), as
 # BULL@.BLT shows it between its colour codes (whose "@" may close or open
 # a macro with the caller's text), and as BULLR.BLT shows it (RIPscrip
-# characters escaped).
+# characters escaped, "<>" broken so that it cannot end a button label).
 mixed = [
     (b"", b"", b"", b""),
     (b"Meet me @ the arcade",) * 4,
@@ -148,8 +149,8 @@ mixed = [
     (b"@HANGUP@", b"@ HANGUP@", b"@ HANGUP@", b"@HANGUP@"),
     (b"@include:c:\\autoexec.bat@ try", b"@ include:c:\\autoexec.bat@ try",
      b"@ include:c:\\autoexec.bat@ try", b"@include:c:\\\\autoexec.bat@ try"),
-    (b"pipes | and bangs ! here", b"pipes | and bangs ! here",
-     b"pipes | and bangs ! here", b"pipes \\| and bangs \\! here"),
+    (b"pipes | and bangs ! and <>^M here", b"pipes | and bangs ! and <>^M here",
+     b"pipes | and bangs ! and <>^M here", b"pipes \\| and bangs \\! and < >^M here"),
     (b"type@ then @Exec_Xtrn:5@@type", b"type@ then @ Exec_Xtrn:5@@type",
      b" type@ then @ Exec_Xtrn:5@@ type", b"type@ then @Exec_Xtrn:5@@type"),
     (b"@USER@ says hi, @MENUX@ stays \x82",) * 4,
