@@ -3,8 +3,9 @@
 // directory that holds a DOOR.SYS, a DORINFO1.DEF and a GTUSER.BBS for the
 // configuration to name. StartDoor must never crash; ending the program
 // through the error report is a fine outcome. When it returns, the session
-// is ready: the drop-file path upper-cased, the sysop's name put together,
-// and a remote caller's port open with the carrier event armed.
+// is ready: the drop-file path upper-cased, the sysop's name put together
+// (unless the drop file names one), and a remote caller's port open with
+// the carrier event armed.
 #include <unistd.h>
 
 #include <cstddef>
@@ -120,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lintel::StartDoor(s);
     for (char c : s.DropFilePath) Check(c < 'a' || c > 'z');
     Check(s.LocalMode == 0 || s.LocalMode == 1);
-    if (s.ConfigOpen) Check(s.SysopName == s.SysopFirstName + " " + s.SysopLastName);
+    // TRIBBS.SYS (type 10) brings a sysop name of its own.
+    if (s.ConfigOpen && s.DropFileType != 10)
+      Check(s.SysopName == s.SysopFirstName + " " + s.SysopLastName);
     if (s.LocalMode == 0) Check(line.IsOpen() && s.CarrierEventArmed);
   } catch (const platform::ProgramEnd&) {
   }
