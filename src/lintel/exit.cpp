@@ -48,12 +48,7 @@ void Farewell(Session& s) {
 // Shown when there was no drop file to write back (the door ended before
 // one was read).
 void WriteBackError(Session& s) {
-  terminal::LocalBell(s);
-  terminal::LocalClear(s);
-  uint8_t attr = 0;
-  terminal::PackAttr(31, 4, attr);
-  terminal::BigText(s, "ERROR!", "#", 8, 20, attr);
-  terminal::LocalLocate(s, 20, 20);
+  terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "Error writing System File!!", false);
   terminal::Delay(s, 4);
 }

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "terminal/helpers.h"
+#include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
 #include "terminal/status.h"
@@ -73,12 +74,7 @@ void SetLocalSession(Session& s) {
 }
 
 [[noreturn]] void NoConfiguration(Session& s) {
-  terminal::LocalClear(s);
-  terminal::LocalBell(s);
-  uint8_t attr = 0;
-  terminal::PackAttr(31, 4, attr);
-  terminal::BigText(s, "ERROR!", "#", 8, 20, attr);
-  terminal::LocalLocate(s, 20, 20);
+  terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "No Configuration file has been specified!", false);
   terminal::Delay(s, 3);
   terminal::LocalPresent(s);

@@ -62,6 +62,15 @@ std::string ErrorLogLine(Session& s, int code, int location) {
          " ON " + DateText(s) + " AT " + ClockText(s);
 }
 
+void ErrorBanner(Session& s) {
+  LocalClear(s);
+  LocalBell(s);
+  uint8_t attr = 0;
+  PackAttr(31, 4, attr);  // blinking white on red
+  BigText(s, "ERROR!", "#", 8, 20, attr);
+  LocalLocate(s, 20, 20);
+}
+
 void ReportError(Session& s, int code, int location) {
   if (DropsToLocal(location)) {
     s.LocalMode = 1;
@@ -71,12 +80,7 @@ void ReportError(Session& s, int code, int location) {
   platform::Screen& scr = *s.dev.screen;
   scr.SetRegion(1, 23);
   scr.SetColor(15, 0);
-  LocalClear(s);
-  LocalBell(s);
-  uint8_t attr = 0;
-  PackAttr(31, 4, attr);  // blinking white on red
-  BigText(s, "ERROR!", "#", 8, 20, attr);
-  LocalLocate(s, 20, 20);
+  ErrorBanner(s);
   LocalColor(s, 28, 0);
   LocalPrint(s, ErrorMessage(code), false);
   LocalColor(s, 15, 0);

@@ -19,6 +19,11 @@ const char* ErrorMessage(int code);
 // without the line end.
 std::string ErrorLogLine(Session& s, int code, int location);
 
+// The local error screen: clears, rings, draws "ERROR!" in large blinking
+// white-on-red letters at row 8, column 20, and leaves the local cursor at
+// row 20, column 20 for the message.
+void ErrorBanner(Session& s);
+
 // Reports and ends the program (throws platform::ProgramEnd). No write-back.
 [[noreturn]] void ReportError(Session& s, int code, int location);
 
