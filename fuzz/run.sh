@@ -12,7 +12,10 @@ for bin in "$build"/fuzz/*_fuzz; do
   work=$(mktemp -d)
   mkdir -p "$corpus"
   echo "-- $name (${secs}s)"
-  "$bin" -max_total_time="$secs" -max_len=4096 -timeout=10 "$work" "$corpus" \
+  # A crashing input is kept in the build folder (some targets change
+  # directory, so the prefix is absolute).
+  "$bin" -max_total_time="$secs" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$build/fuzz/$name-" "$work" "$corpus" \
     >"$work/log" 2>&1 || { tail -40 "$work/log"; exit 1; }
   rm -rf "$work"
 done

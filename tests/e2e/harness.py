@@ -3,6 +3,7 @@
 A Terminal is one end of a pseudo-terminal whose bytes are rendered by
 pyte, a terminal emulator: the test reads the screen a person would see.
 """
+import atexit
 import os
 import pty
 import select
@@ -28,6 +29,7 @@ FAKETIME_LIB = next((p for p in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime
 def make_install(extra=None):
     """A scratch copy of the sample installation; returns its path."""
     d = tempfile.mkdtemp(prefix="scrawl-e2e-")
+    atexit.register(shutil.rmtree, d, True)
     for name in os.listdir(SAMPLE):
         src = os.path.join(SAMPLE, name)
         if os.path.isfile(src):
