@@ -14,38 +14,9 @@
 #include "lintel/lintel.h"
 #include "platform/signals.h"
 #include "support/fakes.h"
+#include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/scrawl-lintel-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static bool Has(const std::string& name) { return std::filesystem::exists(name); }
-
- private:
-  std::filesystem::path path_, old_;
-};
 
 struct DoorRig : fakes::Rig {
   ScratchDir dir;

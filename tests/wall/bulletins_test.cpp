@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "wall/wall.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "support/fakes.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"

@@ -6,7 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/screen.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "support/fakes.h"
 #include "wall/wall.h"
 

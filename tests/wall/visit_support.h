@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "support/fakes.h"
 #include "wall/wall.h"
 

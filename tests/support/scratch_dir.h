@@ -13,7 +13,7 @@
 class ScratchDir {
  public:
   ScratchDir() {
-    char tmpl[] = "/tmp/scrawl-wall-XXXXXX";
+    char tmpl[] = "/tmp/scrawl-test-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
     path_ = tmpl;
     old_ = std::filesystem::current_path();
@@ -52,7 +52,7 @@ class ScratchDir {
   std::filesystem::path path_, old_;
 };
 
-// Ten lines, each ended by CR LF.
+// Ten lines of a wall, each ended by CR LF.
 inline std::string WallFile(const std::string& prefix, int first = 1, int count = 10) {
   std::string out;
   for (int n = first; n < first + count; ++n) out += prefix + std::to_string(n) + "\r\n";
