@@ -107,9 +107,11 @@ class Pane:
 
 
 @contextlib.contextmanager
-def open_seat(files, faketime=None):
+def open_seat(files, faketime="@2026-01-12 10:00:05"):
     """An installation with files, a caller on a pty and the door in a pane,
-    up to the first pause of the visit."""
+    up to the first pause of the visit. The door's clock starts at 10:00:05,
+    so the half-minute refresh stays away from what a test reads and the
+    minutes are known."""
     d = make_install(files)
     caller = Terminal("cp437")
     pane = Pane(d, caller, faketime)
@@ -139,6 +141,12 @@ def cells(term):
     return [[look(buf[y][x]) for x in range(80)] for y in range(23)]
 
 
+def status_row(left, col, middle, right):
+    """A status row as captured: left from column 1, middle from column col,
+    right from column 71."""
+    return (left.ljust(col - 1) + middle).ljust(70) + right
+
+
 def minutes_left(rows):
     return int(rows[24][70:73])
 
@@ -157,26 +165,18 @@ def test_status_lines_keys_and_the_drop_file_at_exit(seat):
     d, caller, pane = seat
     rows = pane.rows()
     # Row 24: node, connection and caller, the door name centred, minutes
-    # used ending in column 73, the logon time from column 75.
-    assert rows[23].startswith("3 (19200) PAT CALLER ")
-    assert rows[23][30:46] == "Wall Scrawls 2.0"
-    assert rows[23][69:73].strip().isdigit() and rows[23][74:76].isdigit()
-    assert rows[24][2:14] == "(12-01-26)  "
-    assert rows[24][14:].startswith("Sec(0)=30   Times On=12  Up:Dn=3:4")
-    assert rows[24][59:68] == "HOME=Help"
-    left0, clock0 = minutes_left(rows), rows[24][74:79]
+    # used ending in column 73, the logon time from column 75. Row 25 says
+    # "A" until the first status refresh after the ANSI probe.
+    assert rows[23] == status_row("3 (19200) PAT CALLER", 31, "Wall Scrawls 2.0", "  0 10:00")
+    assert rows[24] == status_row("A (12-01-26)  Sec(0)=30   Times On=12  Up:Dn=3:4",
+                                  60, "HOME=Help", " 45 10:00")
 
-    def left_after(keys, gain):
+    # The time keys show at once on row 25.
+    for keys, left in ((["Up", "Up"], 55), (["Down"], 50)):
         for k in keys:
             pane.keys(k)
-        # A minute of the clock may pass meanwhile and take one back.
-        return pane.wait(lambda r: minutes_left(r) - left0 == gain or
-                         (r[24][74:79] != clock0 and minutes_left(r) - left0 == gain - 1),
-                         f"{gain} more minutes", timeout=2)
-
-    left_after(["Up", "Up"], 10)
-    rows = left_after(["Down"], 5)
-    assert rows[24].startswith("G ")                # the ANSI caller, found at start-up
+        pane.wait(lambda r: minutes_left(r) == left, f"{left} minutes left", timeout=2)
+    assert pane.rows()[24].startswith("G ")         # the ANSI caller, found at start-up
     for key in ("Right", "Right", "Left"):
         pane.keys(key)
     pane.wait(lambda r: "Sec(0)=31 " in r[24], "level 31", timeout=2)
@@ -191,14 +191,14 @@ def test_status_lines_keys_and_the_drop_file_at_exit(seat):
     pane.keys("Home")
     rows = pane.wait(lambda r: "HOME=Help" in r[24], "status after Home")
     # Alt-X and Alt-N belong to PCBoard files: for a DOOR.SYS caller they
-    # only redraw the status lines (so the legend goes), column 74 stays
-    # blank, and the pause they arrived in goes on.
+    # only redraw the status lines as they were (so the legend goes, and
+    # column 74 stays blank), and the pause they arrived in goes on.
     for key in ("M-x", "M-n"):
         pane.keys("Home")
         pane.wait(lambda r: r[23] == LEGEND_24, "legend")
         pane.keys(key)
         after = pane.wait(lambda r: "HOME=Help" in r[24], f"status after {key}")
-        assert after[23][:69] == rows[23][:69] and after[23][73] == " "
+        assert after[23:] == rows[23:]
     caller.pump(0.1)
     assert "Press <ENTER> to Continue" in caller.text()
 
@@ -213,21 +213,20 @@ def test_status_lines_keys_and_the_drop_file_at_exit(seat):
     pane.keys("F9")
     rows = pane.wait(lambda r: "HOME=Help" in r[24], "status after F9")
     assert not any(rows[:23])                       # earlier output is not redrawn
-    assert minutes_left(rows) - left0 in (10, 9)
+    assert minutes_left(rows) == 55
     caller.pump(0.2)
     assert caller.raw == raw_before                 # the caller saw no change
     for shown in (b"HOME=Help", b"Sec(0)", b"Add Time", b"F10=Chat"):
         assert shown not in caller.raw              # status lines never reach the caller
 
     # F8 ends the door with the farewell; the drop file carries the changes.
-    final_left = minutes_left(rows)
     pane.keys("F8")
     caller.wait_for("Thank you for using")
     assert pane.exit_status(pump=caller) == 0
     lines = read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")
     assert lines[5:9] == [b"Y", b"Y", b"Y", b"Y"]  # display, printer, page bell, alarm
     assert lines[14] == b"31"                       # security level
-    assert int(lines[18]) in (final_left, final_left - 1)
+    assert lines[18] == b"55"                       # minutes left
 
 
 def test_chat_and_shell_keep_the_callers_answer(seat):
@@ -327,9 +326,10 @@ def pcboard_files():
 def test_pcboard_status_legend_and_the_blinking_sysop_next_flag():
     with open_seat(pcboard_files()) as (d, caller, pane):
         rows = pane.rows()
-        assert rows[23].startswith("7 (2400E) PAT CALLER ")
-        assert rows[23][30:46] == "Wall Scrawls 2.0" and rows[23][73:79] == " 08:15"
-        assert rows[24][:51] == "A (01-12-26)  Sec(0)=200  Times On=1,234  Up:Dn=3:4"
+        # Logged on at 08:15: 105 minutes used at 10:00.
+        assert rows[23] == status_row("7 (2400E) PAT CALLER", 31, "Wall Scrawls 2.0", "105 08:15")
+        assert rows[24] == status_row("A (01-12-26)  Sec(0)=200  Times On=1,234  Up:Dn=3:4",
+                                      60, "HOME=Help", " 45 10:00")
         pane.keys("Home")
         pane.wait(lambda r: r[23] == "7 ALT-N = NEXT   ALT-X = DOS    \u2191 = Time+   "
                   "\u2193 = Time-   \u2192 = Level+   \u2190 = Level-", "the PCBoard legend")
@@ -349,10 +349,11 @@ def test_pcboard_status_legend_and_the_blinking_sysop_next_flag():
 
 
 def test_chat_gives_its_minutes_back():
-    # The clock runs 60 times faster: a chat of a few seconds lasts minutes.
+    # The clock starts at 10:00 and runs 60 times faster: a chat of a few
+    # seconds lasts minutes, and never crosses midnight.
     with open_seat({"DOOR.SYS": door_sys(),
                     "SCRAWL.CFG": b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"},
-                   faketime="+0 x60") as (d, caller, pane):
+                   faketime="@2026-01-12 10:00:00 x60") as (d, caller, pane):
         before = left_plus_clock(pane.rows())
         pane.keys("F10")
         caller.wait_for("Sysop CHAT active at ")
