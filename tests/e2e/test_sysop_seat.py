@@ -9,7 +9,6 @@ import shutil
 import struct
 import subprocess
 import time
-import uuid
 
 import pytest
 
@@ -38,7 +37,8 @@ class Pane:
 
     def __init__(self, d, caller, faketime=None):
         self.d = d
-        self.socket = f"scrawl-seat-{os.getpid()}-{uuid.uuid4().hex[:8]}"
+        # A server of its own, its socket in the installation (removed with it).
+        self.socket = os.path.join(d, ".tmux")
         door = " ".join(shlex.quote(a) for a in (
             "env", "-u", "PCBDAT", f"LINTEL_COM1={caller.slave_path}", "TERM=xterm",
             "SHELL=/bin/sh", "PS1=$ ", *faked_clock(faketime), os.path.abspath(BIN),
@@ -47,7 +47,7 @@ class Pane:
                   f"{door}; echo $? > .rc", config=True)
 
     def tmux(self, *args, config=False):
-        pre = ["tmux", "-L", self.socket] + (["-f", "/dev/null"] if config else [])
+        pre = ["tmux", "-S", self.socket] + (["-f", "/dev/null"] if config else [])
         return subprocess.run(pre + list(args), capture_output=True, text=True, check=True).stdout
 
     def keys(self, *names):
@@ -103,7 +103,9 @@ class Pane:
         raise AssertionError("the door did not end")
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        if os.path.exists(self.socket):
+            os.remove(self.socket)
 
 
 @contextlib.contextmanager
