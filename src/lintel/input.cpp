@@ -189,7 +189,7 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
               int echo) {
   s.InputText.clear();
   s.LastKeyTime = terminal::SecondsNow(s);
-  const int32_t start = terminal::SecondsNow(s);
+  int32_t start = terminal::SecondsNow(s);
   const int64_t limit = std::llabs(static_cast<int64_t>(timeout));
   Editor editor(s, maxLength, fg, bg, autoReturn, echo);
   ShowText(s, prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
@@ -224,7 +224,12 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
     if (!local.empty()) {
       s.LastKeyTime = terminal::SecondsNow(s);
       SetKeyCode(s, local);
+      const int32_t before = terminal::SecondsNow(s);
       if (HandleSysopKey(s)) return;
+      // A sysop's chat or shell does not eat the answer's own time limit:
+      // the caller's interrupted line must still be there afterwards.
+      const int32_t spent = terminal::SecondsNow(s) - before;
+      if (spent > 0) start += spent;
     }
     if (timeout != 0 && now - start > limit) {
       s.InputText = "-1";

@@ -148,6 +148,20 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
   EXPECT_NE(seen.find("Line:ab", seen.find("Sysop CHAT ended")), std::string::npos);
 }
 
+// A chat longer than the question's own time limit: the caller's line
+// continues afterwards instead of turning into "-1".
+TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
+  DoorRig rig;
+  rig.line.Type("ab");
+  rig.keys.PressAt(rig.In(10), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(200), "x");  // the sysop chats on; no idle time-out
+  rig.keys.PressAt(rig.In(400), "\x1b");
+  rig.line.TypeAt(rig.In(405), "k");  // the pause after the chat
+  rig.line.TypeAt(rig.In(410), "c\r");
+  EXPECT_EQ(rig.Input(75, 240, 0, 1, ":", 9, 2), -1);
+  EXPECT_EQ(rig.s.InputText, "abc");
+}
+
 TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   DoorRig rig;
   rig.s.DisplayOn = 0;
