@@ -14,6 +14,8 @@ struct Probe {
   int16_t before, after;
 };
 
+void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
+
 class DetectAnsi : public ::testing::TestWithParam<Probe> {};
 
 TEST_P(DetectAnsi, Answers) {

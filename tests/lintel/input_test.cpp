@@ -54,6 +54,9 @@ struct Typed {
   std::string answer;
 };
 
+// Named by its case, so test listings stay readable.
+void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
+
 std::string Words(int count) {
   std::string t;
   for (int i = 0; i < count; ++i) t += "word" + std::to_string(i % 10) + " ";
