@@ -13,12 +13,11 @@
 
 #include "platform/files.h"
 #include "wall/wall.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
+using fuzzing::Check;
 
 // The CR LF-ended lines of a bulletin; aborts on a stray CR or LF.
 std::vector<std::string> Lines(const std::string& text, size_t count) {

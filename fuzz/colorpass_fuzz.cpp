@@ -15,34 +15,17 @@
 #include "platform/line.h"
 #include "platform/screen.h"
 #include "terminal/display.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
-
-class StillClock : public platform::Clock {
- public:
-  platform::DateTime Now() override { return {2026, 12, 20, 10, 0, 0}; }
-  int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
-
- private:
-  int64_t ms_ = 0;
-};
+using fuzzing::Check;
+using StillClock = fuzzing::StepClock;
 
 // A caller's line that takes everything.
-class SinkLine : public platform::Line {
+class SinkLine : public fuzzing::QuietLine {
  public:
-  bool Open(int, int, int) override { return true; }
-  void Close() override {}
-  bool IsOpen() const override { return true; }
-  void Flush() override {}
-  bool CharReady() override { return false; }
-  int ReadChar() override { return -1; }
-  void Send(std::string_view) override {}
-  bool CarrierLost() override { return false; }
+  SinkLine() { Open(1, 0, 3); }
 };
 
 bool IsSubsequence(std::string_view part, std::string_view whole) {

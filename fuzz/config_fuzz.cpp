@@ -20,73 +20,31 @@
 #include "platform/errors.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
-
-class StepClock : public platform::Clock {
- public:
-  platform::DateTime Now() override {
-    int64_t sec = 10 * 3600 + ms_ / 1000;
-    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
-            static_cast<int>(sec % 60)};
-  }
-  int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
-
- private:
-  int64_t ms_ = 0;
-};
-
-class QuietLine : public platform::Line {
- public:
-  bool Open(int, int, int) override { return open_ = true; }
-  void Close() override { open_ = false; }
-  bool IsOpen() const override { return open_; }
-  void Flush() override {}
-  bool CharReady() override { return false; }
-  int ReadChar() override { return -1; }
-  void Send(std::string_view) override {}
-  bool CarrierLost() override { return false; }
-
- private:
-  bool open_ = false;
-};
-
-void Write(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string scratch;
-
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
+using fuzzing::Check;
+using fuzzing::QuietLine;
+using fuzzing::StepClock;
+using fuzzing::WriteFile;
 
 // The scratch directory with the drop files, entered once; the path tokens
 // and the IRQ variable get fixed values.
 void EnterScratch() {
-  if (!scratch.empty()) return;
-  char tmpl[] = "/tmp/scrawl-configfuzz-XXXXXX";
-  Check(mkdtemp(tmpl) != nullptr && chdir(tmpl) == 0);
-  scratch = tmpl;
-  std::atexit(RemoveScratch);
+  if (!fuzzing::EnterScratchDir("configfuzz")) return;
   setenv("PCBDRIVE", "", 1);
   setenv("PCBDIR", "", 1);
   setenv("IRQ", "5", 1);
-  Write("DOOR.SYS",
+  WriteFile("DOOR.SYS",
         "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n"
         "SPRINGFIELD\r\n555-0100\r\n555-0101\r\nSECRET\r\n30\r\n12\r\n12/01/26\r\n"
         "2700\r\n45\r\nGR\r\n24\r\nN\r\n1,2\r\n1\r\n12/31/27\r\n42\r\nZ\r\n3\r\n4\r\n"
         "0\r\n1024\r\n01/02/70\r\n");
-  Write("DORINFO1.DEF",
+  WriteFile("DORINFO1.DEF",
         "THE WALL BBS\r\nSAM\r\nSYSOP\r\nCOM2\r\n19200 BAUD,N,8,1\r\n0\r\nPAT\r\n"
         "CALLER\r\nSPRINGFIELD, IL\r\n1\r\n100\r\n45\r\n-1\r\n");
-  Write("GTUSER.BBS", "A PAT CALLER 3 19200,2400 ANSI 03-17-95 60 45 X 14:05\r\n");
+  WriteFile("GTUSER.BBS", "A PAT CALLER 3 19200,2400 ANSI 03-17-95 60 45 X 14:05\r\n");
 }
 
 // Whether a path may leave the scratch directory.
@@ -104,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // devices or the machine's files.
   std::string firstWord = commandLine.substr(0, commandLine.find(' ', commandLine.find_first_not_of(' ')));
   if (Leaves(firstWord) || Leaves(config.substr(0, config.find_first_of("\r\n")))) return 0;
-  Write("SCRAWL.CFG", config);
+  WriteFile("SCRAWL.CFG", config);
 
   StepClock clock;
   QuietLine line;

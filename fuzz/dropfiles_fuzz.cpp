@@ -16,40 +16,14 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "doubles.h"
 
 namespace {
 
-// A clock that never sleeps: waiting moves it on.
-class StepClock : public platform::Clock {
- public:
-  platform::DateTime Now() override {
-    int64_t sec = 10 * 3600 + ms_ / 1000;
-    return {2026,
-            12,
-            20,
-            static_cast<int>(sec / 3600 % 24),
-            static_cast<int>(sec / 60 % 60),
-            static_cast<int>(sec % 60)};
-  }
-  int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
+using fuzzing::StepClock;
+using fuzzing::WriteFile;
 
- private:
-  int64_t ms_ = 0;
-};
-
-void Write(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A scratch directory for the whole run, entered once.
-void EnterScratch() {
-  static bool done = false;
-  if (done) return;
-  char tmpl[] = "/tmp/scrawl-dropfuzz-XXXXXX";
-  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
-  done = true;
-}
+void EnterScratch() { fuzzing::EnterScratchDir("dropfuzz"); }
 
 void RunKind(const std::string& input, const char* path) {
   StepClock clock;
@@ -82,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          "CHAIN.TXT",   "DORINFO1.DEF", "SFDOORS.DAT", "USERINFO.DAT",
                          "GTUSER.BBS",  "TRIBBS.SYS"};
   for (const char* kind : kinds) {
-    Write(kind, input);
-    Write("PCBOARD.DAT", dat);
-    Write("USERS", input);
-    if (std::string(kind) != "PCBOARD.SYS") Write("PCBOARD.SYS", input);
-    if (std::string(kind) == "USERINFO.DAT") Write("DOOR.SYS", input);
+    WriteFile(kind, input);
+    WriteFile("PCBOARD.DAT", dat);
+    WriteFile("USERS", input);
+    if (std::string(kind) != "PCBOARD.SYS") WriteFile("PCBOARD.SYS", input);
+    if (std::string(kind) == "USERINFO.DAT") WriteFile("DOOR.SYS", input);
     RunKind(input, kind);
   }
   std::filesystem::remove("LINTEL.ERR");

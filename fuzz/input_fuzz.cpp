@@ -14,12 +14,11 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
+using fuzzing::Check;
 
 // The script: 0xFE k is the sysop's key k, 0xFD k the extended key 0x00 k,
 // 0xFC lets time pass, any other byte comes from the caller.
@@ -36,44 +35,29 @@ struct Script {
 
 // Jumps instead of sleeping; a wait consumes what cannot be read (passing
 // time, a key cut off by the end). Too many waits is a door that spins.
-class JumpClock : public platform::Clock {
+class JumpClock : public fuzzing::StepClock {
  public:
   explicit JumpClock(Script& sc) : sc_(sc) {}
-  platform::DateTime Now() override {
-    int64_t sec = 10 * 3600 + ms_ / 1000;
-    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
-            static_cast<int>(sec % 60)};
-  }
-  int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override {
+
+ protected:
+  void OnWait() override {
     if (!sc_.Done() && !sc_.CallerNext() && !sc_.KeyNext()) ++sc_.pos;
     Check(++waits_ < 2000000);
-    ms_ += ms > 0 ? ms : 1;
   }
 
  private:
   Script& sc_;
-  int64_t ms_ = 0;
   int64_t waits_ = 0;
 };
 
-class ScriptLine : public platform::Line {
+class ScriptLine : public fuzzing::QuietLine {
  public:
-  explicit ScriptLine(Script& sc) : sc_(sc) {}
-  bool Open(int, int, int) override { return open_ = true; }
-  void Close() override { open_ = false; }
-  bool IsOpen() const override { return open_; }
-  void Flush() override {}
+  explicit ScriptLine(Script& sc) : sc_(sc) { Open(1, 0, 3); }
   bool CharReady() override { return sc_.CallerNext(); }
   int ReadChar() override { return CharReady() ? sc_.data[sc_.pos++] : 0; }
-  void Send(std::string_view bytes) override { sent += bytes.size(); }
-  bool CarrierLost() override { return false; }
-
-  size_t sent = 0;
 
  private:
   Script& sc_;
-  bool open_ = true;
 };
 
 class ScriptKeys : public platform::Keyboard {

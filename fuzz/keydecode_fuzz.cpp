@@ -8,12 +8,11 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
+using fuzzing::Check;
 
 // Decodes buf until it is empty or (unless final) the rest is partial.
 void Drain(std::string& buf, bool final) {

@@ -9,12 +9,11 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
+using fuzzing::Check;
 
 void CheckSane(const platform::Screen& s) {
   Check(s.Row() >= 1 && s.Row() <= platform::Screen::kRows);

@@ -18,62 +18,27 @@
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "doubles.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) abort();
-}
-
-class JumpClock : public platform::Clock {
- public:
-  platform::DateTime Now() override {
-    int64_t sec = 10 * 3600 + ms_ / 1000;
-    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
-            static_cast<int>(sec % 60)};
-  }
-  int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override { ms_ += ms > 0 ? ms : 1; }
-
- private:
-  int64_t ms_ = 0;
-};
+using fuzzing::Check;
+using JumpClock = fuzzing::StepClock;
 
 // A caller who always has ENTER waiting.
-class EnterLine : public platform::Line {
+class EnterLine : public fuzzing::QuietLine {
  public:
-  bool Open(int, int, int) override { return true; }
-  void Close() override {}
-  bool IsOpen() const override { return true; }
-  void Flush() override {}
+  EnterLine() { Open(1, 0, 3); }
   bool CharReady() override { return true; }
   int ReadChar() override { return '\r'; }
-  void Send(std::string_view bytes) override { sent.append(bytes); }
-  bool CarrierLost() override { return false; }
-  std::string sent;
+  void Send(std::string_view bytes) override { text.append(bytes); }
+  std::string text;  // everything sent
 };
-
-// The fuzz runs in its own scratch directory, removed at exit.
-std::string scratch;
-
-void RemoveScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-void EnterScratchDir() {
-  if (!scratch.empty()) return;
-  char tmpl[] = "/tmp/scrawl-showfile-fuzz-XXXXXX";
-  Check(mkdtemp(tmpl) != nullptr);
-  scratch = tmpl;
-  Check(chdir(tmpl) == 0);
-  std::atexit(RemoveScratchDir);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterScratchDir();
+  fuzzing::EnterScratchDir("showfile-fuzz");
   std::string file(reinterpret_cast<const char*>(data), size);
   std::ofstream("F.ANS", std::ios::binary | std::ios::trunc) << file;
 
@@ -107,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   std::string joined;
   for (const std::string& l : lines) joined += l;
-  bool whole = line.sent.find(joined + '\0') != std::string::npos;
+  bool whole = line.text.find(joined + '\0') != std::string::npos;
   bool each = true;
   size_t at = 0;
   for (const std::string& l : lines) {
-    at = line.sent.find(l + '\0' + "\r\n", at);
+    at = line.text.find(l + '\0' + "\r\n", at);
     if (at == std::string::npos) {
       each = false;
       break;

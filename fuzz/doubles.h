@@ -1,0 +1,84 @@
+// Small doubles the fuzz targets share: a clock that jumps instead of
+// sleeping, a line that swallows output, and a scratch directory for the
+// whole run. Header-only; each target includes what it needs.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/line.h"
+
+namespace fuzzing {
+
+inline void Check(bool ok) {
+  if (!ok) abort();
+}
+
+// Starts at 10:00:00 on a fixed day; a wait moves it on by what was asked
+// (at least a millisecond, so no loop can stand still).
+class StepClock : public platform::Clock {
+ public:
+  platform::DateTime Now() override {
+    int64_t sec = 10 * 3600 + ms_ / 1000;
+    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
+            static_cast<int>(sec % 60), static_cast<int>(ms_ % 1000)};
+  }
+  int64_t Millis() override { return ms_; }
+  void Wait(int64_t ms, std::initializer_list<int>) override {
+    OnWait();
+    ms_ += ms > 0 ? ms : 1;
+  }
+
+ protected:
+  virtual void OnWait() {}
+
+ private:
+  int64_t ms_ = 0;
+};
+
+// A caller who never types; what is sent is counted. Targets override the
+// receive side for scripted callers.
+class QuietLine : public platform::Line {
+ public:
+  bool Open(int, int, int) override { return open_ = true; }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void Flush() override {}
+  bool CharReady() override { return false; }
+  int ReadChar() override { return 0; }
+  void Send(std::string_view bytes) override { sent += bytes.size(); }
+  bool CarrierLost() override { return false; }
+
+  size_t sent = 0;
+
+ private:
+  bool open_ = false;
+};
+
+inline void WriteFile(const char* name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Makes a fresh directory the current one, once per run, and removes it at
+// exit; true the first time.
+inline bool EnterScratchDir(const char* tag) {
+  static std::string dir;
+  if (!dir.empty()) return false;
+  std::string tmpl = std::string("/tmp/scrawl-") + tag + "-XXXXXX";
+  Check(mkdtemp(tmpl.data()) != nullptr && chdir(tmpl.c_str()) == 0);
+  dir = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
+  return true;
+}
+
+}  // namespace fuzzing
