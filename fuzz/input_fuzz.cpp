@@ -90,6 +90,9 @@ void CheckAnswer(const lintel::Session& s, int maxLength) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // F8 or a watchdog ends the door, and the exit writes the drop file back
+  // and may log an error: both land in a scratch directory.
+  fuzzing::EnterScratchDir("inputfuzz");
   if (size < 3) return 0;
   Script sc{data + 3, size - 3};
   JumpClock clock(sc);
