@@ -1,6 +1,7 @@
 // The door's entry: wires the Linux machine into a session, runs one visit
 // and turns the way it ended into the exit status. The sysop's terminal is
 // restored on every way out.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,11 +60,24 @@ int RunVisit(lintel::Session& s) {
   return 1;
 }
 
+// A crash still gives the sysop's terminal back before the program dies
+// with the signal's usual effect.
+void OnFatalSignal(int sig) {
+  platform::SysopTerminal::RestoreAll();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void RestoreOnCrash() {
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnFatalSignal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::InstallSignalHandlers();
   std::atexit(platform::SysopTerminal::RestoreAll);
+  RestoreOnCrash();
 
   platform::SystemClock clock;
   platform::Screen screen;
