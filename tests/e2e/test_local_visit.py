@@ -1,6 +1,9 @@
 """A whole visit on the sysop's own terminal: scrawl LOCAL."""
 import os
+import signal
 import termios
+
+import pytest
 
 from harness import Door, make_install, read_bytes
 
@@ -51,5 +54,19 @@ def test_empty_command_line_shows_the_error_screen():
         assert "#" in door.sysop.text()
         door.wait(10)
         assert termios.tcgetattr(door.sysop.slave) == saved
+    finally:
+        door.close()
+
+
+@pytest.mark.parametrize("sig,status", [(signal.SIGTERM, 0), (signal.SIGSEGV, -signal.SIGSEGV)],
+                         ids=["terminate", "crash"])
+def test_the_terminal_comes_back_when_the_door_is_stopped(sig, status):
+    d = make_install()
+    door = Door(["LOCAL"], cwd=d)
+    try:
+        door.sysop.wait_for("Press <ENTER> to Continue")
+        door.proc.send_signal(sig)
+        assert door.wait(5) == status
+        assert termios.tcgetattr(door.sysop.slave) == door.sysop_saved
     finally:
         door.close()
