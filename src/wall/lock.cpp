@@ -1,10 +1,11 @@
 // The lock that serialises adding a line across nodes. It is an fcntl
 // record lock on a lock file of its own beside the wall, so the atomic
-// rename of SCRAWL.DTA never moves the locked file away; the kernel (or the
-// NFS lock manager) drops it when the process dies. It is tried without blocking and retried
-// on the session clock: a node that hangs while holding it must not freeze
-// every other caller, so after a bounded wait the add step gives up with
-// error 70 (permission denied) to the wall's error handler.
+// rename of SCRAWL.DTA never moves the locked file away; the kernel (or
+// the NFS lock manager) drops it when the process dies. It is tried
+// without blocking and retried on the session clock: a node that hangs
+// while holding it must not freeze every other caller, so after a bounded
+// wait the add step gives up with error 70 (permission denied) to the
+// wall's error handler.
 #include <fcntl.h>
 #include <unistd.h>
 
