@@ -202,9 +202,13 @@ bool TtyLine::DcdOff() {
   return false;
 }
 
-bool TtyLine::Lost() {
+bool TtyLine::Lost() { return KnownLost() || PollHangup(); }
+
+// What is known without asking the line: a write to a line that hung up
+// fails by itself (EIO, EPIPE), so sending needs no poll before each write.
+bool TtyLine::KnownLost() {
   if (!open_) return true;
-  return HangupReceived() || eof_ || broken_ || DcdOff() || PollHangup();
+  return HangupReceived() || eof_ || broken_ || DcdOff();
 }
 
 bool TtyLine::CarrierLost() { return Lost(); }
@@ -246,7 +250,7 @@ void TtyLine::Send(std::string_view bytes) {
   if (!open_) return;
   int64_t moved = NowMs();
   while (!bytes.empty()) {
-    if (Lost()) {
+    if (KnownLost()) {
       carrierEvent = true;
       return;
     }

@@ -54,6 +54,7 @@ class TtyLine : public Line {
   bool TakeOver(int fd, int handshake);
   void Restore(const Saved& saved);
   bool Lost();
+  bool KnownLost();
   bool PollHangup();
   bool DcdOff();
   void Fill();
