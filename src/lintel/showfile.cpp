@@ -51,14 +51,19 @@ bool Positioned(const std::string& text) {
 // joining the lines is dropping them. Done in place, so a large file is
 // held once. The caller gets it first; the local mirror follows.
 void ShowWhole(Session& s, std::string& text) {
-  size_t lines = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    NextLine(text, pos);
-    ++lines;
+  const bool lastEnded = !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  size_t lines = 0, out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      ++lines;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      continue;
+    }
+    text[out++] = c;
   }
-  text.erase(std::remove_if(text.begin(), text.end(),
-                            [](char c) { return c == '\r' || c == '\n'; }),
-             text.end());
+  if (!text.empty() && !lastEnded) ++lines;  // a last line without its end
+  text.resize(out);
   text += '\0';
   if (s.LocalMode == 0) terminal::ComSendString(s, text);
   if (s.DisplayOn == -1) {
