@@ -57,13 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StillClock clock;
   SinkLine line;
   platform::Screen screen;
-  screen.SetRegion(1, 23);
   lintel::Session s;
-  s.dev.clock = &clock;
-  s.dev.line = &line;
-  s.dev.screen = &screen;
-  s.CrLf = "\r\n";
-  s.EscChar = "\x1b";
+  fuzzing::Wire(s, clock, &line, screen);
   s.GraphicsMode = (flags & 1) ? -1 : 0;
   s.AnsiMode = (flags & 2) ? -1 : 0;
   s.LocalMode = (flags & 4) ? 1 : 0;

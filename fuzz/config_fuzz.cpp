@@ -67,11 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepClock clock;
   QuietLine line;
   platform::Screen screen;
-  screen.SetRegion(1, 23);
   lintel::Session s;
-  s.dev.clock = &clock;
-  s.dev.line = &line;
-  s.dev.screen = &screen;
+  fuzzing::Wire(s, clock, &line, screen);
   s.CommandLine = commandLine;
   s.ProductName = "Wall Scrawls";
   s.ProductVersion = " 2.0";

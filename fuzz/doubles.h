@@ -12,8 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "lintel/session.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/screen.h"
 
 namespace fuzzing {
 
@@ -61,6 +64,21 @@ class QuietLine : public platform::Line {
  private:
   bool open_ = false;
 };
+
+// Wires a session to the doubles: the local screen with its usual region,
+// and the text constants that start-up would set.
+inline void Wire(lintel::Session& s, platform::Clock& clock, platform::Line* line,
+                 platform::Screen& screen, platform::Keyboard* keys = nullptr) {
+  screen.SetRegion(1, 23);
+  s.dev.clock = &clock;
+  s.dev.line = line;
+  s.dev.screen = &screen;
+  s.dev.keyboard = keys;
+  s.EscChar = "\x1b";
+  s.CrLf = "\r\n";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+}
 
 inline void WriteFile(const char* name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;

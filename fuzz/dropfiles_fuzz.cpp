@@ -28,10 +28,8 @@ void EnterScratch() { fuzzing::EnterScratchDir("dropfuzz"); }
 void RunKind(const std::string& input, const char* path) {
   StepClock clock;
   platform::Screen screen;
-  screen.SetRegion(1, 23);
   lintel::Session s;
-  s.dev.clock = &clock;
-  s.dev.screen = &screen;
+  fuzzing::Wire(s, clock, nullptr, screen);
   s.Config = platform::TextReader(input);
   s.ConfigOpen = true;
   s.DropFilePath = path;

@@ -99,13 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptLine line(sc);
   ScriptKeys keys(sc);
   platform::Screen screen;
-  screen.SetRegion(1, 23);
-
   lintel::Session s;
-  s.dev = {&line, &keys, &clock, &screen, nullptr, nullptr};
-  s.EscChar = "\x1b";
-  s.CrLf = "\r\n";
-  s.SpaceChar = " ";
+  fuzzing::Wire(s, clock, &line, screen, &keys);
   s.ProductName = "Wall Scrawls";
   s.BaudRate = "19200";
   s.TimeLeft = 999;

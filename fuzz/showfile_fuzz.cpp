@@ -45,12 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JumpClock clock;
   EnterLine line;
   platform::Screen screen;
-  screen.SetRegion(1, 23);
   lintel::Session s;
-  s.dev = {&line, nullptr, &clock, &screen, nullptr, nullptr};
-  s.EscChar = "\x1b";
-  s.CrLf = "\r\n";
-  s.SpaceChar = " ";
+  fuzzing::Wire(s, clock, &line, screen);
   s.TimeLeft = 999;
   s.MinutesLeft = 999;
   s.DoorStartMinute = s.LogonMinute = 600;
