@@ -22,13 +22,32 @@ std::string Upper(std::string s) {
 
 // A 52-line DOOR.SYS: a caller on COM1 at 19200 with an hour left, ANSI graphics.
 std::string DoorSys() {
-  const char* lines[] = {
-      "COM1:", "19200", "8", "1", "38400", "Y", "N", "N", "N", "PAT CALLER",
-      "SPRINGFIELD", "555-0100", "555-0101", "SECRET", "30", "12", "12/01/26", "3600",
-      "60", "GR", "24", "N", "1,2", "1", "12/31/27", "42", "Z", "3", "4", "0", "1024",
-      "01/02/70", "C:\\PCB\\", "C:\\PCB\\GEN\\", "Sam Sysop", "PAT", "00:00", "Y", "N",
-      "N", "7", "0", "12/01/26", "12:00", "11:00", "99", "0", "0", "0", "Bench caller",
-      "0", "0"};
+  const char* lines[] = {"COM1:",       "19200",
+                         "8",           "1",
+                         "38400",       "Y",
+                         "N",           "N",
+                         "N",           "PAT CALLER",
+                         "SPRINGFIELD", "555-0100",
+                         "555-0101",    "SECRET",
+                         "30",          "12",
+                         "12/01/26",    "3600",
+                         "60",          "GR",
+                         "24",          "N",
+                         "1,2",         "1",
+                         "12/31/27",    "42",
+                         "Z",           "3",
+                         "4",           "0",
+                         "1024",        "01/02/70",
+                         "C:\\PCB\\",   "C:\\PCB\\GEN\\",
+                         "Sam Sysop",   "PAT",
+                         "00:00",       "Y",
+                         "N",           "N",
+                         "7",           "0",
+                         "12/01/26",    "12:00",
+                         "11:00",       "99",
+                         "0",           "0",
+                         "0",           "Bench caller",
+                         "0",           "0"};
   std::string out;
   for (const char* l : lines) out += std::string(l) + "\r\n";
   return out;

@@ -59,8 +59,8 @@ std::string Child::Ended() {
 }
 
 bool Child::WaitExit(double seconds, const std::vector<Stream*>& drain) {
-  Clock::time_point deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
   while (Running()) {
     if (Clock::now() >= deadline) return false;
     Stream::PumpAll(drain, 0.01);

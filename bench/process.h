@@ -14,9 +14,9 @@ struct Launch {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string cwd;                // empty: the benchmark's own
   std::vector<std::string> env;   // NAME=VALUE added to the environment
-  int tty = -1;        // a pty slave: standard I/O and controlling terminal;
-                       // -1: standard I/O on /dev/null in a new session
-  std::string errLog;  // standard error goes here when not empty
+  int tty = -1;                   // a pty slave: standard I/O and controlling terminal;
+                                  // -1: standard I/O on /dev/null in a new session
+  std::string errLog;             // standard error goes here when not empty
 };
 
 // A started process; stopped (SIGTERM, then SIGKILL) when the object goes.

@@ -22,8 +22,8 @@ int MillisLeft(Clock::time_point deadline) {
 }
 
 Clock::time_point After(double seconds) {
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(seconds));
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ bool Stream::ReadOnce(int timeoutMs) {
 }
 
 int Stream::WaitForAny(const std::vector<std::string>& needles, double seconds,
-                    Clock::time_point* at) {
+                       Clock::time_point* at) {
   Clock::time_point deadline = After(seconds);
   size_t longest = 1;
   for (const auto& n : needles) longest = std::max(longest, n.size());

@@ -21,7 +21,7 @@ class Stream {
   // Reads until one of needles arrives; returns its index, or -1 when the
   // time runs out. *at is the time of the read that completed the match.
   int WaitForAny(const std::vector<std::string>& needles, double seconds,
-              Clock::time_point* at = nullptr);
+                 Clock::time_point* at = nullptr);
   bool WaitFor(const std::string& needle, double seconds, Clock::time_point* at = nullptr);
   // Waits for any byte at all.
   bool WaitAny(double seconds, Clock::time_point* at = nullptr);

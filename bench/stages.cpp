@@ -32,9 +32,9 @@ double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
 
 // One process's share of a core and wake-ups over a window.
 struct Waiting {
-  double cpu = 0;    // % of one core from utime + stime
-  double exact = -1; // % of one core from schedstat
-  double wakes = 0;  // context switches per second
+  double cpu = 0;     // % of one core from utime + stime
+  double exact = -1;  // % of one core from schedstat
+  double wakes = 0;   // context switches per second
   std::string Cpu() const {
     return exact < 0 ? Format("%.2f%%", cpu) : Format("%.2f%% (exact %.4f%%)", cpu, exact);
   }
@@ -267,11 +267,12 @@ void MeasureThroughput(const Paths& p, Report& r) {
       Transfer door = DoorTransfers(p, positioned);
       double copy = ReferenceTransfer(p, positioned, "--copy");
       double pager = positioned ? 0 : ReferenceTransfer(p, false, "--pager");
-      std::string how = positioned ? "sent whole (ANSI track"
-                                   : Format("line by line, %d page prompts answered (plain track",
-                                            door.prompts);
-      TransferRow(r, Format("%s screen file, %.0f MiB %s; median of %d)",
-                            positioned ? "Positioned" : "Plain", mib, how.c_str(), kDoorTransfers),
+      std::string how =
+          positioned ? "sent whole (ANSI track"
+                     : Format("line by line, %d page prompts answered (plain track", door.prompts);
+      TransferRow(r,
+                  Format("%s screen file, %.0f MiB %s; median of %d)",
+                         positioned ? "Positioned" : "Plain", mib, how.c_str(), kDoorTransfers),
                   door, copy, pager);
       r.Peak(Format("remote visit after a %.0f MiB %s screen", mib, kind), door.peakKib);
     } catch (const std::exception& e) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "doubles.h"
 #include "platform/files.h"
 #include "wall/wall.h"
-#include "doubles.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ std::string BreakFields(const std::string& w) {
 
 // A wall row of a text bulletin: the prefix, the line (maybe defused), the
 // suffix, with no action macro left anywhere in it.
-void CheckTextRow(const std::string& row, const std::string& prefix,
-                  const std::string& line, const std::string& suffix) {
+void CheckTextRow(const std::string& row, const std::string& prefix, const std::string& line,
+                  const std::string& suffix) {
   Check(!HasActionMacro(row));
   Check(Collapse(row) == Collapse(prefix + line + suffix));
 }
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   wall::Bulletins b = wall::BuildBulletins(wall);
   wall::Bulletins empty = wall::BuildBulletins(wall::WallLines{});
-  std::vector<std::string> g = Lines(b.ansi, 22), p = Lines(b.plain, 22),
-                           a = Lines(b.atCodes, 22), r = Lines(b.rip, 30);
+  std::vector<std::string> g = Lines(b.ansi, 22), p = Lines(b.plain, 22), a = Lines(b.atCodes, 22),
+                           r = Lines(b.rip, 30);
   std::vector<std::string> g0 = Lines(empty.ansi, 22), p0 = Lines(empty.plain, 22),
                            a0 = Lines(empty.atCodes, 22), r0 = Lines(empty.rip, 30);
 

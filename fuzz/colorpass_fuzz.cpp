@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "doubles.h"
 #include "lintel/session.h"
 #include "platform/clock.h"
 #include "platform/line.h"
 #include "platform/screen.h"
 #include "terminal/display.h"
-#include "doubles.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <string>
 
+#include "doubles.h"
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/line.h"
 #include "platform/screen.h"
-#include "doubles.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ void EnterScratch() {
   setenv("PCBDIR", "", 1);
   setenv("IRQ", "5", 1);
   WriteFile("DOOR.SYS",
-        "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n"
-        "SPRINGFIELD\r\n555-0100\r\n555-0101\r\nSECRET\r\n30\r\n12\r\n12/01/26\r\n"
-        "2700\r\n45\r\nGR\r\n24\r\nN\r\n1,2\r\n1\r\n12/31/27\r\n42\r\nZ\r\n3\r\n4\r\n"
-        "0\r\n1024\r\n01/02/70\r\n");
+            "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n"
+            "SPRINGFIELD\r\n555-0100\r\n555-0101\r\nSECRET\r\n30\r\n12\r\n12/01/26\r\n"
+            "2700\r\n45\r\nGR\r\n24\r\nN\r\n1,2\r\n1\r\n12/31/27\r\n42\r\nZ\r\n3\r\n4\r\n"
+            "0\r\n1024\r\n01/02/70\r\n");
   WriteFile("DORINFO1.DEF",
-        "THE WALL BBS\r\nSAM\r\nSYSOP\r\nCOM2\r\n19200 BAUD,N,8,1\r\n0\r\nPAT\r\n"
-        "CALLER\r\nSPRINGFIELD, IL\r\n1\r\n100\r\n45\r\n-1\r\n");
+            "THE WALL BBS\r\nSAM\r\nSYSOP\r\nCOM2\r\n19200 BAUD,N,8,1\r\n0\r\nPAT\r\n"
+            "CALLER\r\nSPRINGFIELD, IL\r\n1\r\n100\r\n45\r\n-1\r\n");
   WriteFile("GTUSER.BBS", "A PAT CALLER 3 19200,2400 ANSI 03-17-95 60 45 X 14:05\r\n");
 }
 
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string config = lf == std::string::npos ? "" : input.substr(lf + 1);
   // Only names inside the scratch directory: the fuzzer must not read
   // devices or the machine's files.
-  std::string firstWord = commandLine.substr(0, commandLine.find(' ', commandLine.find_first_not_of(' ')));
+  std::string firstWord =
+      commandLine.substr(0, commandLine.find(' ', commandLine.find_first_not_of(' ')));
   if (Leaves(firstWord) || Leaves(config.substr(0, config.find_first_of("\r\n")))) return 0;
   WriteFile("SCRAWL.CFG", config);
 

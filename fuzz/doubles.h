@@ -30,8 +30,13 @@ class StepClock : public platform::Clock {
  public:
   platform::DateTime Now() override {
     int64_t sec = 10 * 3600 + ms_ / 1000;
-    return {2026, 12, 20, static_cast<int>(sec / 3600 % 24), static_cast<int>(sec / 60 % 60),
-            static_cast<int>(sec % 60), static_cast<int>(ms_ % 1000)};
+    return {2026,
+            12,
+            20,
+            static_cast<int>(sec / 3600 % 24),
+            static_cast<int>(sec / 60 % 60),
+            static_cast<int>(sec % 60),
+            static_cast<int>(ms_ % 1000)};
   }
   int64_t Millis() override { return ms_; }
   void Wait(int64_t ms, std::initializer_list<int>) override {

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
+#include "doubles.h"
 #include "dropfiles/dropfiles.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
-#include "doubles.h"
 
 namespace {
 

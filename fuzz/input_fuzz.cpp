@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "doubles.h"
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
-#include "doubles.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ class ScriptKeys : public platform::Keyboard {
 void CheckAnswer(const lintel::Session& s, int maxLength) {
   const std::string& a = s.InputText;
   if (a == "-1" || a == s.EscChar) return;
-  for (char c : a) Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7F);
+  for (char c : a)
+    Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7F);
   if (maxLength > 0) Check(a.size() <= static_cast<size_t>(maxLength));
   Check(s.CursorRow >= 1 && s.CursorRow <= 23);
   Check(s.CursorCol >= 1 && s.CursorCol <= 80);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keyboard.h"
 #include "doubles.h"
+#include "platform/keyboard.h"
 
 namespace {
 

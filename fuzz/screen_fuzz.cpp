@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "doubles.h"
 #include "platform/display.h"
 #include "platform/screen.h"
-#include "doubles.h"
 
 namespace {
 

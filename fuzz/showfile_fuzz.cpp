@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "doubles.h"
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/line.h"
 #include "platform/screen.h"
-#include "doubles.h"
 
 namespace {
 

@@ -72,8 +72,8 @@ void SysopChat(Session& s) {
   s.DisplayOn = -1;
   Interrupted was = Interrupt(s);
   terminal::ClearScreen(s, 0);
-  ShowText(s, "Sysop CHAT active at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow,
-           s.CursorCol, 1, 0, 0);
+  ShowText(s, "Sysop CHAT active at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow, s.CursorCol, 1, 0,
+           0);
   int chatStart = terminal::MinuteOfDay(s);
   s.ChatActive = 1;
   s.CursorRow = 3;
@@ -85,12 +85,12 @@ void SysopChat(Session& s) {
   }
   s.InputText.clear();
   terminal::NewLines(s, 2);
-  ShowText(s, "Sysop CHAT ended at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow,
-           s.CursorCol, 1, 0, 0);
+  ShowText(s, "Sysop CHAT ended at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow, s.CursorCol, 1, 0,
+           0);
   int chatEnd = terminal::MinuteOfDay(s);
   // Across midnight the difference is negative and used as it is.
-  s.TimeAdjust = static_cast<int16_t>(
-      std::clamp(s.TimeAdjust - (chatEnd - chatStart), INT16_MIN, INT16_MAX));
+  s.TimeAdjust =
+      static_cast<int16_t>(std::clamp(s.TimeAdjust - (chatEnd - chatStart), INT16_MIN, INT16_MAX));
   terminal::StatusLine(s);
   s.ChatActive = 0;
   s.DisplayOn = displayWas;

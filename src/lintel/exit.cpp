@@ -25,8 +25,8 @@ std::string Indent(const std::string& measure) {
   return std::string(static_cast<size_t>(half), ' ');
 }
 
-void FarewellLine(Session& s, const std::string& shown, const std::string& measure,
-                  int fg, int newLine) {
+void FarewellLine(Session& s, const std::string& shown, const std::string& measure, int fg,
+                  int newLine) {
   if (s.AnsiMode == -1) {
     terminal::ShowText(s, shown, fg, 0, 0, 0, 0, 0, newLine, 1, 0);
   } else {

@@ -184,9 +184,8 @@ void SetKeyCode(Session& s, const std::string& key) {
 // seconds until "-1" (0 none); fg, bg: colours of the prompt and echo;
 // autoReturn: 1 ends at maxLength; prompt: shown first at row, col (0 keeps
 // the tracked position); echo: 1 shows accepted characters.
-void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
-              int autoReturn, const std::string& prompt, int row, int col,
-              int echo) {
+void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int autoReturn,
+              const std::string& prompt, int row, int col, int echo) {
   s.InputText.clear();
   s.LastKeyTime = terminal::SecondsNow(s);
   int32_t start = terminal::SecondsNow(s);

@@ -18,9 +18,8 @@ void DetectAnsi(Session& s);
 
 // The one waiting loop: a hot key, a line, a pause key or a chat line. The
 // answer is left in InputText ("-1" after its time-out).
-void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg,
-              int autoReturn, const std::string& prompt, int row, int col,
-              int echo);
+void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int autoReturn,
+              const std::string& prompt, int row, int col, int echo);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);
 // Blocks until input may be waiting or deadlineMs (monotonic) comes, and
@@ -42,8 +41,7 @@ void PressEnter(Session& s);
 void PressEnterOrExit(Session& s);
 
 // Shows a screen file (name trimmed in place).
-void ShowFile(Session& s, std::string& fileName, int pauseAfter,
-              int clearFirst);
+void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst);
 
 // The only normal way out: farewell texts for "Y", write-back, port
 // release, end of program (throws platform::ProgramEnd with status 0).

@@ -68,29 +68,55 @@ void AdjustLevel(Session& s, int step) {
 
 bool HandleSysopKey(Session& s) {
   switch (static_cast<uint16_t>(s.KeyCode)) {
-    case 0x3D00: ToggleSwitch(s, s.PrinterOn); break;    // F3
-    case 0x3E00: ToggleSwitch(s, s.PageBell); break;     // F4
-    case 0x3F00: SysopShell(s); break;                   // F5
-    case 0x4100: ToggleSwitch(s, s.CallerAlarm); break;  // F7
-    case 0x4200: ExitDoor(s, "Y");                       // F8
-    case 0x4300: ToggleDisplay(s); break;                // F9
-    case 0x4400:                                         // F10
+    case 0x3D00:
+      ToggleSwitch(s, s.PrinterOn);
+      break;  // F3
+    case 0x3E00:
+      ToggleSwitch(s, s.PageBell);
+      break;  // F4
+    case 0x3F00:
+      SysopShell(s);
+      break;  // F5
+    case 0x4100:
+      ToggleSwitch(s, s.CallerAlarm);
+      break;  // F7
+    case 0x4200:
+      ExitDoor(s, "Y");  // F8
+    case 0x4300:
+      ToggleDisplay(s);
+      break;      // F9
+    case 0x4400:  // F10
       if (s.ChatActive == 0) SysopChat(s);
       break;
-    case 0x4700: terminal::StatusHelp(s); break;  // Home
-    case 0x4800: AdjustTime(s, -5); break;        // Up: five more minutes
-    case 0x5000: AdjustTime(s, 5); break;         // Down: five fewer
-    case 0x4B00: AdjustLevel(s, -1); break;       // Left
-    case 0x4D00: AdjustLevel(s, 1); break;        // Right
-    case 0x2D00: SysopNext(s, "X"); break;        // Alt-X
-    case 0x3100: SysopNext(s, "N"); break;        // Alt-N
-    case 0x001B:                                  // ESC ends a chat
+    case 0x4700:
+      terminal::StatusHelp(s);
+      break;  // Home
+    case 0x4800:
+      AdjustTime(s, -5);
+      break;  // Up: five more minutes
+    case 0x5000:
+      AdjustTime(s, 5);
+      break;  // Down: five fewer
+    case 0x4B00:
+      AdjustLevel(s, -1);
+      break;  // Left
+    case 0x4D00:
+      AdjustLevel(s, 1);
+      break;  // Right
+    case 0x2D00:
+      SysopNext(s, "X");
+      break;  // Alt-X
+    case 0x3100:
+      SysopNext(s, "N");
+      break;      // Alt-N
+    case 0x001B:  // ESC ends a chat
       if (s.ChatActive == 1) {
         s.InputText = s.EscChar;
         return true;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return false;
 }

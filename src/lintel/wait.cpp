@@ -15,9 +15,7 @@ namespace {
 
 // Milliseconds until the clock's second next changes, a moment after it so
 // that the wake sees the new second.
-int64_t MsToNextSecond(Session& s) {
-  return 1000 - s.dev.clock->Now().millisecond + 1;
-}
+int64_t MsToNextSecond(Session& s) { return 1000 - s.dev.clock->Now().millisecond + 1; }
 
 }  // namespace
 

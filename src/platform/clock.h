@@ -15,8 +15,8 @@ struct DateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual DateTime Now() = 0;       // local time of day and date
-  virtual int64_t Millis() = 0;     // monotonic milliseconds
+  virtual DateTime Now() = 0;    // local time of day and date
+  virtual int64_t Millis() = 0;  // monotonic milliseconds
   // Blocks until one of fds is readable, a signal arrives, or ms pass.
   // Negative fds are ignored. Never spins.
   virtual void Wait(int64_t ms, std::initializer_list<int> fds) = 0;

@@ -15,9 +15,9 @@ namespace platform {
 // the thrower does not know it (0).
 struct RunError : std::runtime_error {
   RunError(int16_t errorCode, int16_t where = 0, std::string what = {})
-      : std::runtime_error(what.empty() ? "run-time error " + std::to_string(errorCode)
-                                        : what),
-        code(errorCode), location(where) {}
+      : std::runtime_error(what.empty() ? "run-time error " + std::to_string(errorCode) : what),
+        code(errorCode),
+        location(where) {}
   int16_t code;
   int16_t location;
 };

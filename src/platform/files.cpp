@@ -99,11 +99,12 @@ std::string ResolvePath(std::string_view name) {
     if (end == std::string::npos) end = in.size();
     std::string comp = in.substr(pos, end - pos);
     std::string candidate = out + comp;
-    if (!missing && !comp.empty() && comp != "." && comp != ".." &&
-        !Exists(candidate)) {
+    if (!missing && !comp.empty() && comp != "." && comp != ".." && !Exists(candidate)) {
       std::string hit = MatchInDir(out, comp);
-      if (hit.empty()) missing = true;
-      else comp = hit;
+      if (hit.empty())
+        missing = true;
+      else
+        comp = hit;
     }
     out += comp;
     if (end < in.size()) out += '/';
@@ -205,9 +206,7 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   if (err != 0) Fail(err);
 }
 
-TextReader TextReader::Open(std::string_view name) {
-  return TextReader(ReadWholeFile(name));
-}
+TextReader TextReader::Open(std::string_view name) { return TextReader(ReadWholeFile(name)); }
 
 std::string TextReader::ReadLine() {
   if (AtEnd()) throw RunError(62);

@@ -25,8 +25,8 @@ class Keyboard {
 enum class KeyMatch { kFound, kPartial, kNotFound };
 struct KeyDecode {
   KeyMatch match;
-  std::string key;   // the PC form when found
-  size_t length;     // bytes consumed when found or not found
+  std::string key;  // the PC form when found
+  size_t length;    // bytes consumed when found or not found
 };
 // Decodes the start of buf. With final set (the ESC timer ran out), a
 // partial sequence is settled: a lone ESC is ESC.

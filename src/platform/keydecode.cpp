@@ -10,9 +10,9 @@ namespace {
 
 constexpr char kEsc = 0x1B;
 // Scan codes of the keys the door acts on.
-constexpr char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42,
-               kF9 = 0x43, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kDown = 0x50,
-               kLeft = 0x4B, kRight = 0x4D, kAltX = 0x2D, kAltN = 0x31;
+constexpr char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44,
+               kHome = 0x47, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kAltX = 0x2D,
+               kAltN = 0x31;
 // A sequence longer than this is garbage, not a key.
 constexpr size_t kMaxSequence = 32;
 
@@ -27,29 +27,47 @@ KeyDecode Extended(char scan, size_t length) { return Found(std::string{'\0', sc
 // ESC O R, and the modified forms ESC [ 1;5 A), or 0.
 char LetterKey(char final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    default: return 0;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'R':
+      return kF3;
+    case 'S':
+      return kF4;
+    default:
+      return 0;
   }
 }
 
 // The scan code for ESC [ n ~ (vt220, xterm, linux console, rxvt), or 0.
 char TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    default: return 0;
+    case 1:
+    case 7:
+      return kHome;
+    case 13:
+      return kF3;
+    case 14:
+      return kF4;
+    case 15:
+      return kF5;
+    case 18:
+      return kF7;
+    case 19:
+      return kF8;
+    case 20:
+      return kF9;
+    case 21:
+      return kF10;
+    default:
+      return 0;
   }
 }
 
@@ -86,10 +104,14 @@ KeyDecode Sequence(std::string_view buf, size_t from, bool final) {
 KeyDecode LinuxFunctionKey(std::string_view buf, bool final) {
   if (buf.size() < 4) return final ? Skip(buf.size()) : Partial();
   switch (buf[3]) {
-    case 'C': return Extended(kF3, 4);
-    case 'D': return Extended(kF4, 4);
-    case 'E': return Extended(kF5, 4);
-    default: return Skip(buf[3] >= 0x40 && buf[3] <= 0x7E ? 4 : 3);
+    case 'C':
+      return Extended(kF3, 4);
+    case 'D':
+      return Extended(kF4, 4);
+    case 'E':
+      return Extended(kF5, 4);
+    default:
+      return Skip(buf[3] >= 0x40 && buf[3] <= 0x7E ? 4 : 3);
   }
 }
 
@@ -102,9 +124,11 @@ KeyDecode Escape(std::string_view buf, bool final) {
       return Sequence(buf, 2, final);
     case 'O':
       return Sequence(buf, 2, final);
-    case 'x': case 'X':
+    case 'x':
+    case 'X':
       return Extended(kAltX, 2);
-    case 'n': case 'N':
+    case 'n':
+    case 'N':
       return Extended(kAltN, 2);
     default:
       break;
@@ -122,7 +146,8 @@ KeyDecode Utf8(std::string_view buf, bool final) {
   size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   for (size_t i = 1; i < need; ++i) {
     if (i >= buf.size()) return final ? Found(std::string(1, buf[0]), 1) : Partial();
-    if ((static_cast<unsigned char>(buf[i]) & 0xC0) != 0x80) return Found(std::string(1, buf[0]), 1);
+    if ((static_cast<unsigned char>(buf[i]) & 0xC0) != 0x80)
+      return Found(std::string(1, buf[0]), 1);
   }
   int pc = Utf8ToCp437(buf.substr(0, need));
   if (pc < 0) return Skip(need);
@@ -137,10 +162,14 @@ KeyDecode DecodeKey(std::string_view buf, bool final) {
   if (b == kEsc) return Escape(buf, final);
   if (b >= 0xC2 && b <= 0xF4) return Utf8(buf, final);
   switch (b) {
-    case 0x00: return Skip(1);             // no PC key is a lone NUL
-    case 0x7F: return Found("\b", 1);      // Backspace on Linux terminals
-    case '\n': return Found("\r", 1);      // Ctrl-J as ENTER
-    default: return Found(std::string(1, buf[0]), 1);
+    case 0x00:
+      return Skip(1);  // no PC key is a lone NUL
+    case 0x7F:
+      return Found("\b", 1);  // Backspace on Linux terminals
+    case '\n':
+      return Found("\r", 1);  // Ctrl-J as ENTER
+    default:
+      return Found(std::string(1, buf[0]), 1);
   }
 }
 

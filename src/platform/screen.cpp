@@ -54,7 +54,7 @@ void Screen::Feed(uint8_t byte) {
         dropCsi_ = false;
       } else if (byte != 0x1B) {
         state_ = ParseState::kText;  // ESC and the byte after it are dropped
-      }  // a second ESC starts a new escape
+      }                              // a second ESC starts a new escape
       break;
     case ParseState::kCsi:
       CsiByte(byte);

@@ -33,13 +33,13 @@ class Screen {
   // scrolls up by one.
   void NewLine();
 
-  void Locate(int row, int col);       // 1-based, clamped to the screen
-  void SetColor(int fg, int bg);       // fg 16..31 blinks; bg 0..7
+  void Locate(int row, int col);  // 1-based, clamped to the screen
+  void SetColor(int fg, int bg);  // fg 16..31 blinks; bg 0..7
   void SetAttr(uint8_t attr) { attr_ = attr; }
   uint8_t Attr() const { return attr_; }
-  void SetRegion(int top, int bottom); // rows that scroll (1..23 normally)
-  void ClearRegion();                  // clears the region in the colour
-  void ClearAll();                     // clears all 25 rows
+  void SetRegion(int top, int bottom);  // rows that scroll (1..23 normally)
+  void ClearRegion();                   // clears the region in the colour
+  void ClearAll();                      // clears all 25 rows
   void ShowCursor(bool visible) { cursorVisible_ = visible; }
   void Bell() { ++bells_; }
 

@@ -47,8 +47,8 @@ class TtyLine : public Line {
   struct Saved {
     int fd;
     termios tio;
-    int modem;        // TIOCMGET bits at open
-    bool haveModem;   // the device reports modem lines (a real serial port)
+    int modem;       // TIOCMGET bits at open
+    bool haveModem;  // the device reports modem lines (a real serial port)
   };
 
   bool TakeOver(int fd, int handshake);
@@ -60,16 +60,16 @@ class TtyLine : public Line {
   void Fill();
 
   bool open_ = false;
-  bool owned_ = false;     // we opened the fd and close it
+  bool owned_ = false;  // we opened the fd and close it
   int readFd_ = -1;
   int writeFd_ = -1;
-  int readFlags_ = -1;     // fcntl flags of the stdio fds before Open
+  int readFlags_ = -1;  // fcntl flags of the stdio fds before Open
   int writeFlags_ = -1;
-  bool eof_ = false;       // the read side ended (hang-up, EIO, end of input)
-  bool broken_ = false;    // the write side failed or stalled past the limit
+  bool eof_ = false;     // the read side ended (hang-up, EIO, end of input)
+  bool broken_ = false;  // the write side failed or stalled past the limit
   int64_t stallLimitMs_ = 60000;
   std::vector<Saved> saved_;
-  std::string in_;         // received bytes not yet read
+  std::string in_;  // received bytes not yet read
   size_t head_ = 0;
 };
 

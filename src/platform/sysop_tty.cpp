@@ -44,8 +44,7 @@ void WriteAll(int fd, const char* text, size_t size) {
 // Keys as bytes: no echo, no line editing, no signal keys (Ctrl-C is the
 // byte 3), no flow control, CR kept as CR, reads that return at once.
 termios RawFrom(termios t) {
-  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                 IXON | IXOFF);
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
@@ -163,7 +162,8 @@ int SysopTerminal::PendingMs() const {
 
 void SysopTerminal::Run() {
   Leave();
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);

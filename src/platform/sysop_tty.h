@@ -56,8 +56,8 @@ class SysopTerminal : public Keyboard, public Shell {
   termios saved_;
   volatile bool active_ = false;  // raw mode and alternate screen are on
   TtyDisplay display_;
-  std::string pending_;           // bytes read, not yet decoded
-  int64_t escSince_ = -1;         // when an unfinished sequence began
+  std::string pending_;    // bytes read, not yet decoded
+  int64_t escSince_ = -1;  // when an unfinished sequence began
 };
 
 }  // namespace platform

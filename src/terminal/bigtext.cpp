@@ -18,38 +18,18 @@ struct Glyph {
 };
 
 constexpr Glyph kGlyphs[] = {
-    {'E', {".######.",
-           ".##.....",
-           ".##.....",
-           ".#####..",
-           ".##.....",
-           ".##.....",
-           ".######.",
-           "........"}},
-    {'R', {".#####..",
-           ".##..##.",
-           ".##..##.",
-           ".#####..",
-           ".##.##..",
-           ".##..##.",
-           ".##..##.",
-           "........"}},
-    {'O', {"..####..",
-           ".##..##.",
-           ".##..##.",
-           ".##..##.",
-           ".##..##.",
-           ".##..##.",
-           "..####..",
-           "........"}},
-    {'!', {"...##...",
-           "..####..",
-           "..####..",
-           "...##...",
-           "...##...",
-           "........",
-           "...##...",
-           "........"}},
+    {'E',
+     {".######.", ".##.....", ".##.....", ".#####..", ".##.....", ".##.....", ".######.",
+      "........"}},
+    {'R',
+     {".#####..", ".##..##.", ".##..##.", ".#####..", ".##.##..", ".##..##.", ".##..##.",
+      "........"}},
+    {'O',
+     {"..####..", ".##..##.", ".##..##.", ".##..##.", ".##..##.", ".##..##.", "..####..",
+      "........"}},
+    {'!',
+     {"...##...", "..####..", "..####..", "...##...", "...##...", "........", "...##...",
+      "........"}},
 };
 
 const Glyph* FindGlyph(char c) {
@@ -72,8 +52,8 @@ uint8_t FontRow(char c, int r) {
 
 // A set dot at font row r, bit b of the i-th character puts fill at screen
 // row row + r, column col + 8 i + b; clear dots leave the cell alone.
-void BigText(Session& s, const std::string& text, const std::string& fill,
-             int row, int col, uint8_t attribute) {
+void BigText(Session& s, const std::string& text, const std::string& fill, int row, int col,
+             uint8_t attribute) {
   platform::Screen& scr = *s.dev.screen;
   uint8_t ch = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
   for (int r = 0; r < 8; ++r) {

@@ -11,25 +11,32 @@
 namespace terminal {
 namespace {
 
-constexpr const char* kFgParts[15] = {
-    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;"};
-constexpr const char* kBgParts[8] = {"40m", "44m", "42m", "46m",
-                                     "41m", "45m", "43m", "47m"};
+constexpr const char* kFgParts[15] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;",
+                                      "[0;35;", "[0;33;", "[0;37;", "[1;30;", "[1;34;",
+                                      "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;"};
+constexpr const char* kBgParts[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
 
 const std::string kReset = "\x1b[0m";
 
 // The seven code characters and the colour of a span each one marks.
 int SpanColor(char c) {
   switch (c) {
-    case '@': return 11;
-    case '^': return 12;
-    case '|': return 13;
-    case '{': return 14;
-    case '}': return 15;
-    case '~': return 9;
-    case '`': return 10;
-    default: return -1;
+    case '@':
+      return 11;
+    case '^':
+      return 12;
+    case '|':
+      return 13;
+    case '{':
+      return 14;
+    case '}':
+      return 15;
+    case '~':
+      return 9;
+    case '`':
+      return 10;
+    default:
+      return -1;
   }
 }
 
@@ -91,8 +98,7 @@ bool FindSpan(const std::string& t, size_t start, size_t& p, size_t& q) {
 // Length of the dim/blink prefix in front of p, and what it asks for.
 size_t Prefix(const std::string& t, size_t p, bool& dim, bool& blink) {
   dim = blink = false;
-  if (p >= 2 && ((t[p - 2] == '%' && t[p - 1] == '*') ||
-                 (t[p - 2] == '*' && t[p - 1] == '%'))) {
+  if (p >= 2 && ((t[p - 2] == '%' && t[p - 1] == '*') || (t[p - 2] == '*' && t[p - 1] == '%'))) {
     dim = blink = true;
     return 2;
   }
@@ -106,8 +112,7 @@ size_t Prefix(const std::string& t, size_t p, bool& dim, bool& blink) {
 
 }  // namespace
 
-void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart,
-                   std::string& bgPart) {
+void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::string& bgPart) {
   if (s.GraphicsMode == 0) {
     fgPart = "\x1b[1;37;";
     bgPart = "40m";
@@ -117,8 +122,8 @@ void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart,
   bgPart = bg >= 1 && bg <= 7 ? kBgParts[bg] : "40m";
 }
 
-Colored ColorPass(const Session& s, std::string_view text, int fg, int bg,
-                  int blink, bool literal) {
+Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, int blink,
+                  bool literal) {
   Marked m;
   m.AddSequence(ColorSequence(s, fg, bg, blink != 0));
   m.AddText(text);
@@ -171,9 +176,8 @@ void ChangeCase(std::string& text, int caseMode) {
 // spans blinks; beep: a BEL to the caller; row, col: where to print (0 keeps
 // the tracked position); newLine: end the line afterwards; centre: centre
 // on the 80-column line; caseMode: 1 upper, -1 lower.
-void ShowText(Session& s, std::string text, int fg, int bg, int blink,
-              int beep, int row, int col, int newLine, int centre,
-              int caseMode) {
+void ShowText(Session& s, std::string text, int fg, int bg, int blink, int beep, int row, int col,
+              int newLine, int centre, int caseMode) {
   if (row != 0) s.CursorRow = static_cast<int16_t>(row);
   if (col != 0) s.CursorCol = static_cast<int16_t>(col);
   ChangeCase(text, caseMode);
@@ -188,8 +192,7 @@ void ShowText(Session& s, std::string text, int fg, int bg, int blink,
 
   std::string out;
   if (s.AnsiMode == -1) {
-    out = "\x1b[" + std::to_string(s.CursorRow) + ";" +
-          std::to_string(s.CursorCol) + "f";
+    out = "\x1b[" + std::to_string(s.CursorRow) + ";" + std::to_string(s.CursorCol) + "f";
     out += s.GraphicsMode != 0 ? c.colored : c.visible;
     out += kReset;
   } else {

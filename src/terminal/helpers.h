@@ -35,8 +35,8 @@ void GetDosVersion(int16_t& major, int16_t& minor);
 using SavedScreen = std::array<uint16_t, 2000>;
 
 // Large letters from the 8x8 PC font; set dots become fill in attribute.
-void BigText(Session& s, const std::string& text, const std::string& fill,
-             int row, int col, uint8_t attribute);
+void BigText(Session& s, const std::string& text, const std::string& fill, int row, int col,
+             uint8_t attribute);
 // Erases the cell before the local cursor; returns its row and column.
 void LocalBackspace(Session& s, int16_t& row, int16_t& col);
 void PackAttr(int fg, int bg, uint8_t& attribute);

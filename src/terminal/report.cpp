@@ -19,35 +19,26 @@ struct CodeMessage {
 };
 
 constexpr CodeMessage kMessages[] = {
-    {1, "NEXT without FOR"},       {2, "Syntax Error"},
-    {3, "RETURN without GOSUB"},   {4, "Out of DATA"},
-    {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},          {9, "Subscript out of range"},
-    {10, "Duplicate Definition"},  {11, "Division by Zero"},
-    {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},        {26, "FOR without NEXT"},
-    {29, "WHILE without WEND"},    {30, "WEND without WHILE"},
-    {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},        {54, "Bad File Mode"},
-    {55, "File already OPEN"},     {57, "Device I/O Error"},
-    {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},        {63, "Bad record number"},
-    {64, "Bad file name"},         {68, "Device unavailable"},
-    {70, "Permission denied"},     {75, "Path/File access error"},
+    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
+    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
+    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
     {76, "Path not found"},
 };
 
 // An integer as the log writes it: a blank or a minus sign, the digits and
 // a blank.
-std::string LogNumber(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(std::abs(n)) + " ";
-}
+std::string LogNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(std::abs(n)) + " "; }
 
 // Locations 10, 20, ... 70 turn the session local with the display on:
 // nothing more goes to the port and the sysop sees the report.
-bool DropsToLocal(int location) {
-  return location >= 10 && location <= 70 && location % 10 == 0;
-}
+bool DropsToLocal(int location) { return location >= 10 && location <= 70 && location % 10 == 0; }
 
 }  // namespace
 
@@ -58,8 +49,8 @@ const char* ErrorMessage(int code) {
 }
 
 std::string ErrorLogLine(Session& s, int code, int location) {
-  return "Lintel: ERROR # " + LogNumber(code) + " in Line" + LogNumber(location) +
-         " ON " + DateText(s) + " AT " + ClockText(s);
+  return "Lintel: ERROR # " + LogNumber(code) + " in Line" + LogNumber(location) + " ON " +
+         DateText(s) + " AT " + ClockText(s);
 }
 
 void ErrorBanner(Session& s) {

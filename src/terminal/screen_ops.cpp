@@ -25,10 +25,14 @@ void ClearScreen(Session& s, int16_t& colour) {
   s.CursorRow = 1;
   s.CursorCol = 1;
   // Only backgrounds 0..7 exist: fold the blink and bright ranges down.
-  if (colour >= 32) colour = 0;
-  else if (colour >= 24) colour = static_cast<int16_t>(colour - 24);
-  else if (colour >= 16) colour = static_cast<int16_t>(colour - 16);
-  else if (colour >= 8) colour = static_cast<int16_t>(colour - 8);
+  if (colour >= 32)
+    colour = 0;
+  else if (colour >= 24)
+    colour = static_cast<int16_t>(colour - 24);
+  else if (colour >= 16)
+    colour = static_cast<int16_t>(colour - 16);
+  else if (colour >= 8)
+    colour = static_cast<int16_t>(colour - 8);
 
   std::string seq = EraseSequence(s, colour, "[2J");
   if (s.LocalMode == 0) ComSendString(s, s.AnsiMode == -1 ? seq : "\f");

@@ -17,8 +17,7 @@ platform::Line* OpenLine(Session& s) {
 
 // Speed 0 keeps the speed and framing the host set, so data bits, parity
 // and speed are not applied; the line takes over the port as it is.
-void ComOpen(Session& s, int port, int irq, int dataBits, int parity,
-             long speed, int handshake) {
+void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake) {
   (void)dataBits;
   (void)parity;
   (void)speed;

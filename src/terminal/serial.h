@@ -10,12 +10,11 @@ namespace terminal {
 
 using lintel::Session;
 
-void ComOpen(Session& s, int port, int irq, int dataBits, int parity,
-             long speed, int handshake);
+void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake);
 void ComClose(Session& s);
 void ComFlush(Session& s);
-int ComCharReady(Session& s);   // 1 when a byte waits
-int ComReadChar(Session& s);    // the byte, 0 when none
+int ComCharReady(Session& s);  // 1 when a byte waits
+int ComReadChar(Session& s);   // the byte, 0 when none
 // Sends the bytes; afterwards services a raised carrier-loss event.
 void ComSendString(Session& s, std::string_view bytes);
 int ComCarrierLost(Session& s);  // 1 when the carrier is gone

@@ -11,14 +11,11 @@
 namespace terminal {
 namespace {
 
-int16_t ClampMinutes(int v) {
-  return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
+int16_t ClampMinutes(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 // Writes text at row, col in fg on bg, clipped at column 80 so that a
 // long name never wraps into the next row or scrolls the screen.
-void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg,
-            std::string_view text) {
+void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg, std::string_view text) {
   if (col < 1) col = 1;
   if (col > platform::Screen::kCols) return;
   scr.SetColor(fg, bg);
@@ -56,9 +53,7 @@ std::string TimesOnText(int n) {
 
 std::string Mark(int16_t flag) { return flag == -1 ? "Y" : "N"; }
 
-bool PcBoardFiles(const Session& s) {
-  return s.DropFileType == 1 || s.DropFileType == 2;
-}
+bool PcBoardFiles(const Session& s) { return s.DropFileType == 1 || s.DropFileType == 2; }
 
 void DrawStatus(Session& s, platform::Screen& scr) {
   FillRow(scr, 24);
@@ -84,8 +79,8 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate + ")  ");
   DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(s.SecurityLevel));
   DrawAt(scr, 25, 27, 0, 7,
-         "Times On=" + TimesOnText(s.TimesOn) + "  Up:Dn=" +
-             std::to_string(s.Uploads) + ":" + std::to_string(s.Downloads));
+         "Times On=" + TimesOnText(s.TimesOn) + "  Up:Dn=" + std::to_string(s.Uploads) + ":" +
+             std::to_string(s.Downloads));
   DrawAt(scr, 25, 60, 0, 7, "HOME=Help");
   DrawMinutes(scr, 25, s.MinutesLeft);
   DrawAt(scr, 25, 75, 0, 7, ClockText(s).substr(0, 5));
@@ -96,14 +91,12 @@ void DrawLegend(Session& s, platform::Screen& scr) {
   FillRow(scr, 25);
   int col = DrawNode(s, scr);
   // CP437 arrows: 24 up, 25 down, 26 right, 27 left.
-  const std::string up(1, '\x18'), down(1, '\x19'), right(1, '\x1a'),
-      left(1, '\x1b');
-  std::string keys =
-      PcBoardFiles(s)
-          ? "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
-                " = Time-   " + right + " = Level+   " + left + " = Level-"
-          : " " + up + " = Add Time     " + down + " = Subtract Time     " +
-                right + " = Add Level     " + left + " = Subtract Level ";
+  const std::string up(1, '\x18'), down(1, '\x19'), right(1, '\x1a'), left(1, '\x1b');
+  std::string keys = PcBoardFiles(s)
+                         ? "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
+                               " = Time-   " + right + " = Level+   " + left + " = Level-"
+                         : " " + up + " = Add Time     " + down + " = Subtract Time     " + right +
+                               " = Add Level     " + left + " = Subtract Level ";
   DrawAt(scr, 24, col, 0, 7, keys);
   DrawAt(scr, 25, 1, 0, 7,
          "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  "

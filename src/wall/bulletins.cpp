@@ -33,8 +33,7 @@ std::string Byte(unsigned char byte) { return Rep(byte, 1); }
 // A brick line whose zones are plain runs of one character: a blue run of
 // `lead` after the first character, three runs of 11, and a white run that
 // fills the line to 79 characters with the last one.
-BrickLine Regular(unsigned char first, unsigned char fill, unsigned char last,
-                  int lead) {
+BrickLine Regular(unsigned char first, unsigned char fill, unsigned char last, int lead) {
   return {{kBlue, Byte(first) + Rep(fill, lead)},
           {kBrightBlue, Rep(fill, 11)},
           {kCyan, Rep(fill, 11)},
@@ -69,30 +68,27 @@ std::vector<BrickLine> UpperBand() {
 
 // Lines 17 to 21: the band under the wall.
 std::vector<BrickLine> LowerBand() {
-  return {Regular(0xDA, 0xC2, 0xBF, 5), Regular(0xC3, 0xC5, 0xB4, 4),
-          Regular(0xC3, 0xC5, 0xB4, 3), Regular(0xC3, 0xC5, 0xB4, 2),
-          Regular(0xC0, 0xC1, 0xD9, 1)};
+  return {Regular(0xDA, 0xC2, 0xBF, 5), Regular(0xC3, 0xC5, 0xB4, 4), Regular(0xC3, 0xC5, 0xB4, 3),
+          Regular(0xC3, 0xC5, 0xB4, 2), Regular(0xC0, 0xC1, 0xD9, 1)};
 }
 
 // How one bulletin writes a colour zone.
 using Palette = std::string (*)(Zone);
 
 std::string AnsiZone(Zone z) {
-  static const char* const codes[] = {"[0;34m", "[0;1;34m", "[0;36m",
-                                      "[0;1;36m", "[0;1m", "[0;1;35m"};
+  static const char* const codes[] = {"[0;34m",   "[0;1;34m", "[0;36m",
+                                      "[0;1;36m", "[0;1m",    "[0;1;35m"};
   return std::string(1, kEsc) + codes[z];
 }
 
 std::string AtZone(Zone z) {
-  static const char* const codes[] = {"@01@", "@09@", "@03@",
-                                      "@0B@", "@0F@", "@0D@"};
+  static const char* const codes[] = {"@01@", "@09@", "@03@", "@0B@", "@0F@", "@0D@"};
   return codes[z];
 }
 
 std::string NoZone(Zone) { return {}; }
 
-void AddBand(std::string& out, const std::vector<BrickLine>& band,
-             Palette palette) {
+void AddBand(std::string& out, const std::vector<BrickLine>& band, Palette palette) {
   for (const BrickLine& line : band) {
     for (const Segment& seg : line) out += palette(seg.zone) + seg.text;
     out += kCrLf;
@@ -101,8 +97,7 @@ void AddBand(std::string& out, const std::vector<BrickLine>& band,
 
 // BULLG.BLT: ANSI colours; the wall lines cycle yellow, green, magenta, cyan.
 std::string AnsiBulletin(const WallLines& wall) {
-  static const char* const cycle[] = {"[0;1;33m", "[0;1;32m", "[0;1;35m",
-                                      "[0;1;36m"};
+  static const char* const cycle[] = {"[0;1;33m", "[0;1;32m", "[0;1;35m", "[0;1;36m"};
   std::string out = "@CLS@" + std::string(1, kEsc) + "[40m" + kEsc + "[0;1;30m" + kCrLf;
   AddBand(out, UpperBand(), AnsiZone);
   for (size_t i = 0; i < wall.size(); ++i)
@@ -138,10 +133,9 @@ std::string AtBulletin(const WallLines& wall) {
 std::string RipBulletin(const WallLines& wall) {
   static const char* const styleColor[] = {"0A", "0B", "0C", "0E", "09"};
   static const char* const button[] = {
-      "!|1U0G1SHC280000<>", "!|1U0G2GHC2W0000<>", "!|1U0G34HC3K0000<>",
-      "!|1U0G3SHC480000<>", "!|1U0G4GHC4W0000<>", "!|1U0G54HC5K0000<>",
-      "!|1U0G5SHC680000<>", "!|1U0G6GHC6W0000<>", "!|1U0G74HC7K0000<>",
-      "!|1U0G7SHC880000<>"};
+      "!|1U0G1SHC280000<>", "!|1U0G2GHC2W0000<>", "!|1U0G34HC3K0000<>", "!|1U0G3SHC480000<>",
+      "!|1U0G4GHC4W0000<>", "!|1U0G54HC5K0000<>", "!|1U0G5SHC680000<>", "!|1U0G6GHC6W0000<>",
+      "!|1U0G74HC7K0000<>", "!|1U0G7SHC880000<>"};
   std::string out = "@CLS@" + kCrLf;
   out += "!|w0000271610|v0000HR9P|*|1K|w0013271610" + kCrLf;
   out += "!|1B00000200LI020F080F080700020407000000|=00000001|W00" + kCrLf;
@@ -150,12 +144,11 @@ std::string RipBulletin(const WallLines& wall) {
   out += "!|1B00000201DY010E080B010900020407000000" + kCrLf;
   out += "!|1U0G1CHC1K0000<>Click here to continue!<>^M|Y02000500" + kCrLf;
   for (size_t i = 0; i < wall.size(); ++i) {
-    out += std::string("!|1B00000200LI01") + styleColor[i % 5] +
-           "08080F0000020407000000" + kCrLf;
+    out += std::string("!|1B00000200LI01") + styleColor[i % 5] + "08080F0000020407000000" + kCrLf;
     out += button[i] + RipEscape(wall[i]) + "<>" + kCrLf;
   }
-  out += std::string("!|Y02000400|c08|@0G87") + kAuthorCredit + "|@EA87" +
-         kMakerCredit + "|c0F" + kCrLf;
+  out += std::string("!|Y02000400|c08|@0G87") + kAuthorCredit + "|@EA87" + kMakerCredit + "|c0F" +
+         kCrLf;
   out += "!|#|#|#@PAUSE@" + kCrLf;
   out += "!|1K|*|w0000271610|#|#|#" + kCrLf;
   return out;
@@ -168,8 +161,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) :
 // True when text at pos holds an action macro: "@", one of the action
 // names in any case, optionally ":" and an argument, then "@".
 bool ActionMacroAt(const std::string& text, size_t pos) {
-  static const char* const names[] = {"EXEC_XTRN", "HANGUP", "EXEC",
-                                      "INCLUDE",   "MENU",   "TYPE"};
+  static const char* const names[] = {"EXEC_XTRN", "HANGUP", "EXEC", "INCLUDE", "MENU", "TYPE"};
   if (text[pos] != '@') return false;
   size_t start = pos + 1;
   size_t end = start;
@@ -213,8 +205,7 @@ std::string RipEscape(const std::string& text) {
 }
 
 Bulletins BuildBulletins(const WallLines& wall) {
-  return {AnsiBulletin(wall), PlainBulletin(wall), AtBulletin(wall),
-          RipBulletin(wall)};
+  return {AnsiBulletin(wall), PlainBulletin(wall), AtBulletin(wall), RipBulletin(wall)};
 }
 
 void WriteBulletins(const WallLines& wall) {

@@ -11,8 +11,7 @@ void WallError(Session& s, int code) {
   // Local screen only: the caller sees nothing until the screen clears.
   if (code == 62) {
     terminal::LocalColor(s, 12, 0);
-    terminal::LocalPrint(s, "Error " + std::to_string(code) + " :Input past end of file",
-                         true);
+    terminal::LocalPrint(s, "Error " + std::to_string(code) + " :Input past end of file", true);
   }
   terminal::LocalColor(s, 15, 0);
   terminal::LocalPrint(s, "Press any key to exit", true);

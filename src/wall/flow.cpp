@@ -24,12 +24,11 @@ void ShowScreen(Session& s, bool ansi, const std::string& name) {
 
 // Shows the backdrop and asks until the answer is yes (Y, y or ENTER
 // alone) or no (N or n); anything else, a time-out included, asks again.
-bool Ask(Session& s, bool ansi, const std::string& backdrop,
-         const std::string& question, int row, int col) {
+bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& question, int row,
+         int col) {
   for (;;) {
     ShowScreen(s, ansi, backdrop);
-    lintel::GetInput(s, 1, 180, ansi ? 1 : 7, ansi ? 7 : 0, 1, question, row,
-                     col, 1);
+    lintel::GetInput(s, 1, 180, ansi ? 1 : 7, ansi ? 7 : 0, 1, question, row, col, 1);
     const std::string& a = s.InputText;
     if (a.empty() || a == "y" || a == "Y") return true;
     if (a == "n" || a == "N") return false;

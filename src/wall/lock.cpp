@@ -56,8 +56,7 @@ WallLock::WallLock(Session& s) {
   try {
     int64_t start = s.dev.clock->Millis();
     while (!TryLock(fd_)) {
-      if (s.dev.clock->Millis() - start >= kLockWaitMs)
-        throw platform::RunError(70);
+      if (s.dev.clock->Millis() - start >= kLockWaitMs) throw platform::RunError(70);
       terminal::LocalPresent(s);
       s.dev.clock->Wait(kRetryMs, {});
     }

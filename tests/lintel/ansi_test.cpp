@@ -34,15 +34,16 @@ TEST_P(DetectAnsi, Answers) {
   EXPECT_FALSE(rig.line.CharReady());  // the rest of an answer is dropped
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, DetectAnsi,
-    ::testing::Values(Probe{"position_report", "\x1b[24;80R", 0, -1},
-                      Probe{"echo_of_the_probe", " \x1b[6n", 0, -1},
-                      Probe{"bracket_without_esc", "zz[", 0, -1},
-                      Probe{"silence_keeps_off", "", 0, 0},
-                      Probe{"silence_keeps_on", "", -1, -1},
-                      Probe{"no_bracket", "hello", 0, 0}),
-    [](const ::testing::TestParamInfo<Probe>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, DetectAnsi,
+                         ::testing::Values(Probe{"position_report", "\x1b[24;80R", 0, -1},
+                                           Probe{"echo_of_the_probe", " \x1b[6n", 0, -1},
+                                           Probe{"bracket_without_esc", "zz[", 0, -1},
+                                           Probe{"silence_keeps_off", "", 0, 0},
+                                           Probe{"silence_keeps_on", "", -1, -1},
+                                           Probe{"no_bracket", "hello", 0, 0}),
+                         [](const ::testing::TestParamInfo<Probe>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST(DetectAnsiLate, AnswerAfterTwoSecondsIsTypedInput) {
   DoorRig rig;

@@ -44,7 +44,9 @@ struct DoorRig : fakes::Rig {
     });
   }
   bool SentHas(const std::string& text) const { return line.sent.find(text) != std::string::npos; }
-  bool ScreenHas(const std::string& text) const { return screen.Dump().find(text) != std::string::npos; }
+  bool ScreenHas(const std::string& text) const {
+    return screen.Dump().find(text) != std::string::npos;
+  }
   // Row text of the local screen without trailing blanks.
   std::string Row(int row) const {
     std::string t = screen.RowText(row);
@@ -58,8 +60,8 @@ inline std::string Visible(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       i += 2;
-      while (i < bytes.size() && !((bytes[i] >= 'A' && bytes[i] <= 'Z') ||
-                                   (bytes[i] >= 'a' && bytes[i] <= 'z')))
+      while (i < bytes.size() &&
+             !((bytes[i] >= 'A' && bytes[i] <= 'Z') || (bytes[i] >= 'a' && bytes[i] <= 'z')))
         ++i;
       continue;
     }

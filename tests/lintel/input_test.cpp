@@ -82,7 +82,10 @@ TEST_P(Editing, GivesTheTextAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, Editing,
     ::testing::Values(
-        Typed{"codes_above_127_and_controls_ignored", "a\x80" "b\xff\x1b\x01\x02" "c\x7f\r",
+        Typed{"codes_above_127_and_controls_ignored",
+              "a\x80"
+              "b\xff\x1b\x01\x02"
+              "c\x7f\r",
               "abc\x7f"},
         Typed{"wrap_then_backspace_across_it", Words(15) + std::string(20, '\b') + "XY\r",
               Words(15).substr(0, 70) + "XY"},
@@ -91,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing left over; the next backspace only brings the line back.
         Typed{"space_at_the_margin", std::string(77, 'a').replace(10, 1, " ") + " \bZ\r",
               std::string(77, 'a').replace(10, 1, " ") + " Z"},
-        Typed{"one_long_word_is_not_wrapped", std::string(85, 'w') + "\r",
-              std::string(85, 'w')}),
+        Typed{"one_long_word_is_not_wrapped", std::string(85, 'w') + "\r", std::string(85, 'w')}),
     [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
 
 // The 78th character is a space in column 79: the wrap leaves nothing

@@ -71,8 +71,9 @@ TEST(ShowFile, ScanTakesOnlyTheExactForms) {
   struct Case {
     const char* line;
     bool positioned;
-  } cases[] = {{"\x1b[s saved", true}, {"\x1b[S", true}, {"up\x1b[B", true},
-               {"\x1b[2A counted", false}, {"\x1b[1;33m colour", false}, {"[A no esc", false}};
+  } cases[] = {{"\x1b[s saved", true},       {"\x1b[S", true},
+               {"up\x1b[B", true},           {"\x1b[2A counted", false},
+               {"\x1b[1;33m colour", false}, {"[A no esc", false}};
   for (const Case& c : cases) {
     DoorRig rig;
     ScratchDir::Put("F.ANS", std::string("first\r\n") + c.line + "\r\nlast\r\n");

@@ -44,8 +44,8 @@ TEST(SysopKeys, SwitchesToggleAndShowTheLegend) {
 TEST(SysopKeys, ArrowsGiveAndTakeTimeAndLevel) {
   DoorRig rig;
   rig.s.SecurityLevel = 10;
-  EXPECT_EQ(PressThenEnter(rig, {fakes::kUp, fakes::kUp, fakes::kDown, fakes::kRight,
-                                 fakes::kRight, fakes::kLeft}),
+  EXPECT_EQ(PressThenEnter(rig, {fakes::kUp, fakes::kUp, fakes::kDown, fakes::kRight, fakes::kRight,
+                                 fakes::kLeft}),
             -1);
   EXPECT_EQ(rig.s.TimeAdjust, -5);
   EXPECT_EQ(rig.s.MinutesLeft, 65);
@@ -168,9 +168,7 @@ TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
   rig.keys.PressAt(rig.In(2), "\x1b");
   bool shown = false;
-  rig.line.onSend = [&](std::string_view) {
-    shown = shown || rig.ScreenHas("Sysop CHAT active");
-  };
+  rig.line.onSend = [&](std::string_view) { shown = shown || rig.ScreenHas("Sysop CHAT active"); };
   rig.line.TypeAt(rig.In(3), "k");
   rig.line.TypeAt(rig.In(4), "\r");
   EXPECT_EQ(rig.Input(10, 0, 0), -1);
@@ -195,7 +193,8 @@ TEST(ReplayScreen, SendsRowsOneToTwentyThreeInTheirColours) {
       attr = 0x8C;
     }
     saved[static_cast<size_t>(i)] = static_cast<uint16_t>(attr << 8 | ch);
-    if (i < 23 * 80) rows += (i % 80 == 0 && i > 0 ? "\r\n" : "") + std::string(1, static_cast<char>(ch));
+    if (i < 23 * 80)
+      rows += (i % 80 == 0 && i > 0 ? "\r\n" : "") + std::string(1, static_cast<char>(ch));
   }
   lintel::ReplayScreen(rig.s, saved);
   std::string sent = rig.line.sent;

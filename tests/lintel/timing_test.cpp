@@ -58,7 +58,8 @@ TEST(CheckTime, TimeLimitEndsTheDoor) {
     for (int minute = 1; minute < 30; ++minute) rig.line.TypeAt(rig.In(60.0 * minute), "a");
     int64_t endedAt = -1;
     rig.line.onSend = [&](std::string_view bytes) {
-      if (endedAt < 0 && std::string(bytes).find("Sorry, but your time has expired!") != std::string::npos)
+      if (endedAt < 0 &&
+          std::string(bytes).find("Sorry, but your time has expired!") != std::string::npos)
         endedAt = rig.clock.Millis();
     };
     EXPECT_EQ(rig.Input(100, 0, 0), 0);
@@ -127,7 +128,8 @@ TEST(CarrierLost, HangUpWhileAFileIsSent) {
   ScratchDir::Put("MAIN.ASC", file);
   int lines = 0;
   rig.line.onSend = [&](std::string_view bytes) {
-    if (std::string(bytes).starts_with("line ") && ++lines == 3) rig.line.HangUpAt(rig.clock.Millis());
+    if (std::string(bytes).starts_with("line ") && ++lines == 3)
+      rig.line.HangUpAt(rig.clock.Millis());
   };
   std::string name = "MAIN.ASC";
   EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name, 0, 0); }), 0);

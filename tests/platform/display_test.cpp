@@ -97,8 +97,7 @@ TEST(RenderDiff, SendsOnlyTheChangedCells) {
   s.PutCell(7, 1, 'a', 0x07);
   s.PutCell(7, 5, 'b', 0x07);
   s.PutCell(7, 60, 'c', 0x07);
-  EXPECT_EQ(RenderDiff(last, s),
-            "\x1b[7;1H\x1b[0;37;40ma   b\x1b[7;60Hc\x1b[3;7H");
+  EXPECT_EQ(RenderDiff(last, s), "\x1b[7;1H\x1b[0;37;40ma   b\x1b[7;60Hc\x1b[3;7H");
 }
 
 TEST(RenderDiff, CursorMovesAndVisibility) {

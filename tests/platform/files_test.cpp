@@ -2,15 +2,15 @@
 // record writes, appends and reading text with any line end.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -69,15 +69,18 @@ TEST_F(FilesTest, ResolvesEachComponentIgnoringCase) {
   Make("Doors/scrawl.dta");
   Make("Doors/BULL.BLT");
   Make("Doors/bull.blt");
-  struct Case { const char* asked; const char* found; } cases[] = {
-      {"Doors/scrawl.dta", "Doors/scrawl.dta"},    // exact
-      {"DOORS/SCRAWL.DTA", "Doors/scrawl.dta"},    // upper-case request
-      {"doors/Scrawl.Dta", "Doors/scrawl.dta"},    // mixed
-      {"DOORS\\SCRAWL.DTA", "Doors/scrawl.dta"},   // backslashes
-      {"DOORS/NEW.TXT", "Doors/NEW.TXT"},          // new file keeps its name
-      {"NODIR/SCRAWL.DTA", "NODIR/SCRAWL.DTA"},    // missing directory kept
-      {"Doors/bull.blt", "Doors/bull.blt"},        // exact wins over the others
-      {"Doors/Bull.Blt", "Doors/BULL.BLT"},        // else first in name order
+  struct Case {
+    const char* asked;
+    const char* found;
+  } cases[] = {
+      {"Doors/scrawl.dta", "Doors/scrawl.dta"},   // exact
+      {"DOORS/SCRAWL.DTA", "Doors/scrawl.dta"},   // upper-case request
+      {"doors/Scrawl.Dta", "Doors/scrawl.dta"},   // mixed
+      {"DOORS\\SCRAWL.DTA", "Doors/scrawl.dta"},  // backslashes
+      {"DOORS/NEW.TXT", "Doors/NEW.TXT"},         // new file keeps its name
+      {"NODIR/SCRAWL.DTA", "NODIR/SCRAWL.DTA"},   // missing directory kept
+      {"Doors/bull.blt", "Doors/bull.blt"},       // exact wins over the others
+      {"Doors/Bull.Blt", "Doors/BULL.BLT"},       // else first in name order
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::ResolvePath(P(c.asked)), P(c.found)) << c.asked;
@@ -181,11 +184,14 @@ TEST_F(FilesTest, AppendFileAddsAtTheEnd) {
 }
 
 TEST(TextReaderTest, EveryLineEndEndsALine) {
-  struct Case { std::string text; std::vector<std::string> lines; } cases[] = {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb\n", {"a", "b"}},
-      {"a\n\nb", {"a", "", "b"}},      // last line without an end
-      {"a\n\r", {"a", ""}},            // LF CR is two ends
+      {"a\n\nb", {"a", "", "b"}},  // last line without an end
+      {"a\n\r", {"a", ""}},        // LF CR is two ends
       {"a\r\r\n", {"a", ""}},
       {"\r\n", {""}},
       {"", {}},
@@ -205,10 +211,12 @@ TEST(TextReaderTest, EveryLineEndEndsALine) {
 }
 
 TEST(ErrorCodeTest, MapsErrnoToTheFrameworkCodes) {
-  struct Case { int err; int code; } cases[] = {
-      {ENOENT, 53}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ENOSPC, 61},
-      {EDQUOT, 61}, {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57}, {ENOMEM, 7},
-      {EBADF, 57},
+  struct Case {
+    int err;
+    int code;
+  } cases[] = {
+      {ENOENT, 53},  {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ENOSPC, 61}, {EDQUOT, 61},
+      {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57},   {ENOMEM, 7}, {EBADF, 57},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::ErrorCodeFromErrno(c.err), c.code) << c.err;

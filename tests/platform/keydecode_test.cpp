@@ -94,7 +94,9 @@ TEST(DecodeKey, Table) {
       {"€", false, N, "", 3},
       {"\xc3", false, P, "", 0},
       {"\xc3", true, F, "\xc3", 1},
-      {"\xc3" "A", false, F, "\xc3", 1},
+      {"\xc3"
+       "A",
+       false, F, "\xc3", 1},
       {"\xb0", false, F, "\xb0", 1},
   };
   for (const auto& c : cases) {
@@ -130,9 +132,9 @@ std::vector<std::string> DecodeChunks(const std::vector<std::string>& chunks) {
 TEST(DecodeKey, SplitInputGivesTheSameKeys) {
   const std::string stream =
       "ab\x1b[A\x1bOR\x1b[21~\x1b[5~c\x1bx\x1b[[E\x7f\xc3\xa9\xe2\x96\x88\x1b[1;5D\r";
-  const std::vector<std::string> want = {
-      "a", "b", Scan(0x48), Scan(0x3D), Scan(0x44), "c", Scan(0x2D), Scan(0x3F),
-      "\b", "\x82", "\xdb", Scan(0x4B), "\r"};
+  const std::vector<std::string> want = {"a",    "b",        Scan(0x48), Scan(0x3D), Scan(0x44),
+                                         "c",    Scan(0x2D), Scan(0x3F), "\b",       "\x82",
+                                         "\xdb", Scan(0x4B), "\r"};
   EXPECT_EQ(DecodeChunks({stream}), want);
   std::vector<std::string> bytes;
   for (char c : stream) bytes.emplace_back(1, c);

@@ -41,9 +41,9 @@ struct DoorScreen : ::testing::Test {
 struct CursorCase {
   const char* name;
   std::string input;
-  int row, col;       // cursor afterwards
+  int row, col;  // cursor afterwards
   int checkRow;
-  std::string text;   // that row, trailing blanks dropped
+  std::string text;  // that row, trailing blanks dropped
 };
 
 TEST_F(DoorScreen, InterpretsCursorAndEditingSequences) {
@@ -71,10 +71,14 @@ TEST_F(DoorScreen, InterpretsCursorAndEditingSequences) {
       {"ED 2 homes", "ABC\x1b[5;5H\x1b[2JX", 1, 2, 1, "X"},
       {"unknown final dropped", "A\x1b[5ZB", 1, 3, 1, "AB"},
       {"private sequence dropped", "A\x1b[?25lB", 1, 3, 1, "AB"},
-      {"ESC + other dropped", "A\x1b" "cB", 1, 3, 1, "AB"},
+      {"ESC + other dropped",
+       "A\x1b"
+       "cB",
+       1, 3, 1, "AB"},
       {"ESC restarts broken CSI", "A\x1b[12\x1b[3;1HB", 3, 2, 3, "B"},
       {"stray byte ends CSI and shows", "\x1b[1\xdbX", 1, 3, 1, "\xdbX"},
-      {"NUL and high bytes are glyphs", std::string("\0\xc9\xcd", 3), 1, 4, 1, std::string("\0\xc9\xcd", 3)},
+      {"NUL and high bytes are glyphs", std::string("\0\xc9\xcd", 3), 1, 4, 1,
+       std::string("\0\xc9\xcd", 3)},
   };
   for (const auto& c : cases) {
     s = Screen();
@@ -91,10 +95,12 @@ TEST(Screen, SgrSetsAttributes) {
     std::string input;
     uint8_t attr;
   } cases[] = {
-      {"\x1b[0m", 0x07},    {"\x1b[m", 0x07},        {"\x1b[1;31m", 0x0C},
-      {"\x1b[5;32;44m", 0x92}, {"\x1b[33;41m", 0x46}, {"\x1b[36;45m", 0x53},
-      {"\x1b[7m", 0x70},    {"\x1b[1;34m\x1b[0m", 0x07}, {"\x1b[93m", 0x0E},
-      {"\x1b[1;37;40m", 0x0F}, {"\x1b[1m\x1b[35m", 0x0D}, {"\x1b[31;99;1m", 0x0C},
+      {"\x1b[0m", 0x07},         {"\x1b[m", 0x07},
+      {"\x1b[1;31m", 0x0C},      {"\x1b[5;32;44m", 0x92},
+      {"\x1b[33;41m", 0x46},     {"\x1b[36;45m", 0x53},
+      {"\x1b[7m", 0x70},         {"\x1b[1;34m\x1b[0m", 0x07},
+      {"\x1b[93m", 0x0E},        {"\x1b[1;37;40m", 0x0F},
+      {"\x1b[1m\x1b[35m", 0x0D}, {"\x1b[31;99;1m", 0x0C},
   };
   for (const auto& c : cases) {
     Screen s;

@@ -44,8 +44,10 @@ std::string ReadN(int fd, size_t n) {
 std::string Receive(platform::TtyLine& line, size_t n) {
   std::string got;
   while (got.size() < n) {
-    if (line.CharReady()) got += static_cast<char>(line.ReadChar());
-    else if (!Readable(line.Fd(), 100)) break;
+    if (line.CharReady())
+      got += static_cast<char>(line.ReadChar());
+    else if (!Readable(line.Fd(), 100))
+      break;
   }
   return got;
 }

@@ -95,7 +95,7 @@ TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
 
   Type("a\r\x03");
   EXPECT_EQ(term_->ReadKey(), "a");
-  EXPECT_EQ(term_->ReadKey(), "\r");  // CR not turned into LF
+  EXPECT_EQ(term_->ReadKey(), "\r");    // CR not turned into LF
   EXPECT_EQ(term_->ReadKey(), "\x03");  // Ctrl-C is a byte, not a signal
 
   Type("\x1b[A");

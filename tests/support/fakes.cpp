@@ -117,9 +117,7 @@ std::string FakeKeyboard::ReadKey() {
   return k;
 }
 
-int64_t FakeKeyboard::NextAt() const {
-  return queue_.empty() ? INT64_MAX : queue_.front().at;
-}
+int64_t FakeKeyboard::NextAt() const { return queue_.empty() ? INT64_MAX : queue_.front().at; }
 
 void FakeKeyboard::PressAt(int64_t ms, std::string key) {
   auto it = queue_.begin();
@@ -131,9 +129,7 @@ void FakeKeyboard::TypeText(const std::string& text) {
   for (char c : text) Press(std::string(1, c));
 }
 
-std::string Scan(int code) {
-  return std::string(1, '\0') + static_cast<char>(code);
-}
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 Rig::Rig() {
   s.dev.clock = &clock;

@@ -54,7 +54,10 @@ class FakeLine : public platform::Line, public Source {
  public:
   explicit FakeLine(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
   bool Open(int port, int irq, int handshake) override;
-  void Close() override { open_ = false; ++closes; }
+  void Close() override {
+    open_ = false;
+    ++closes;
+  }
   bool IsOpen() const override { return open_; }
   void Flush() override;
   bool CharReady() override;
@@ -70,7 +73,7 @@ class FakeLine : public platform::Line, public Source {
   void HangUpAt(int64_t ms) { hangUpAt_ = ms; }
   bool HungUp() const { return clock_.Millis() >= hangUpAt_; }
 
-  std::string sent;    // everything the door sent
+  std::string sent;  // everything the door sent
   int opens = 0, closes = 0;
   bool openFails = false;
   // Called after each Send with the bytes sent (e.g. to answer a probe).
@@ -78,7 +81,10 @@ class FakeLine : public platform::Line, public Source {
 
  private:
   FakeClock& clock_;
-  struct Pending { int64_t at; std::string bytes; };
+  struct Pending {
+    int64_t at;
+    std::string bytes;
+  };
   std::deque<Pending> queue_;
   std::string ready_;
   bool open_ = false;
@@ -101,23 +107,28 @@ class FakeKeyboard : public platform::Keyboard, public Source {
 
  private:
   FakeClock& clock_;
-  struct Pending { int64_t at; std::string key; };
+  struct Pending {
+    int64_t at;
+    std::string key;
+  };
   std::deque<Pending> queue_;
 };
 
 class FakeShell : public platform::Shell {
  public:
-  void Run() override { ++runs; if (during) during(); }
+  void Run() override {
+    ++runs;
+    if (during) during();
+  }
   int runs = 0;
   std::function<void()> during;
 };
 
 // PC key forms.
 std::string Scan(int code);  // "\0" + code
-inline const char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42,
-                  kF9 = 0x43, kF10 = 0x44, kHome = 0x47, kUp = 0x48,
-                  kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kAltX = 0x2D,
-                  kAltN = 0x31;
+inline const char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43,
+                  kF10 = 0x44, kHome = 0x47, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D,
+                  kAltX = 0x2D, kAltN = 0x31;
 
 // A session wired to the fakes, with the usual start values of a remote
 // ANSI caller (LocalMode 0, DisplayOn -1, AnsiMode -1, GraphicsMode -1,

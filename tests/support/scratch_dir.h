@@ -41,8 +41,7 @@ class ScratchDir {
   // Copies the sample installation's files into the directory.
   void CopySample() const {
     for (const auto& e : std::filesystem::directory_iterator(SampleDir()))
-      if (e.is_regular_file())
-        std::filesystem::copy_file(e.path(), path_ / e.path().filename());
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), path_ / e.path().filename());
   }
   static std::filesystem::path SampleDir() {
     return std::filesystem::path(SCRAWL_SOURCE_DIR) / "sample";

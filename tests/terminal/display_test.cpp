@@ -22,14 +22,11 @@ TEST(MakeAnsiColor, MapsPairsAndDefaults) {
     const char* fgPart;
     const char* bgPart;
   } cases[] = {
-      {0, 0, "\x1b[0;30;", "40m"},  {1, 1, "\x1b[0;34;", "44m"},
-      {2, 2, "\x1b[0;32;", "42m"},  {3, 3, "\x1b[0;36;", "46m"},
-      {4, 4, "\x1b[0;31;", "41m"},  {5, 5, "\x1b[0;35;", "45m"},
-      {6, 6, "\x1b[0;33;", "43m"},  {7, 7, "\x1b[0;37;", "47m"},
-      {8, 8, "\x1b[1;30;", "40m"},  {11, 15, "\x1b[1;36;", "40m"},
-      {14, -1, "\x1b[1;33;", "40m"}, {15, 0, "\x1b[1;37;", "40m"},
-      {16, 0, "\x1b[1;37;", "40m"}, {28, 0, "\x1b[1;37;", "40m"},
-      {-1, 0, "\x1b[1;37;", "40m"},
+      {0, 0, "\x1b[0;30;", "40m"},   {1, 1, "\x1b[0;34;", "44m"},   {2, 2, "\x1b[0;32;", "42m"},
+      {3, 3, "\x1b[0;36;", "46m"},   {4, 4, "\x1b[0;31;", "41m"},   {5, 5, "\x1b[0;35;", "45m"},
+      {6, 6, "\x1b[0;33;", "43m"},   {7, 7, "\x1b[0;37;", "47m"},   {8, 8, "\x1b[1;30;", "40m"},
+      {11, 15, "\x1b[1;36;", "40m"}, {14, -1, "\x1b[1;33;", "40m"}, {15, 0, "\x1b[1;37;", "40m"},
+      {16, 0, "\x1b[1;37;", "40m"},  {28, 0, "\x1b[1;37;", "40m"},  {-1, 0, "\x1b[1;37;", "40m"},
   };
   for (const Case& c : cases) {
     std::string f, b;
@@ -59,19 +56,13 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
       {"unpaired code", "a@b", 15, 0, 0, W + "a@b" + R, 4},
       {"different closers", "{word}", 15, 0, 0, W + "{word}" + R, 7},
       {"dim", "*^dim^", 15, 0, 0, W + R + "\x1b[0;31;40mdim" + R + W + R, 4},
-      {"blink bright", "%@x@", 15, 0, 0,
-       W + R + "\x1b[1;36;40m\x1b[5;36;40mx" + R + W + R, 2},
-      {"dim blink", "%*|both|", 15, 0, 0,
-       W + R + "\x1b[5;35;40mboth" + R + W + R, 5},
-      {"blink dim", "*%|both|", 15, 0, 0,
-       W + R + "\x1b[5;35;40mboth" + R + W + R, 5},
+      {"blink bright", "%@x@", 15, 0, 0, W + R + "\x1b[1;36;40m\x1b[5;36;40mx" + R + W + R, 2},
+      {"dim blink", "%*|both|", 15, 0, 0, W + R + "\x1b[5;35;40mboth" + R + W + R, 5},
+      {"blink dim", "*%|both|", 15, 0, 0, W + R + "\x1b[5;35;40mboth" + R + W + R, 5},
       {"nested", "@outer ^in^ rest@", 15, 0, 0,
-       W + R + "\x1b[1;36;40mouter " + R + "\x1b[1;31;40min" + R + W + " rest" +
-           R + W + R,
-       14},
+       W + R + "\x1b[1;36;40mouter " + R + "\x1b[1;31;40min" + R + W + " rest" + R + W + R, 14},
       {"prompt", " Press <%}ENTER}> ", 15, 0, 0,
-       W + " Press <" + R + "\x1b[1;37;40m\x1b[5;37;40mENTER" + R + W + "> " + R,
-       16},
+       W + " Press <" + R + "\x1b[1;37;40m\x1b[5;37;40mENTER" + R + W + "> " + R, 16},
       {"blinking bright base", "x", 15, 0, 1, W + "\x1b[5;37;40mx" + R, 2},
       {"blinking dim base and span", "@a@b", 3, 0, 1,
        "\x1b[5;36;40m" + R + "\x1b[1;36;40ma" + R + "\x1b[5;36;40mb" + R, 3},
@@ -128,8 +119,8 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
   struct Case {
     int16_t localMode, displayOn;
     bool toCaller, toScreen;
-  } cases[] = {{0, -1, true, true}, {0, 0, true, false},
-               {1, -1, false, true}, {1, 0, false, false}};
+  } cases[] = {
+      {0, -1, true, true}, {0, 0, true, false}, {1, -1, false, true}, {1, 0, false, false}};
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.LocalMode = c.localMode;
@@ -159,8 +150,11 @@ TEST(ShowText, PositionIsClampedAndTheColumnAdvanceCapped) {
   struct Case {
     int row, col;
     std::string pos;
-  } cases[] = {{24, 5, "\x1b[23;5f"}, {25, 1, "\x1b[23;1f"}, {-3, 1, "\x1b[1;1f"},
-               {4, 81, "\x1b[4;80f"}, {4, 0, "\x1b[4;9f"}};
+  } cases[] = {{24, 5, "\x1b[23;5f"},
+               {25, 1, "\x1b[23;1f"},
+               {-3, 1, "\x1b[1;1f"},
+               {4, 81, "\x1b[4;80f"},
+               {4, 0, "\x1b[4;9f"}};
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.CursorCol = 9;

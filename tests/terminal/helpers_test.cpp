@@ -43,8 +43,7 @@ TEST(Delay, CountsTicksFromTheNextTick) {
     int64_t start;
     int seconds;
     int64_t end;
-  } cases[] = {{0, 2, 2033}, {54, 2, 2033}, {55, 2, 2088}, {1000, 1, 2033},
-               {0, 4, 4011}};
+  } cases[] = {{0, 2, 2033}, {54, 2, 2033}, {55, 2, 2088}, {1000, 1, 2033}, {0, 4, 4011}};
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.clock.Advance(c.start);
@@ -128,8 +127,8 @@ TEST(Attributes, PackAndUnpack) {
   struct Case {
     int fg, bg;
     uint8_t attr;
-  } packs[] = {{14, 1, 30}, {31, 4, 207}, {15, 0, 15}, {0, 7, 112},
-               {16, 7, 240}, {7, 9, 151}, {28, 0, 140}};
+  } packs[] = {{14, 1, 30},  {31, 4, 207}, {15, 0, 15}, {0, 7, 112},
+               {16, 7, 240}, {7, 9, 151},  {28, 0, 140}};
   for (const Case& c : packs) {
     uint8_t a = 0;
     terminal::PackAttr(c.fg, c.bg, a);

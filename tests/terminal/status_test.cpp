@@ -48,12 +48,16 @@ struct StatusTest : ::testing::Test {
 
 TEST_F(StatusTest, PcBoardSession) {
   StatusLine(s);
-  EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "7 (19200E) JOHN DOE"}, {31, "Wall Scrawls 2.0"},
-                 {71, " 15"}, {74, "N"}, {75, "09:45"}}));
-  EXPECT_EQ(rig.screen.RowText(25),
-            Row({{1, "G (12-19-26)  Sec(0)=110"}, {27, "Times On= 5   Up:Dn=3:12"},
-                 {60, "HOME=Help"}, {71, " 60"}, {75, "10:00"}}));
+  EXPECT_EQ(rig.screen.RowText(24), Row({{1, "7 (19200E) JOHN DOE"},
+                                         {31, "Wall Scrawls 2.0"},
+                                         {71, " 15"},
+                                         {74, "N"},
+                                         {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "G (12-19-26)  Sec(0)=110"},
+                                         {27, "Times On= 5   Up:Dn=3:12"},
+                                         {60, "HOME=Help"},
+                                         {71, " 60"},
+                                         {75, "10:00"}}));
   EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::MakeAttr(14, 4));
   EXPECT_EQ(rig.screen.Cell(24, 2) >> 8, platform::MakeAttr(14, 4));
   EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::MakeAttr(0, 7));
@@ -80,23 +84,26 @@ TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
   s.LogonMinute = 600;
   StatusLine(s);
   EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "12(LOCAL) JOHN DOE"}, {31, "Wall Scrawls 2.0"},
-                 {71, "  0"}, {75, "09:45"}}));
-  EXPECT_EQ(rig.screen.RowText(25),
-            Row({{1, "A (12-19-26)  Sec(0)=110"}, {27, "Times On=12,345  Up:Dn=3:12"},
-                 {60, "HOME=Help"}, {71, "999"}, {75, "10:00"}}));
+            Row({{1, "12(LOCAL) JOHN DOE"}, {31, "Wall Scrawls 2.0"}, {71, "  0"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "A (12-19-26)  Sec(0)=110"},
+                                         {27, "Times On=12,345  Up:Dn=3:12"},
+                                         {60, "HOME=Help"},
+                                         {71, "999"},
+                                         {75, "10:00"}}));
 }
 
 TEST_F(StatusTest, LongNamePushesTheDoorNameAndLargeMinutesWiden) {
   s.UserName = "BARTHOLOMEW MAXIMILIAN THUNDERSTONE";  // 35 characters
   rig.clock.Set(10, 0, 0);
-  s.LogonMinute = 840;     // 14:00 yesterday: 1200 minutes used
-  s.TimeAdjust = -1000;    // 1060 minutes left
+  s.LogonMinute = 840;   // 14:00 yesterday: 1200 minutes used
+  s.TimeAdjust = -1000;  // 1060 minutes left
   StatusLine(s);
   EXPECT_EQ(s.MinutesUsed, 1200);
-  EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
-                 {49, "Wall Scrawls 2.0"}, {70, "1200"}, {74, "N"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(24), Row({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
+                                         {49, "Wall Scrawls 2.0"},
+                                         {70, "1200"},
+                                         {74, "N"},
+                                         {75, "09:45"}}));
   EXPECT_EQ(rig.screen.RowText(25).substr(69, 4), "1060");
 }
 
@@ -104,8 +111,8 @@ TEST_F(StatusTest, TimesOnPictureFormats) {
   struct Case {
     int16_t timesOn;
     const char* shown;
-  } cases[] = {{5, " 5 "},       {0, " 0 "},   {-3, "-3 "},  {10, "10"},
-               {99, "99"},       {100, "100"}, {999, "999"}, {1000, "1,000"},
+  } cases[] = {{5, " 5 "},      {0, " 0 "},        {-3, "-3 "},      {10, "10"},
+               {99, "99"},      {100, "100"},      {999, "999"},     {1000, "1,000"},
                {9999, "9,999"}, {12345, "12,345"}, {32767, "32,767"}};
   for (const Case& c : cases) {
     s.TimesOn = c.timesOn;
@@ -153,11 +160,13 @@ TEST_F(StatusTest, LegendWithMarksAndBack) {
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 1);
   EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "7 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
-                     "\x1a = Level+   \x1b = Level-"}}));
+            Row({{1,
+                  "7 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
+                  "\x1a = Level+   \x1b = Level-"}}));
   EXPECT_EQ(rig.screen.RowText(25),
-            Row({{1, "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
-                     "F9=Display  F10=Chat"}}));
+            Row({{1,
+                  "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
+                  "F9=Display  F10=Chat"}}));
   EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::MakeAttr(14, 4));
   EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::MakeAttr(0, 7));
   EXPECT_EQ(rig.screen.Row(), 6);
@@ -173,9 +182,9 @@ TEST_F(StatusTest, LegendForOtherDropFiles) {
   s.DropFileType = 5;
   s.NodeNumber = 12;
   StatusHelp(s);
-  EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "12 \x18 = Add Time     \x19 = Subtract Time     "
-                     "\x1a = Add Level     \x1b = Subtract Level "}}));
+  EXPECT_EQ(rig.screen.RowText(24), Row({{1,
+                                          "12 \x18 = Add Time     \x19 = Subtract Time     "
+                                          "\x1a = Add Level     \x1b = Subtract Level "}}));
   EXPECT_EQ(rig.screen.RowText(25).substr(0, 48),
             "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]");
 }

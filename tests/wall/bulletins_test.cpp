@@ -12,8 +12,8 @@ namespace {
 using wall::WallLines;
 
 std::string Golden(const std::string& wallCase, const std::string& file) {
-  return ScratchDir::Get(std::filesystem::path(SCRAWL_SOURCE_DIR) / "tests/wall/golden" /
-                         wallCase / file);
+  return ScratchDir::Get(std::filesystem::path(SCRAWL_SOURCE_DIR) / "tests/wall/golden" / wallCase /
+                         file);
 }
 
 void ExpectGolden(const std::string& wallCase, const wall::Bulletins& b) {
@@ -73,7 +73,7 @@ TEST(Bulletins, DefuseMacrosTouchesOnlyActionMacros) {
       {"@EXEC:@", "@ EXEC:@"},
       {"@HANGUP@HANGUP@", "@ HANGUP@ HANGUP@"},  // a closing "@" may open the next
       {"@@INCLUDE:a b@", "@@ INCLUDE:a b@"},
-      {"@HANGUP", "@HANGUP"},                    // never closed
+      {"@HANGUP", "@HANGUP"},  // never closed
       {"@INCLUDE:file", "@INCLUDE:file"},
       {"@HANGUPS@ @EXECUTE@ @ HANGUP@", "@HANGUPS@ @EXECUTE@ @ HANGUP@"},
       {"@USER@ @0E@hi@07@ @CLS@", "@USER@ @0E@hi@07@ @CLS@"},

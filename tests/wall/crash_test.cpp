@@ -2,6 +2,7 @@
 // through AddLine without end, the test kills it after a random delay and
 // then finds SCRAWL.DTA a whole wall, old or new, and every bulletin the
 // whole bulletin of that wall or of the next one.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -13,10 +14,8 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "support/scratch_dir.h"
 #include "support/fakes.h"
+#include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 #include "wall/wall.h"
@@ -95,8 +94,10 @@ bool BulletinsWhole(int n, int& ahead) {
                {"BULLR.BLT", now.rip, next.rip}};
   for (const File& f : files) {
     std::string data = ScratchDir::Get(f.name);
-    if (data == f.next) ++ahead;
-    else if (data != f.now) return false;
+    if (data == f.next)
+      ++ahead;
+    else if (data != f.now)
+      return false;
   }
   return true;
 }

@@ -52,7 +52,8 @@ void RoomForTwo() { FillLeaving(2); }
 void OnePageSpare() { FillLeaving(1); }
 
 void ReadOnlyDisk() {
-  ASSERT_EQ(mount("scrawl", fs::current_path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+  ASSERT_EQ(mount("scrawl", fs::current_path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+            0)
       << strerror(errno);
 }
 
@@ -74,7 +75,7 @@ struct Case {
   const char* name;
   bool oldBulletins;  // bulletins of the old wall are there before the add
   void (*spoil)();
-  int replaced;       // how many of kFiles the step gets to replace
+  int replaced;  // how many of kFiles the step gets to replace
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -125,8 +126,10 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   for (const std::string& line : next) after[4] += line + "\r\n";
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(kFiles[i]);
-    if (i < c.replaced) EXPECT_EQ(Contents(kFiles[i]), after[i]);
-    else EXPECT_EQ(Contents(kFiles[i]), before[i]);
+    if (i < c.replaced)
+      EXPECT_EQ(Contents(kFiles[i]), after[i]);
+    else
+      EXPECT_EQ(Contents(kFiles[i]), before[i]);
   }
   for (const auto& e : fs::directory_iterator("."))  // no temporary file left
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
@@ -135,14 +138,15 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   EXPECT_EQ(ScratchDir::Get("../DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Disks, DiskTest,
-    ::testing::Values(Case{"FullFirstAdd", false, Full, 0},
-                      Case{"RoomForTwoNewBulletins", false, RoomForTwo, 2},
-                      Case{"FullWithOldBulletins", true, Full, 0},
-                      Case{"OnePageSpareIsEnough", true, OnePageSpare, 5},
-                      Case{"ReadOnlyDisk", true, ReadOnlyDisk, 0},
-                      Case{"ReadOnlyThirdBulletin", true, ReadOnlyBullAt, 2}),
-    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Disks, DiskTest,
+                         ::testing::Values(Case{"FullFirstAdd", false, Full, 0},
+                                           Case{"RoomForTwoNewBulletins", false, RoomForTwo, 2},
+                                           Case{"FullWithOldBulletins", true, Full, 0},
+                                           Case{"OnePageSpareIsEnough", true, OnePageSpare, 5},
+                                           Case{"ReadOnlyDisk", true, ReadOnlyDisk, 0},
+                                           Case{"ReadOnlyThirdBulletin", true, ReadOnlyBullAt, 2}),
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -42,9 +42,9 @@ TEST_F(VisitTest, YesAndALineRotatesTheWallAndRewritesTheBulletins) {
   EXPECT_EQ(Visit(), 0);
   wall::WallLines expected = RotatedSample(sampleWall, "Hello from the far side");
   EXPECT_EQ(wall::ReadWall(), expected);
-  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA").size(), sampleWall.size() -
-                                                    sampleWall.find("\r\n") - 2 +
-                                                    std::string("Hello from the far side\r\n").size());
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA").size(),
+            sampleWall.size() - sampleWall.find("\r\n") - 2 +
+                std::string("Hello from the far side\r\n").size());
   ExpectBulletinsOf(expected);
   const std::string& sent = rig.line.sent;
   EXPECT_NE(sent.find("\x1b[8;2f\x1b[0;34;47m" + kRuler), std::string::npos);
@@ -146,8 +146,10 @@ TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
     ScratchDir fresh;
     fresh.CopySample();
     std::string nine = WallFile("old ", 1, 9);
-    if (c.missing) std::filesystem::remove("SCRAWL.DTA");
-    else ScratchDir::Put("SCRAWL.DTA", nine);
+    if (c.missing)
+      std::filesystem::remove("SCRAWL.DTA");
+    else
+      ScratchDir::Put("SCRAWL.DTA", nine);
     fakes::Rig r;
     SnoopClock clock(r.clock, r.screen);
     r.s.dev.clock = &clock;
@@ -164,7 +166,8 @@ TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
     EXPECT_EQ(r.line.sent.find("Press any key to exit"), std::string::npos);
     EXPECT_EQ(r.line.sent.find("Error 62"), std::string::npos);
     EXPECT_NE(r.line.sent.find("Thank you for using"), std::string::npos);
-    EXPECT_EQ(ScratchDir::Has("SCRAWL.DTA") ? ScratchDir::Get("SCRAWL.DTA") : "", c.missing ? "" : nine);
+    EXPECT_EQ(ScratchDir::Has("SCRAWL.DTA") ? ScratchDir::Get("SCRAWL.DTA") : "",
+              c.missing ? "" : nine);
     EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
     EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));  // not the framework's report
   }

@@ -6,8 +6,8 @@
 
 #include "platform/errors.h"
 #include "platform/screen.h"
-#include "support/scratch_dir.h"
 #include "support/fakes.h"
+#include "support/scratch_dir.h"
 #include "wall/wall.h"
 
 namespace {
@@ -103,9 +103,9 @@ TEST_F(ShowWallTest, RowsAndColoursOnTheLocalScreen) {
   const platform::Screen& scr = rig.screen;
   std::string top = "\xDA" + std::string(76, '\xC2') + "\xBF";
   EXPECT_EQ(scr.RowText(1).substr(0, 78), top);
-  EXPECT_EQ(scr.RowText(3).substr(0, 78),
-            "\xC3" + std::string(28, '\xC5') + "\xB4 Wall Scrawls 2.0 \xC3" +
-                std::string(28, '\xC5') + "\xB4");
+  EXPECT_EQ(scr.RowText(3).substr(0, 78), "\xC3" + std::string(28, '\xC5') +
+                                              "\xB4 Wall Scrawls 2.0 \xC3" +
+                                              std::string(28, '\xC5') + "\xB4");
   EXPECT_EQ(scr.RowText(16).substr(0, 78), top);
   EXPECT_EQ(scr.RowText(18).substr(0, 78), "\xC3" + std::string(76, '\xC5') + "\xB4");
   EXPECT_EQ(scr.Cell(1, 1) >> 8, platform::MakeAttr(8, 0));

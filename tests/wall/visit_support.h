@@ -3,27 +3,25 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "support/scratch_dir.h"
 #include "support/fakes.h"
+#include "support/scratch_dir.h"
 #include "wall/wall.h"
 
 // Passes through to the fake clock and keeps the local screen as it was
 // when the door last waited with "Press any key to exit" on it.
 class SnoopClock : public platform::Clock {
  public:
-  SnoopClock(platform::Clock& inner, platform::Screen& screen)
-      : inner_(inner), screen_(screen) {}
+  SnoopClock(platform::Clock& inner, platform::Screen& screen) : inner_(inner), screen_(screen) {}
   platform::DateTime Now() override { return inner_.Now(); }
   int64_t Millis() override { return inner_.Millis(); }
   void Wait(int64_t ms, std::initializer_list<int> fds) override {
