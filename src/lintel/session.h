@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/settings.h"
 
 namespace platform {
 class Line;
@@ -44,6 +45,8 @@ struct Session {
   std::string DropFilePath;
   int16_t DropFileType = 0;
   std::string PcbDatPath, UsersFilePath;
+  // SCRAWL.INI, read at start-up (defaults when there is none).
+  platform::Settings Settings;
 
   // Connection and serial port.
   std::string BaudRate, PortSpeed;

@@ -92,6 +92,18 @@ void ReadConfiguration(Session& s, const std::string& path) {
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
 }
 
+// SCRAWL.INI, read once a visit; what it holds that the door cannot use
+// is shown on the local screen for a moment, and otherwise ignored.
+void ReadSettings(Session& s) {
+  s.Settings = platform::LoadSettings();
+  if (s.Settings.problems.empty()) return;
+  terminal::LocalColor(s, 14, 0);
+  for (const std::string& problem : s.Settings.problems)
+    terminal::LocalPrint(s, "SCRAWL.INI: " + problem, true);
+  terminal::LocalColor(s, 7, 0);
+  terminal::Delay(s, 2, true);
+}
+
 // Takes over the port the host left open and arms the carrier-loss event.
 void OpenPort(Session& s) {
   terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
@@ -151,6 +163,7 @@ void StartDoor(Session& s) {
     dropfiles::CompleteDropFile(s);
     step = 10;
     terminal::ClearScreen(s, 0);
+    ReadSettings(s);
     step = 11;
     if (s.LocalMode != 1) OpenPort(s);
     // The time limit is tested before the first status refresh; with the

@@ -183,4 +183,24 @@ TEST(StartDoor, NoConfigurationPath) {
   EXPECT_EQ(rig.line.opens, 1);
 }
 
+// SCRAWL.INI is read at start-up; what the door cannot use is shown to the
+// sysop only, for a moment, and the visit goes on.
+TEST(StartDoor, SettingsReadAndProblemsShownLocally) {
+  StartRig rig;
+  ScratchDir::Put("scrawl.ini", "charset = utf-8\nibol_jam = msgs/fsx\nnoise = 1\n");
+  EXPECT_EQ(rig.Start("scrawl local"), -1);
+  EXPECT_EQ(rig.s.Settings.charset, platform::Charset::kUtf8);
+  EXPECT_EQ(rig.s.Settings.ibolJam, "msgs/fsx");
+  EXPECT_EQ(rig.Row(1), "SCRAWL.INI: unknown key \"noise\" ignored");
+  EXPECT_GE(rig.clock.Millis(), 2000);
+  EXPECT_TRUE(rig.line.sent.empty());
+}
+
+TEST(StartDoor, NoSettingsNoPause) {
+  StartRig rig;
+  EXPECT_EQ(rig.Start("scrawl local"), -1);
+  EXPECT_EQ(rig.clock.Millis(), 0);
+  EXPECT_EQ(rig.Row(1), "");
+}
+
 }  // namespace

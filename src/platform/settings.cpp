@@ -1,0 +1,91 @@
+// The SCRAWL.INI reader: lines split at the first "=", blanks trimmed, each
+// known key turned into its typed value.
+#include "platform/settings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::string Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+void SetCharset(Settings& out, const std::string& value) {
+  std::string v = Lower(value);
+  if (v == "auto") {
+    out.charset = Charset::kAuto;
+  } else if (v == "cp437") {
+    out.charset = Charset::kCp437;
+  } else if (v == "utf-8" || v == "utf8") {
+    out.charset = Charset::kUtf8;
+  } else {
+    out.problems.push_back("charset \"" + value + "\" is not auto, cp437 or utf-8; auto is used");
+  }
+}
+
+// Stores one known key's value; false when the key is unknown.
+bool SetKey(Settings& out, const std::string& key, const std::string& value) {
+  if (key == "charset") {
+    SetCharset(out, value);
+  } else if (key == "ibol_jam") {
+    out.ibolJam = value;
+  } else if (key == "ibol_address") {
+    out.ibolAddress = value;
+  } else if (key == "ibol_source") {
+    out.ibolSource = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Settings ParseSettings(std::string_view text) {
+  Settings out;
+  std::vector<std::string> unknown;
+  TextReader in{std::string(text)};
+  for (int number = 1; !in.AtEnd(); ++number) {
+    std::string line = Trim(in.ReadLine());
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      out.problems.push_back("line " + std::to_string(number) + " has no \"=\"; ignored");
+      continue;
+    }
+    std::string key = Lower(Trim(line.substr(0, eq)));
+    if (SetKey(out, key, Trim(line.substr(eq + 1)))) continue;
+    if (std::find(unknown.begin(), unknown.end(), key) != unknown.end()) continue;
+    unknown.push_back(key);
+    out.problems.push_back("unknown key \"" + key + "\" ignored");
+  }
+  return out;
+}
+
+Settings LoadSettings(std::string_view name) {
+  std::string path = ResolvePath(name);
+  try {
+    return ParseSettings(ReadWholeFile(path));
+  } catch (const RunError& e) {
+    if (e.code == 53) return {};
+    Settings out;
+    out.problems.push_back("cannot be read (error " + std::to_string(e.code) + "); ignored");
+    return out;
+  }
+}
+
+}  // namespace platform

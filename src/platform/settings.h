@@ -1,0 +1,38 @@
+// SCRAWL.INI: the door's optional settings beyond SCRAWL.CFG, as typed
+// values. The file holds `key = value` lines; a line whose first non-blank
+// is "#" is a comment, blank lines are skipped. Keys are matched without
+// regard to case; the last line of a key wins. The reader only reads: what
+// it could not use is listed in problems, for the caller to report.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// How the caller's terminal encodes text: detected, code page 437 bytes, or
+// UTF-8.
+enum class Charset { kAuto, kCp437, kUtf8 };
+
+struct Settings {
+  Charset charset = Charset::kAuto;
+  // The inter-board wall: the JAM base of the echo area (path without
+  // extension), this board's FTN address, and the board name its posts
+  // carry. Empty when not set; what they must look like is checked by the
+  // feature that uses them.
+  std::string ibolJam, ibolAddress, ibolSource;
+  // One readable text per thing not used: an unknown key (once each), a line
+  // without "=", a value out of its range. Empty when all was understood.
+  std::vector<std::string> problems;
+};
+
+// The settings of a file's text.
+Settings ParseSettings(std::string_view text);
+
+// Reads SCRAWL.INI (found case-insensitively). A missing file gives the
+// defaults with no problems; one that cannot be read gives the defaults and
+// a problem saying why.
+Settings LoadSettings(std::string_view name = "SCRAWL.INI");
+
+}  // namespace platform
