@@ -27,11 +27,13 @@ DateTime SystemClock::Now() {
           static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
-int64_t SystemClock::Millis() {
+int64_t MonotonicMillis() {
   struct timespec ts {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+int64_t SystemClock::Millis() { return MonotonicMillis(); }
 
 void SystemClock::Wait(int64_t ms, std::initializer_list<int> fds) {
   std::vector<pollfd> polled;

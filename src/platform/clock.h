@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Milliseconds of CLOCK_MONOTONIC: the one monotonic time source, for the
+// door's clock and for the devices' own short deadlines.
+int64_t MonotonicMillis();
+
 struct DateTime {
   int year = 2000, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
@@ -22,7 +26,7 @@ class Clock {
   virtual void Wait(int64_t ms, std::initializer_list<int> fds) = 0;
 };
 
-// The real clock: localtime, CLOCK_MONOTONIC and poll().
+// The real clock: localtime, MonotonicMillis and poll().
 class SystemClock : public Clock {
  public:
   DateTime Now() override;

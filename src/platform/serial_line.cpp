@@ -5,25 +5,19 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/signals.h"
 
 namespace platform {
 namespace {
 
 constexpr int kSliceMs = 250;  // longest single wait inside Send
-
-int64_t NowMs() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Raw mode that keeps the host's speed and framing: no echo, no CR or LF
 // translation, no output processing, no signal or line-editing keys, reads
@@ -247,7 +241,7 @@ void TtyLine::Flush() {
 // goes or the output has not moved for the stall limit.
 void TtyLine::Send(std::string_view bytes) {
   if (!open_) return;
-  int64_t moved = NowMs();
+  int64_t moved = MonotonicMillis();
   while (!bytes.empty()) {
     if (KnownLost()) {
       carrierEvent = true;
@@ -256,7 +250,7 @@ void TtyLine::Send(std::string_view bytes) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-      moved = NowMs();
+      moved = MonotonicMillis();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -264,7 +258,7 @@ void TtyLine::Send(std::string_view bytes) {
       broken_ = true;  // EIO, EPIPE: the other side is gone
       continue;
     }
-    int64_t left = stallLimitMs_ - (NowMs() - moved);
+    int64_t left = stallLimitMs_ - (MonotonicMillis() - moved);
     if (left <= 0) {
       broken_ = true;
       continue;

@@ -5,13 +5,14 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
@@ -24,12 +25,6 @@ constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // cannot reach the session. Plain pointers: no allocation in that path.
 constexpr int kMaxAttached = 4;
 SysopTerminal* attached[kMaxAttached] = {};
-
-int64_t NowMs() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void WriteAll(int fd, const char* text, size_t size) {
   while (size > 0) {
@@ -140,10 +135,10 @@ void SysopTerminal::ReadAvailable() {
 std::string SysopTerminal::ReadKey() {
   if (active_) ReadAvailable();
   while (!pending_.empty()) {
-    bool final = escSince_ >= 0 && NowMs() - escSince_ >= kEscMs;
+    bool final = escSince_ >= 0 && MonotonicMillis() - escSince_ >= kEscMs;
     KeyDecode d = DecodeKey(pending_, final);
     if (d.match == KeyMatch::kPartial) {
-      if (escSince_ < 0) escSince_ = NowMs();
+      if (escSince_ < 0) escSince_ = MonotonicMillis();
       return {};
     }
     escSince_ = -1;
@@ -156,7 +151,7 @@ std::string SysopTerminal::ReadKey() {
 
 int SysopTerminal::PendingMs() const {
   if (escSince_ < 0) return -1;
-  int64_t left = kEscMs - (NowMs() - escSince_);
+  int64_t left = kEscMs - (MonotonicMillis() - escSince_);
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
