@@ -82,7 +82,7 @@ void CheckAnswer(const lintel::Session& s, int maxLength) {
   const std::string& a = s.InputText;
   if (a == "-1" || a == s.EscChar) return;
   for (char c : a)
-    Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7F);
+    Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
   if (maxLength > 0) Check(a.size() <= static_cast<size_t>(maxLength));
   Check(s.CursorRow >= 1 && s.CursorRow <= 23);
   Check(s.CursorCol >= 1 && s.CursorCol <= 80);

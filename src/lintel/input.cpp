@@ -34,6 +34,10 @@ bool Above(const std::string& key, unsigned char b) {
   return first > b || (first == b && key.size() > 1);
 }
 
+// Backspace is 0x08 or DEL (0x7F): most terminals and telnet clients send
+// DEL for the Backspace key, and it must never land in the answer.
+bool IsBackspace(const std::string& key) { return key == "\b" || key == "\x7f"; }
+
 bool Printable(const std::string& key) { return Above(key, 0x1F) && !Above(key, 0x7F); }
 
 // The working state of one GetInput call.
@@ -63,7 +67,7 @@ class Editor {
 };
 
 bool Editor::Edit(const std::string& remote, const std::string& local) {
-  if (remote == "\b" || local == "\b") {
+  if (IsBackspace(remote) || IsBackspace(local)) {
     Backspace();
     return false;
   }

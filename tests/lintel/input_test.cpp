@@ -85,8 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"codes_above_127_and_controls_ignored",
               "a\x80"
               "b\xff\x1b\x01\x02"
-              "c\x7f\r",
-              "abc\x7f"},
+              "c\r",
+              "abc"},
+        // Most terminals send DEL for Backspace: it erases like 0x08.
+        Typed{"del_is_a_backspace",
+              "\x7f"
+              "abx\x7f\x7fq\bcd\x7f\r",
+              "ac"},
+        Typed{"del_across_the_wrap", Words(15) + std::string(20, '\x7f') + "XY\r",
+              Words(15).substr(0, 70) + "XY"},
         Typed{"wrap_then_backspace_across_it", Words(15) + std::string(20, '\b') + "XY\r",
               Words(15).substr(0, 70) + "XY"},
         Typed{"wrap_keeps_spaces", Words(30) + "end\r", Words(30) + "end"},

@@ -1,0 +1,44 @@
+"""Visits as callers and sysops make them today: a terminal whose Backspace
+sends DEL, a board running over midnight, an entry left to time out, an
+installation under a directory named local, a caller's host macro, and a
+failure under a host that runs the door headless."""
+import os
+
+from harness import Terminal, make_install, read_bytes
+from test_remote_visit import install, start
+
+
+def wall_and_bulletins(d):
+    return {n: read_bytes(os.path.join(d, n))
+            for n in ("SCRAWL.DTA", "BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT")
+            if os.path.exists(os.path.join(d, n))}
+
+
+def enter_the_line(caller):
+    caller.wait_for("Press <ENTER> to Continue", timeout=15)
+    caller.send("\r")
+    caller.wait_for("Would you like to add to the wall [Y/n]?")
+    caller.send("Y")
+    caller.wait_for(">--------1")
+
+
+def test_backspace_sent_as_del_erases_and_stores_nothing():
+    d = install()
+    caller = Terminal("cp437")
+    door = start(d, caller)
+    try:
+        enter_the_line(caller)
+        caller.type("Helpx\x7f\x7flo there\r")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(10, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    files = wall_and_bulletins(d)
+    assert files["SCRAWL.DTA"].split(b"\r\n")[9] == b"Hello there"
+    for name, data in files.items():
+        assert b"\x7f" not in data, name
+        assert b"Hello there" in data, name
