@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lintel/session.h"
 #include "platform/clock.h"
@@ -18,6 +21,7 @@
 #include "platform/signals.h"
 #include "platform/sysop_tty.h"
 #include "terminal/report.h"
+#include "wall/options.h"
 #include "wall/wall.h"
 
 namespace {
@@ -75,6 +79,11 @@ void RestoreOnCrash() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help, --version and --init end here, before anything of a visit.
+  if (std::optional<int> status =
+          wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *status;
+
   platform::InstallSignalHandlers();
   std::atexit(platform::SysopTerminal::RestoreAll);
   RestoreOnCrash();

@@ -1,0 +1,171 @@
+// The command's own options: help, version and copying the sample
+// installation. They run before anything of a visit is set up, so they
+// never touch the terminal, the line or the door's files.
+#include "wall/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <system_error>
+
+namespace wall {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "usage: scrawl CONFIG [/IRQ] | scrawl LOCAL | scrawl --init DIR | scrawl --help | "
+    "scrawl --version\n";
+
+const char kHelp[] =
+    "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
+    "on a wall of ten and read the wall.\n"
+    "\n"
+    "  scrawl CONFIG [/IRQ]  run the door for the caller the host's drop file names;\n"
+    "                        CONFIG is the configuration file (SCRAWL.CFG), /IRQ the\n"
+    "                        port's IRQ digit or %IRQ%\n"
+    "  scrawl LOCAL          a local test on this screen, no drop file\n"
+    "  scrawl --init DIR     copy the sample installation into DIR (made when\n"
+    "                        missing; files already there are never overwritten)\n"
+    "  scrawl --help         this text\n"
+    "  scrawl --version      the version\n"
+    "\n"
+    "The door runs in the current directory and finds its files there.\n"
+    "LINTEL_COMn=DEVICE names the device of COMn (n = 1 to 4; else /dev/ttyS{n-1});\n"
+    "LINTEL_COM1=stdio makes standard input and output the caller's line.\n"
+    "Exit status: 0 after a visit, 1 after a reported error, 2 for a bad option.\n"
+    "See scrawl(1).\n";
+
+const char kVersion[] = "Wall Scrawls 2.0\n";
+
+int Usage(std::ostream& err, const std::string& why) {
+  err << "scrawl: " << why << "\n" << kUsage;
+  return kOptionUsage;
+}
+
+std::string Folded(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The entry of dir named name in any case, or an empty path.
+fs::path FindAnyCase(const fs::path& dir, const fs::path& name) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir / name, ec))) return dir / name;
+  const std::string want = Folded(name.string());
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (Folded(it->path().filename().string()) == want) return it->path();
+  return {};
+}
+
+// The sample's files, relative to it, in name order.
+std::vector<fs::path> SampleFiles(const fs::path& sample, std::error_code& ec) {
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(sample, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) files.push_back(fs::relative(it->path(), sample));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A file of the sample already in dir, under any case of each component.
+fs::path Existing(const fs::path& dir, const fs::path& file) {
+  fs::path at = dir;
+  for (const fs::path& part : file) {
+    fs::path found = FindAnyCase(at, part);
+    if (found.empty()) return {};
+    at = found;
+  }
+  return at;
+}
+
+void NextSteps(const fs::path& dir, std::ostream& out) {
+  const std::string d = dir.string();
+  out << "Copied the sample installation into " << d << ".\n"
+      << "Next steps:\n"
+      << "  1. Try it on this screen:  cd " << d << " && scrawl LOCAL\n"
+      << "  2. Edit " << d << "/SCRAWL.CFG: line 1 names the host's drop file, lines 2 to 4\n"
+      << "     hold the BBS's name and the sysop's first and last name.\n"
+      << "  3. Have the host start the door in " << d << " for each caller:\n"
+      << "       scrawl SCRAWL.CFG                      on a serial line (COM port from the drop "
+         "file)\n"
+      << "       LINTEL_COM1=stdio scrawl SCRAWL.CFG    for a host that runs doors on a "
+         "pseudo-terminal\n"
+      << "  4. Point the host's bulletins at BULLG.BLT, BULL.BLT, BULL@.BLT and BULLR.BLT,\n"
+      << "     which the door rewrites in " << d << " whenever a caller adds a line.\n"
+      << "More in " << d << "/README.txt and in scrawl(1).\n";
+}
+
+}  // namespace
+
+fs::path FindSample(const fs::path& program) {
+  const fs::path bin = program.parent_path();
+  for (const fs::path& dir : {bin / ".." / "share" / "scrawl" / "sample", bin / ".." / "sample"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(dir / "SCRAWL.CFG", ec)) return dir.lexically_normal();
+  }
+  return {};
+}
+
+int InitInstallation(const fs::path& sample, const fs::path& dir, std::ostream& out,
+                     std::ostream& err) {
+  std::error_code ec;
+  std::vector<fs::path> files = SampleFiles(sample, ec);
+  if (ec || files.empty()) {
+    err << "scrawl: no sample installation at " << sample.string() << "\n";
+    return kOptionFailed;
+  }
+  bool clash = false;
+  for (const fs::path& f : files) {
+    fs::path there = Existing(dir, f);
+    if (!there.empty()) {
+      err << "scrawl: " << there.string() << " is there already\n";
+      clash = true;
+    }
+  }
+  if (clash) {
+    err << "scrawl: nothing copied; move those files away or choose another directory\n";
+    return kOptionFailed;
+  }
+  for (const fs::path& f : files) {
+    fs::create_directories((dir / f).parent_path(), ec);
+    if (!ec) fs::copy_file(sample / f, dir / f, fs::copy_options::none, ec);
+    if (ec) {
+      err << "scrawl: cannot write " << (dir / f).string() << ": " << ec.message() << "\n";
+      return kOptionFailed;
+    }
+  }
+  NextSteps(dir, out);
+  return kOptionOk;
+}
+
+std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream& out,
+                              std::ostream& err) {
+  auto option = std::find_if(args.begin(), args.end(),
+                             [](const std::string& a) { return !a.empty() && a[0] == '-'; });
+  if (option == args.end()) return std::nullopt;
+  const std::string& name = *option;
+  if (name == "--help" || name == "-h") {
+    out << kUsage << "\n" << kHelp;
+    return kOptionOk;
+  }
+  if (name == "--version") {
+    out << kVersion;
+    return kOptionOk;
+  }
+  if (name == "--init") {
+    if (args.size() != 2 || option != args.begin()) return Usage(err, "--init takes one DIR");
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    fs::path sample = ec ? fs::path() : FindSample(program);
+    if (sample.empty()) {
+      err << "scrawl: the sample installation is not installed beside " << program.string() << "\n";
+      return kOptionFailed;
+    }
+    return InitInstallation(sample, args[1], out, err);
+  }
+  return Usage(err, "unknown option " + name);
+}
+
+}  // namespace wall
