@@ -77,8 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   s.LiteralText = literal ? 1 : 0;
   int caseMode = (more & 3) == 3 ? -1 : (more & 3) == 2 ? 1 : 0;
-  terminal::ShowText(s, text, fg, bg, blink, (more >> 2) & 1, row, col, (more >> 3) & 1,
-                     (more >> 4) & 1, caseMode);
+  terminal::ShowText(s, text,
+                     {.fg = fg,
+                      .bg = bg,
+                      .blink = blink,
+                      .beep = (more >> 2) & 1,
+                      .row = row,
+                      .col = col,
+                      .newLine = (more >> 3) & 1,
+                      .centre = (more >> 4) & 1,
+                      .caseMode = caseMode});
   Check(s.CursorRow >= 1 && s.CursorRow <= 23);
   Check(s.CursorCol >= 1 && s.CursorCol <= 80);
   Check(s.LiteralText == 0);

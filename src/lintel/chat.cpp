@@ -37,7 +37,7 @@ void Resume(Session& s, const Interrupted& was) {
   ReplayScreen(s, was.screen);
   s.CursorRow = was.row;
   s.CursorCol = was.col;
-  ShowText(s, "", 15, 0, 0, 0, s.CursorRow, s.CursorCol, 0, 0, 0);
+  ShowText(s, "", {.row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
   s.InputText = was.input;
 }
 
@@ -72,8 +72,7 @@ void SysopChat(Session& s) {
   s.DisplayOn = -1;
   Interrupted was = Interrupt(s);
   terminal::ClearScreen(s, 0);
-  ShowText(s, "Sysop CHAT active at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow, s.CursorCol, 1, 0,
-           0);
+  ShowText(s, "Sysop CHAT active at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatStart = terminal::MinuteOfDay(s);
   s.ChatActive = 1;
   s.CursorRow = 3;
@@ -85,8 +84,7 @@ void SysopChat(Session& s) {
   }
   s.InputText.clear();
   terminal::NewLines(s, 2);
-  ShowText(s, "Sysop CHAT ended at " + HourMinute(s), 15, 0, 0, 0, s.CursorRow, s.CursorCol, 1, 0,
-           0);
+  ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatEnd = terminal::MinuteOfDay(s);
   // Across midnight the difference is negative and used as it is.
   s.TimeAdjust =
@@ -107,7 +105,7 @@ void SysopChat(Session& s) {
 void SysopShell(Session& s) {
   Interrupted was = Interrupt(s);
   terminal::NewLines(s, 1);
-  ShowText(s, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0);
+  ShowText(s, "Sysop has exited to DOS ...", {.fg = 12});
   terminal::NewLines(s, 1);
   ClearWholeLocal(s);
   if (s.dev.shell) {
@@ -118,7 +116,7 @@ void SysopShell(Session& s) {
   s.LastKeyTime = terminal::SecondsNow(s);
   terminal::ClearScreen(s, 0);
   terminal::NewLines(s, 2);
-  ShowText(s, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0);
+  ShowText(s, "I'm back. Thanks for waiting!", {.fg = 11, .centre = 1});
   PressEnter(s);
   Resume(s, was);
 }
@@ -137,7 +135,7 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
     return Colours{fg & 15, bg, fg >= 16 ? 1 : 0};
   };
   auto show = [&s](const std::string& text, const Colours& c, int newLine) {
-    ShowText(s, text, c.fg, c.bg, c.blink, 0, 0, 0, newLine, 0, 0);
+    ShowText(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
   };
   std::string run;
   Colours previous = colours(saved[0]);

@@ -28,9 +28,9 @@ std::string Indent(const std::string& measure) {
 void FarewellLine(Session& s, const std::string& shown, const std::string& measure, int fg,
                   int newLine) {
   if (s.AnsiMode == -1) {
-    terminal::ShowText(s, shown, fg, 0, 0, 0, 0, 0, newLine, 1, 0);
+    terminal::ShowText(s, shown, {.fg = fg, .newLine = newLine, .centre = 1});
   } else {
-    terminal::ShowText(s, Indent(measure) + shown, fg, 0, 0, 0, 0, 0, newLine, 0, 0);
+    terminal::ShowText(s, Indent(measure) + shown, {.fg = fg, .newLine = newLine});
   }
 }
 
@@ -42,7 +42,7 @@ void Farewell(Session& s) {
   terminal::NewLines(s, 1);
   FarewellLine(s, "Please wait while |" + bbs + "| reloads.",
                "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
-  terminal::ShowText(s, " ", 15, 0, 0, 0, 0, 0, 1, 0, 0);
+  terminal::ShowText(s, " ");
 }
 
 // Shown when there was no drop file to write back (the door ended before

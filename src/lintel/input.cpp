@@ -88,10 +88,10 @@ bool Editor::Accept(const std::string& remote, const std::string& local) {
   const std::string& ch = Printable(local) ? local : remote;
   bool full = static_cast<size_t>(maxLength_) == Length() && autoReturn_ == 0;
   if (full || WrapWouldOverflow(ch)) {
-    ShowText(s_, "", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell, nothing added
+    ShowText(s_, "", {.beep = 1, .newLine = 0});  // a bell, nothing added
     return false;
   }
-  if (echo_ == 1) ShowText(s_, ch, fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
+  if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = 0});
   s_.LiteralText = 0;
   s_.InputText += ch;
   Wrap();
@@ -118,9 +118,11 @@ void Editor::Wrap() {
   s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(s_.InputText.size()) +
                                       static_cast<int>(p));
   s_.LiteralText = 1;
-  ShowText(s_, std::string(tail.size(), ' '), fg_, bg_, 0, 0, s_.CursorRow, s_.CursorCol, 1, 0, 0);
+  ShowText(s_, std::string(tail.size(), ' '),
+           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol});
   s_.LiteralText = 1;
-  ShowText(s_, tail, fg_, bg_, 0, 0, s_.CursorRow, s_.CursorCol, 0, 0, 0);
+  ShowText(s_, tail,
+           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol, .newLine = 0});
   s_.InputText = tail;
 }
 
@@ -149,7 +151,7 @@ void Editor::Unwrap() {
   int start = wrapped_.empty() ? typingCol_ : 1;
   s_.CursorCol = static_cast<int16_t>(static_cast<int>(s_.InputText.size()) + start);
   s_.CursorRow = static_cast<int16_t>(s_.CursorRow - 1);
-  ShowText(s_, "", 15, 0, 0, 0, s_.CursorRow, s_.CursorCol, 0, 0, 0);
+  ShowText(s_, "", {.row = s_.CursorRow, .col = s_.CursorCol, .newLine = 0});
   wrappedLength_ = 0;
   for (const std::string& line : wrapped_) wrappedLength_ += line.size();
 }
@@ -195,7 +197,7 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int au
   int32_t start = terminal::SecondsNow(s);
   const int64_t limit = std::llabs(static_cast<int64_t>(timeout));
   Editor editor(s, maxLength, fg, bg, autoReturn, echo);
-  ShowText(s, prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
+  ShowText(s, prompt, {.fg = fg, .bg = bg, .row = row, .col = col, .newLine = 0});
   editor.SetTypingColumn(s.CursorCol);
   bool refreshDone = false;
 

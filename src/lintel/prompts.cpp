@@ -15,10 +15,10 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
   }
   int16_t row = s.CursorRow, col = s.CursorCol;
   if (s.AnsiMode == -1) {
-    terminal::ShowText(s, ansiText, 12, 0, 0, 0, 23, 1, 0, 1, 0);
+    terminal::ShowText(s, ansiText, {.fg = 12, .row = 23, .col = 1, .newLine = 0, .centre = 1});
   } else {
     if (s.CursorRow < 23) terminal::NewLines(s, 1);
-    terminal::ShowText(s, plainText, 15, 0, 0, 0, 0, 0, 1, 0, 0);
+    terminal::ShowText(s, plainText);
   }
   s.SkipInputNewline = 1;
   GetInput(s, 1, 0, 10, 0, 1, "", 0, 0, 0);

@@ -109,14 +109,14 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
   fileName = TrimBlanks(fileName);
   if (terminal::FileExists(fileName) == 0) {
     terminal::NewLines(s, 1);
-    terminal::ShowText(s, "File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    terminal::ShowText(s, "File not found!", {.fg = 12, .beep = 1, .centre = 1});
     terminal::Delay(s, 2);
     return;
   }
   if (clearFirst == 1) {
     terminal::ClearScreen(s, 0);
   } else {
-    terminal::ShowText(s, "", 15, 0, 0, 0, 1, 1, 0, 0, 0);
+    terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = 0});
   }
   std::string text;
   try {

@@ -55,13 +55,13 @@ void CheckTime(Session& s, int32_t& keyTime) {
   int32_t idle = terminal::SecondsNow(s) - keyTime;
   if (idle > kKeyboardTimeout) {
     terminal::NewLines(s, 2);
-    terminal::ShowText(s, TimeoutMessage(), 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = 1, .centre = 1});
     terminal::Delay(s, 3);
     ExitDoor(s, "Y");
   }
   if (s.MinutesLeft < 2) {
     terminal::NewLines(s, 1);
-    terminal::ShowText(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    terminal::ShowText(s, "Sorry, but your time has expired!", {.fg = 12, .beep = 1, .centre = 1});
     ExitDoor(s, "Y");
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);

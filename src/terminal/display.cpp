@@ -172,20 +172,16 @@ void ChangeCase(std::string& text, int caseMode) {
 
 }  // namespace
 
-// text: may carry colour codes; fg, bg: base colours; blink: text outside
-// spans blinks; beep: a BEL to the caller; row, col: where to print (0 keeps
-// the tracked position); newLine: end the line afterwards; centre: centre
-// on the 80-column line; caseMode: 1 upper, -1 lower.
-void ShowText(Session& s, std::string text, int fg, int bg, int blink, int beep, int row, int col,
-              int newLine, int centre, int caseMode) {
-  if (row != 0) s.CursorRow = static_cast<int16_t>(row);
-  if (col != 0) s.CursorCol = static_cast<int16_t>(col);
-  ChangeCase(text, caseMode);
-  Colored c = ColorPass(s, text, fg, bg, blink, s.LiteralText != 0);
+// text may carry colour codes; the options say where and how it is shown.
+void ShowText(Session& s, std::string text, const TextOptions& o) {
+  if (o.row != 0) s.CursorRow = static_cast<int16_t>(o.row);
+  if (o.col != 0) s.CursorCol = static_cast<int16_t>(o.col);
+  ChangeCase(text, o.caseMode);
+  Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, s.LiteralText != 0);
 
   s.CursorRow = std::clamp<int16_t>(s.CursorRow, 1, 23);
   s.CursorCol = std::clamp<int16_t>(s.CursorCol, 1, 80);
-  if (centre == 1 && c.visible.size() <= 80) {
+  if (o.centre == 1 && c.visible.size() <= 80) {
     int n = 80 - static_cast<int>(c.visible.size());
     s.CursorCol = static_cast<int16_t>(n >= 2 ? n / 2 : 1);
   }
@@ -204,13 +200,13 @@ void ShowText(Session& s, std::string text, int fg, int bg, int blink, int beep,
     WriteConsole(s, out);
   }
   if (s.LocalMode == 0) {
-    if (beep != 0) out += '\x07';
+    if (o.beep != 0) out += '\x07';
     ComSendString(s, out);
   }
 
   size_t advanced = static_cast<size_t>(s.CursorCol) + c.visible.size();
   s.CursorCol = static_cast<int16_t>(std::min<size_t>(advanced, 80));
-  if (newLine != 0) NewLines(s, 1);
+  if (o.newLine != 0) NewLines(s, 1);
   s.dev.screen->SetColor(15, 0);
   s.LiteralText = 0;
 }

@@ -15,10 +15,22 @@ using lintel::Session;
 // The two halves of an ANSI colour sequence for a PC colour pair.
 void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::string& bgPart);
 
-// Prints text with the in-text colour codes. See the parameters' meanings
-// at the definition.
-void ShowText(Session& s, std::string text, int fg = 15, int bg = 0, int blink = 0, int beep = 0,
-              int row = 0, int col = 0, int newLine = 1, int centre = 0, int caseMode = 0);
+// ShowText's parameters after the text, named so that a call says what it
+// changes: ShowText(s, text, {.fg = 12, .beep = 1, .centre = 1}).
+struct TextOptions {
+  int fg = 15;       // base foreground colour
+  int bg = 0;        // base background colour
+  int blink = 0;     // 1: the text outside coloured spans blinks
+  int beep = 0;      // 1: a BEL to the caller after the text
+  int row = 0;       // where to print; 0 keeps CursorRow
+  int col = 0;       // where to print; 0 keeps CursorCol
+  int newLine = 1;   // 1: end the line afterwards
+  int centre = 0;    // 1: centre the visible text on the 80-column line
+  int caseMode = 0;  // 1: upper case, -1: lower case, 0: unchanged
+};
+
+// Prints text with the in-text colour codes.
+void ShowText(Session& s, std::string text, const TextOptions& o = {});
 
 // The visible text and the coloured text of one ShowText call, without
 // sending anything (the colour pass alone); used by ShowText and tests.

@@ -69,10 +69,10 @@ void ClearEol(Session& s, int row, int col, int colour) {
   }
   if (s.LocalMode == 0) {
     // Moves the caller's cursor to row, col and sets the trackers there.
-    ShowText(s, "", 0, 0, 0, 0, row, col, 0, 0, 0);
+    ShowText(s, "", {.fg = 0, .row = row, .col = col, .newLine = 0});
     if (s.AnsiMode == -1) ComSendString(s, seq);
   }
-  ShowText(s, "", 0, 0, 0, 0, s.CursorRow, s.CursorCol, 0, 0, 0);
+  ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
   s.dev.screen->Locate(s.CursorRow, s.CursorCol);
 }
 

@@ -32,10 +32,10 @@ void AddLine(Session& s, bool ansiTrack) {
   std::string backdrop = ansiTrack ? "ENTER.ANS" : "ENTER.ASC";
   lintel::ShowFile(s, backdrop, 0, 0);
   if (ansiTrack) {
-    terminal::ShowText(s, kRuler, 1, 7, 0, 0, 8, 2, 1, 0, 0);
+    terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = 8, .col = 2});
     lintel::GetInput(s, 75, 240, 14, 7, 0, ":", 9, 2, 1);
   } else {
-    terminal::ShowText(s, kRuler, 7, 0, 0, 0, 8, 0, 1, 0, 0);
+    terminal::ShowText(s, kRuler, {.fg = 7, .row = 8});
     lintel::GetInput(s, 79, 240, 7, 0, 0, ":", 9, 0, 1);
   }
   // Other nodes may have added lines while the caller typed: rotate the

@@ -34,9 +34,7 @@ std::string BrickBelowTitle() {
 }
 
 // One output line in a foreground colour on black, at the cursor.
-void Line(Session& s, const std::string& text, int fg) {
-  terminal::ShowText(s, text, fg, 0, 0, 0, 0, 0, 1, 0, 0);
-}
+void Line(Session& s, const std::string& text, int fg) { terminal::ShowText(s, text, {.fg = fg}); }
 
 }  // namespace
 

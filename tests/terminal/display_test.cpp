@@ -74,7 +74,8 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
   };
   for (const Golden& c : cases) {
     fakes::Rig rig;
-    ShowText(rig.s, c.text, c.fg, c.bg, c.blink, 0, 5, 1, 0);
+    ShowText(rig.s, c.text,
+             {.fg = c.fg, .bg = c.bg, .blink = c.blink, .row = 5, .col = 1, .newLine = 0});
     EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + c.sent) << c.name;
     EXPECT_EQ(rig.s.CursorCol, c.endCol) << c.name;
     EXPECT_EQ(rig.s.CursorRow, 5) << c.name;
@@ -84,33 +85,33 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
 TEST(ShowText, PlainAndUncolouredModesSendTheVisibleText) {
   fakes::Rig rig;
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "Hello @World@", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "Hello World");
   rig.line.sent.clear();
-  ShowText(rig.s, "", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "");
 
   rig.s.AnsiMode = -1;
   rig.s.GraphicsMode = 0;
-  ShowText(rig.s, "Hello @World@", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1fHello World" + R);
 }
 
 TEST(ShowText, LiteralTextCoversOneCall) {
   fakes::Rig rig;
   rig.s.LiteralText = 1;
-  ShowText(rig.s, "@x@", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "@x@" + R);
   EXPECT_EQ(rig.s.CursorCol, 4);
   EXPECT_EQ(rig.s.LiteralText, 0);
   rig.line.sent.clear();
-  ShowText(rig.s, "@x@", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
 }
 
 TEST(ShowText, BellGoesToTheCallerOnlyAfterTheReset) {
   fakes::Rig rig;
-  ShowText(rig.s, "hi", 15, 0, 0, 1, 2, 3, 0);
+  ShowText(rig.s, "hi", {.beep = 1, .row = 2, .col = 3, .newLine = 0});
   EXPECT_EQ(rig.line.sent, "\x1b[2;3f" + W + "hi" + R + "\x07");
   EXPECT_EQ(rig.screen.Bells(), 0);
 }
@@ -125,7 +126,7 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
     fakes::Rig rig;
     rig.s.LocalMode = c.localMode;
     rig.s.DisplayOn = c.displayOn;
-    ShowText(rig.s, "Hello @World@", 15, 0, 0, 0, 3, 7, 0);
+    ShowText(rig.s, "Hello @World@", {.row = 3, .col = 7, .newLine = 0});
     EXPECT_EQ(!rig.line.sent.empty(), c.toCaller) << c.localMode << c.displayOn;
     EXPECT_EQ(rig.screen.RowText(3).substr(6, 11) == "Hello World", c.toScreen)
         << c.localMode << c.displayOn;
@@ -135,14 +136,14 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
 
 TEST(ShowText, MirrorsInColourAndLeavesTheLocalColourWhite) {
   fakes::Rig rig;
-  ShowText(rig.s, "Hello @World@", 15, 0, 0, 0, 5, 1, 0);
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
   EXPECT_EQ(rig.screen.Cell(5, 1), 0x0F00 | 'H');
   EXPECT_EQ(rig.screen.Cell(5, 7), 0x0B00 | 'W');  // bright cyan
   EXPECT_EQ(rig.screen.Attr(), platform::MakeAttr(15, 0));
 
   // Plain mode mirrors the visible text at the tracked position.
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "plain", 15, 0, 0, 0, 9, 30, 0);
+  ShowText(rig.s, "plain", {.row = 9, .col = 30, .newLine = 0});
   EXPECT_EQ(rig.screen.RowText(9).substr(29, 5), "plain");
 }
 
@@ -158,11 +159,11 @@ TEST(ShowText, PositionIsClampedAndTheColumnAdvanceCapped) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.CursorCol = 9;
-    ShowText(rig.s, "", 15, 0, 0, 0, c.row, c.col, 0);
+    ShowText(rig.s, "", {.row = c.row, .col = c.col, .newLine = 0});
     EXPECT_EQ(rig.line.sent, c.pos + W + R) << c.row << "," << c.col;
   }
   fakes::Rig rig;
-  ShowText(rig.s, std::string(30, 'x'), 15, 0, 0, 0, 1, 70, 0);
+  ShowText(rig.s, std::string(30, 'x'), {.row = 1, .col = 70, .newLine = 0});
   EXPECT_EQ(rig.s.CursorCol, 80);
   EXPECT_NE(rig.line.sent.find(std::string(30, 'x')), std::string::npos);
 }
@@ -175,24 +176,24 @@ TEST(ShowText, Centring) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.CursorCol = 9;
-    ShowText(rig.s, std::string(c.length, 'x'), 15, 0, 0, 0, 0, 0, 0, 1);
+    ShowText(rig.s, std::string(c.length, 'x'), {.newLine = 0, .centre = 1});
     std::string pos = "\x1b[1;" + std::to_string(c.col) + "f";
     EXPECT_EQ(rig.line.sent.substr(0, pos.size()), pos) << c.length;
   }
   // Codes do not count: the visible length decides.
   fakes::Rig rig;
-  ShowText(rig.s, "@" + std::string(10, 'x') + "@", 15, 0, 0, 0, 0, 0, 0, 1);
+  ShowText(rig.s, "@" + std::string(10, 'x') + "@", {.newLine = 0, .centre = 1});
   EXPECT_EQ(rig.line.sent.substr(0, 7), "\x1b[1;35f");
 }
 
 TEST(ShowText, NewLineAndCase) {
   fakes::Rig rig;
-  ShowText(rig.s, "Mixed", 15, 0, 0, 0, 4, 1, 1, 0, 1);
+  ShowText(rig.s, "Mixed", {.row = 4, .col = 1, .caseMode = 1});
   EXPECT_EQ(rig.line.sent, "\x1b[4;1f" + W + "MIXED" + R + "\r\n");
   EXPECT_EQ(rig.s.CursorRow, 5);
   EXPECT_EQ(rig.s.CursorCol, 1);
   rig.line.sent.clear();
-  ShowText(rig.s, "MiXed \xC4", 15, 0, 0, 0, 0, 0, 0, 0, -1);
+  ShowText(rig.s, "MiXed \xC4", {.newLine = 0, .caseMode = -1});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "mixed \xC4" + R);
 }
 
