@@ -86,9 +86,9 @@ void SysopChat(Session& s) {
   terminal::NewLines(s, 2);
   ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatEnd = terminal::MinuteOfDay(s);
-  // Across midnight the difference is negative and used as it is.
-  s.TimeAdjust =
-      static_cast<int16_t>(std::clamp(s.TimeAdjust - (chatEnd - chatStart), INT16_MIN, INT16_MAX));
+  // Counted across midnight: a chat from 23:58 to 00:03 gives back five.
+  int credit = terminal::DaySpan(chatStart, chatEnd, 1440);
+  s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust - credit, INT16_MIN, INT16_MAX));
   terminal::StatusLine(s);
   s.ChatActive = 0;
   s.DisplayOn = displayWas;

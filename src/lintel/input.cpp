@@ -194,7 +194,8 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int au
               const std::string& prompt, int row, int col, int echo) {
   s.InputText.clear();
   s.LastKeyTime = terminal::SecondsNow(s);
-  int32_t start = terminal::SecondsNow(s);
+  const int32_t start = terminal::SecondsNow(s);
+  int32_t paused = 0;  // seconds spent in the sysop's chat or shell
   const int64_t limit = std::llabs(static_cast<int64_t>(timeout));
   Editor editor(s, maxLength, fg, bg, autoReturn, echo);
   ShowText(s, prompt, {.fg = fg, .bg = bg, .row = row, .col = col, .newLine = 0});
@@ -233,10 +234,10 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int au
       if (HandleSysopKey(s)) return;
       // A sysop's chat or shell does not eat the answer's own time limit:
       // the caller's interrupted line must still be there afterwards.
-      const int32_t spent = terminal::SecondsNow(s) - before;
-      if (spent > 0) start += spent;
+      paused += terminal::DaySpan(before, terminal::SecondsNow(s), 86400);
     }
-    if (timeout != 0 && now - start > limit) {
+    // Counted across midnight, like the keyboard's idle time.
+    if (timeout != 0 && terminal::DaySpan(start, now, 86400) - paused > limit) {
       s.InputText = "-1";
       return;
     }

@@ -50,9 +50,9 @@ void ReopenPort(Session& s) {
 
 void CheckTime(Session& s, int32_t& keyTime) {
   if (keyTime < 1) keyTime = terminal::SecondsNow(s);
-  // No midnight correction: after midnight idle is negative until the next
-  // keystroke.
-  int32_t idle = terminal::SecondsNow(s) - keyTime;
+  // Counted across midnight, so a caller who stops typing just before it
+  // still times out.
+  int32_t idle = terminal::DaySpan(keyTime, terminal::SecondsNow(s), 86400);
   if (idle > kKeyboardTimeout) {
     terminal::NewLines(s, 2);
     terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = 1, .centre = 1});

@@ -50,6 +50,11 @@ int32_t SecondsNow(Session& s) {
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
+int32_t DaySpan(int32_t from, int32_t to, int32_t day) {
+  int32_t span = (to - from) % day;
+  return span < 0 ? span + day : span;
+}
+
 // Each second is 18 ticks, counted from the next tick of the clock, so a
 // "second" is about 0.99 s.
 void Delay(Session& s, int seconds, bool keyEnds) {

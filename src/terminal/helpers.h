@@ -19,6 +19,10 @@ std::string DateText(Session& s);
 int MinuteOfDay(Session& s);
 // Seconds since midnight.
 int32_t SecondsNow(Session& s);
+// The time from one reading of the clock to a later one, counted across
+// midnight: a later reading that is smaller is on the next day. day is
+// 86400 for seconds since midnight, 1440 for minutes of the day.
+int32_t DaySpan(int32_t from, int32_t to, int32_t day);
 
 // Waits seconds counted as 18 ticks of 18.2 a second. Blocks without
 // spinning; draws the local screen first. With keyEnds, a local key ends

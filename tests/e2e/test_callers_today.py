@@ -42,3 +42,19 @@ def test_backspace_sent_as_del_erases_and_stores_nothing():
     for name, data in files.items():
         assert b"\x7f" not in data, name
         assert b"Hello there" in data, name
+
+
+def test_keyboard_timeout_fires_after_midnight():
+    d = install()
+    caller = Terminal("cp437")
+    # The door starts at 23:59 and time runs 60 times faster: the caller's
+    # five silent minutes end at about 00:04.
+    door = start(d, caller, faketime="@2026-12-21 23:59:00 x60")
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=30)
+        assert door.wait(20, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    assert b"Sorry, but your time has expired!" not in caller.raw

@@ -162,6 +162,22 @@ TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
   EXPECT_EQ(rig.s.InputText, "abc");
 }
 
+// A chat from 23:58:30 to 00:02:10 gives back four minutes, not a day's
+// worth taken away.
+TEST(Chat, CreditIsCountedAcrossMidnight) {
+  DoorRig rig;
+  rig.clock.Set(23, 58, 30);
+  rig.Restart();
+  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(220), "\x1b");
+  rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
+  rig.line.TypeAt(rig.In(230), "\r");
+  EXPECT_EQ(rig.Input(20, 0, 0), -1);
+  EXPECT_TRUE(rig.SentHas("Sysop CHAT ended at 00:02"));
+  EXPECT_EQ(rig.s.TimeAdjust, -4);
+  EXPECT_EQ(rig.s.MinutesLeft, 60);
+}
+
 TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   DoorRig rig;
   rig.s.DisplayOn = 0;

@@ -1,5 +1,5 @@
 // The watchdogs: keyboard time-out, time limit, the idle port re-open, the
-// midnight quirk, and carrier loss while waiting, while sending and at a
+// idle time across midnight, and carrier loss while waiting, while sending and at a
 // failed re-open.
 #include <gtest/gtest.h>
 
@@ -69,18 +69,37 @@ TEST(CheckTime, TimeLimitEndsTheDoor) {
   }
 }
 
-// A keystroke at 23:59:59 and then silence: after midnight the idle time is
-// negative, so neither the time-out nor the re-open comes.
-TEST(CheckTime, IdleAfterMidnightIsNegative) {
+// A keystroke at 23:59:59 and then silence: the idle time is counted
+// across midnight, so the port is re-opened in its windows and the time-out
+// comes five minutes later, while the door still counts on past midnight.
+TEST(CheckTime, IdleTimeRunsOnAcrossMidnight) {
   DoorRig rig;
-  rig.clock.Set(23, 59, 59);
+  rig.clock.Set(23, 59, 58);
   rig.Restart();
-  rig.line.Type("a");
-  rig.line.TypeAt(rig.In(601), "b\r");
-  EXPECT_EQ(rig.Input(10, 0, 0), -1);
-  EXPECT_EQ(rig.s.InputText, "ab");
-  EXPECT_EQ(rig.line.opens, 1);
-  EXPECT_EQ(rig.s.MinutesLeft, 49);  // the door counts on past midnight
+  const int64_t t0 = rig.clock.Millis();
+  rig.line.TypeAt(rig.In(1), "a");
+  int64_t timedOutAt = -1;
+  rig.line.onSend = [&](std::string_view bytes) {
+    if (timedOutAt < 0 && std::string(bytes).find("Keyboard timeout") != std::string::npos)
+      timedOutAt = rig.clock.Millis();
+  };
+  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_GE(timedOutAt - t0, 302000);
+  EXPECT_LT(timedOutAt - t0, 303000);
+  EXPECT_GE(rig.line.opens - 1, 4);  // both re-open windows came
+  EXPECT_EQ(rig.s.MinutesLeft, 55);  // the door counts on past midnight
+}
+
+// The answer's own time limit is counted across midnight too.
+TEST(GetInput, TimeOutAcrossMidnight) {
+  DoorRig rig;
+  rig.clock.Set(23, 58, 30);
+  rig.Restart();
+  const int64_t t0 = rig.clock.Millis();
+  EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+  EXPECT_EQ(rig.s.InputText, "-1");
+  EXPECT_GE(rig.clock.Millis() - t0, 181000);
+  EXPECT_LT(rig.clock.Millis() - t0, 182500);
 }
 
 TEST(CheckTime, LocalSessionNeverReopens) {
