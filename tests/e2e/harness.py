@@ -131,11 +131,12 @@ class Door:
     """The door process. With sysop=True its standard I/O is a pty (the
     sysop's terminal, UTF-8); otherwise it gets /dev/null and no terminal."""
 
-    def __init__(self, args, cwd, env=None, sysop=True, stdio_line=None, faketime=None):
+    def __init__(self, args, cwd, env=None, sysop=True, stdio_line=None, faketime=None,
+                 program=None):
         self.env = dict(os.environ)
         self.env["TERM"] = "xterm"
         self.env.update(env or {})
-        cmd = [BIN] + list(args)
+        cmd = [program or BIN] + list(args)
         if faketime:
             self.env["LD_PRELOAD"] = FAKETIME_LIB
             self.env["FAKETIME"] = faketime

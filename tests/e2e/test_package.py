@@ -1,0 +1,97 @@
+"""The Debian package: built by CPack from this build, unpacked into a
+scratch root, and a whole headless visit run from the installed files."""
+import gzip
+import os
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from harness import Door, Terminal, read_bytes
+
+BUILD = os.environ.get("SCRAWL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
+# What the program links against, and so all the package may depend on.
+ALLOWED_DEPENDS = {"libc6", "libgcc-s1", "libstdc++6"}
+
+
+@pytest.fixture(scope="module")
+def unpacked():
+    work = tempfile.mkdtemp(prefix="scrawl-deb-")
+    try:
+        subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                        "-B", work], check=True, capture_output=True, timeout=120)
+        debs = [f for f in os.listdir(work) if f.startswith("scrawl_") and f.endswith(".deb")]
+        assert len(debs) == 1, os.listdir(work)
+        deb = os.path.join(work, debs[0])
+        root = os.path.join(work, "root")
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        yield deb, root
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def field(deb, name):
+    return subprocess.run(["dpkg-deb", "-f", deb, name], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def test_package_declares_its_libraries_and_nothing_else(unpacked):
+    deb, _ = unpacked
+    assert field(deb, "Package") == "scrawl"
+    assert field(deb, "Version") == "2.0"
+    names = {d.split("(")[0].strip() for d in field(deb, "Depends").split(",")}
+    assert {"libc6", "libstdc++6"} <= names <= ALLOWED_DEPENDS
+
+
+def test_package_holds_program_sample_readme_and_manual(unpacked):
+    _, root = unpacked
+    usr = os.path.join(root, "usr")
+    for path in ["bin/scrawl", "share/doc/scrawl/README.md", "share/man/man1/scrawl.1.gz",
+                 "share/scrawl/sample/SCRAWL.CFG", "share/scrawl/sample/README.txt",
+                 "share/scrawl/sample/tools/make_art.py"]:
+        assert os.path.isfile(os.path.join(usr, path)), path
+    assert os.access(os.path.join(usr, "bin/scrawl"), os.X_OK)
+    manual = gzip.decompress(read_bytes(os.path.join(usr, "share/man/man1/scrawl.1.gz")))
+    if shutil.which("groff"):
+        # -ww: every warning; -z: typeset without output.
+        p = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"], input=manual,
+                           capture_output=True)
+        assert p.returncode == 0 and p.stderr == b"", p.stderr
+    for section in [b"SYNOPSIS", b"CONFIGURATION FILE", b"SCRAWL.INI", b"ENVIRONMENT", b"FILES",
+                    b"EXIT STATUS", b"EXAMPLES"]:
+        assert b".SH " + section in manual, section
+
+
+def test_installed_door_makes_an_installation_and_runs_a_visit(unpacked):
+    _, root = unpacked
+    program = os.path.join(root, "usr/bin/scrawl")
+    with tempfile.TemporaryDirectory() as top:
+        d = os.path.join(top, "bbs")
+        p = subprocess.run([program, "--init", d], capture_output=True, timeout=10)
+        assert p.returncode == 0, p.stderr
+        caller = Terminal("cp437")
+        door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=caller,
+                    env={"LINTEL_COM1": "stdio"}, program=program)
+        try:
+            caller.wait_for("Press <ENTER> to Continue", timeout=15)
+            caller.send("\r")
+            caller.wait_for("Would you like to add to the wall [Y/n]?")
+            caller.send("y")
+            caller.wait_for(">--------1")
+            caller.type("Installed and scrawling\r")
+            caller.wait_for("Would you like to view the wall [Y/n]?")
+            caller.send("y")
+            caller.wait_for("Installed and scrawling")
+            caller.send("\r")
+            caller.wait_for("Press <ENTER> to Continue")
+            caller.send("\r")
+            caller.wait_for("reloads.")
+            assert door.wait(10, pump=[caller]) == 0
+        finally:
+            door.close()
+            caller.close()
+        assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == \
+            b"Installed and scrawling"
+        assert b"Installed and scrawling" in read_bytes(os.path.join(d, "BULL.BLT"))
+        assert read_bytes(os.path.join(d, "DOOR.SYS")).startswith(b"COM1:")
