@@ -14,9 +14,14 @@ box over the screen the caller was looking at), CP437 bytes, CR LF line
 ends, at most 79 columns so that no terminal wraps.
 
 Run from anywhere: python3 sample/tools/make_art.py  (writes into sample/)
+It ends by running check_art.py over what it wrote.
 """
 import os
 import random
+import sys
+
+sys.dont_write_bytecode = True  # leave no cache in the installation
+import check_art  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
@@ -315,7 +320,8 @@ def main():
     for name, (ansi, plain) in screens.items():
         save(name + ".ANS", ansi())
         save(name + ".ASC", plain())
+    return 1 if check_art.check(OUT) else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
