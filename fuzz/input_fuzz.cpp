@@ -123,7 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     while (!sc.Done()) {
-      lintel::GetInput(s, maxLength, timeout, 14, 1, autoReturn, ":", row, 2, echo);
+      lintel::GetInput(s, {.maxLength = maxLength,
+                           .timeout = timeout,
+                           .fg = 14,
+                           .bg = 1,
+                           .autoReturn = autoReturn,
+                           .prompt = ":",
+                           .row = row,
+                           .col = 2,
+                           .echo = echo});
       CheckAnswer(s, maxLength);
       Check(s.ChatActive == 0);
     }

@@ -80,7 +80,7 @@ void SysopChat(Session& s) {
   for (;;) {
     terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
     if (s.InputText == s.EscChar) break;
-    GetInput(s, 0, 0, 10, 0, 1, "", 0, 0, 1);
+    GetInput(s, {.maxLength = 0, .fg = 10, .autoReturn = 1});  // no length limit
   }
   s.InputText.clear();
   terminal::NewLines(s, 2);

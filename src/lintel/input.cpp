@@ -43,8 +43,13 @@ bool Printable(const std::string& key) { return Above(key, 0x1F) && !Above(key, 
 // The working state of one GetInput call.
 class Editor {
  public:
-  Editor(Session& s, int maxLength, int fg, int bg, int autoReturn, int echo)
-      : s_(s), maxLength_(maxLength), fg_(fg), bg_(bg), autoReturn_(autoReturn), echo_(echo) {}
+  Editor(Session& s, const InputOptions& o)
+      : s_(s),
+        maxLength_(o.maxLength),
+        fg_(o.fg),
+        bg_(o.bg),
+        autoReturn_(o.autoReturn),
+        echo_(o.echo) {}
 
   void SetTypingColumn(int16_t col) { typingCol_ = col; }
   // Edits with this pass's two keys; true when the answer is finished.
@@ -186,19 +191,14 @@ void SetKeyCode(Session& s, const std::string& key) {
   s.KeyCode = static_cast<int16_t>(first + 256 * second);
 }
 
-// maxLength: longest answer (0 with autoReturn 1: no limit); timeout:
-// seconds until "-1" (0 none); fg, bg: colours of the prompt and echo;
-// autoReturn: 1 ends at maxLength; prompt: shown first at row, col (0 keeps
-// the tracked position); echo: 1 shows accepted characters.
-void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int autoReturn,
-              const std::string& prompt, int row, int col, int echo) {
+void GetInput(Session& s, const InputOptions& o) {
   s.InputText.clear();
   s.LastKeyTime = terminal::SecondsNow(s);
   const int32_t start = terminal::SecondsNow(s);
   int32_t paused = 0;  // seconds spent in the sysop's chat or shell
-  const int64_t limit = std::llabs(static_cast<int64_t>(timeout));
-  Editor editor(s, maxLength, fg, bg, autoReturn, echo);
-  ShowText(s, prompt, {.fg = fg, .bg = bg, .row = row, .col = col, .newLine = 0});
+  const int64_t limit = std::llabs(static_cast<int64_t>(o.timeout));
+  Editor editor(s, o);
+  ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = 0});
   editor.SetTypingColumn(s.CursorCol);
   bool refreshDone = false;
 
@@ -237,7 +237,7 @@ void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int au
       paused += terminal::DaySpan(before, terminal::SecondsNow(s), 86400);
     }
     // Counted across midnight, like the keyboard's idle time.
-    if (timeout != 0 && terminal::DaySpan(start, now, 86400) - paused > limit) {
+    if (o.timeout != 0 && terminal::DaySpan(start, now, 86400) - paused > limit) {
       s.InputText = "-1";
       return;
     }

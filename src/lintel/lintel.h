@@ -16,10 +16,23 @@ void StartDoor(Session& s);
 // Probes the caller's terminal for ANSI (never turns AnsiMode off).
 void DetectAnsi(Session& s);
 
+// GetInput's parameters, named so that a call says what it asks for:
+// GetInput(s, {.maxLength = 1, .timeout = 180, .autoReturn = 1, ...}).
+struct InputOptions {
+  int maxLength = 0;     // longest answer; 0 with autoReturn 1: no limit
+  int32_t timeout = 0;   // seconds until the answer is "-1"; 0: none
+  int fg = 15;           // colours of the prompt and the echo
+  int bg = 0;            // and their background
+  int autoReturn = 0;    // 1: the answer ends by itself at maxLength
+  std::string prompt{};  // shown first, colour codes interpreted
+  int row = 0;           // where the prompt goes; 0 keeps CursorRow
+  int col = 0;           // 0 keeps CursorCol
+  int echo = 1;          // 1: accepted characters are shown
+};
+
 // The one waiting loop: a hot key, a line, a pause key or a chat line. The
 // answer is left in InputText ("-1" after its time-out).
-void GetInput(Session& s, int maxLength, int32_t timeout, int fg, int bg, int autoReturn,
-              const std::string& prompt, int row, int col, int echo);
+void GetInput(Session& s, const InputOptions& o);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);
 // Blocks until input may be waiting or deadlineMs (monotonic) comes, and

@@ -21,7 +21,7 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
     terminal::ShowText(s, plainText);
   }
   s.SkipInputNewline = 1;
-  GetInput(s, 1, 0, 10, 0, 1, "", 0, 0, 0);
+  GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = 1, .echo = 0});
   if (s.AnsiMode == -1) {
     terminal::ClearEol(s, 23, 1, 0);
     s.CursorRow = row;

@@ -33,10 +33,11 @@ void AddLine(Session& s, bool ansiTrack) {
   lintel::ShowFile(s, backdrop, 0, 0);
   if (ansiTrack) {
     terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = 8, .col = 2});
-    lintel::GetInput(s, 75, 240, 14, 7, 0, ":", 9, 2, 1);
+    lintel::GetInput(
+        s, {.maxLength = 75, .timeout = 240, .fg = 14, .bg = 7, .prompt = ":", .row = 9, .col = 2});
   } else {
     terminal::ShowText(s, kRuler, {.fg = 7, .row = 8});
-    lintel::GetInput(s, 79, 240, 7, 0, 0, ":", 9, 0, 1);
+    lintel::GetInput(s, {.maxLength = 79, .timeout = 240, .fg = 7, .prompt = ":", .row = 9});
   }
   // Other nodes may have added lines while the caller typed: rotate the
   // wall as it stands now, under the lock, and replace the files whole.

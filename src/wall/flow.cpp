@@ -28,7 +28,14 @@ bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& 
          int col) {
   for (;;) {
     ShowScreen(s, ansi, backdrop);
-    lintel::GetInput(s, 1, 180, ansi ? 1 : 7, ansi ? 7 : 0, 1, question, row, col, 1);
+    lintel::GetInput(s, {.maxLength = 1,
+                         .timeout = 180,
+                         .fg = ansi ? 1 : 7,
+                         .bg = ansi ? 7 : 0,
+                         .autoReturn = 1,
+                         .prompt = question,
+                         .row = row,
+                         .col = col});
     const std::string& a = s.InputText;
     if (a.empty() || a == "y" || a == "Y") return true;
     if (a == "n" || a == "N") return false;

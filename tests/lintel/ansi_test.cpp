@@ -52,7 +52,7 @@ TEST(DetectAnsiLate, AnswerAfterTwoSecondsIsTypedInput) {
   rig.line.TypeAt(3000, "\r");
   lintel::DetectAnsi(rig.s);
   EXPECT_EQ(rig.s.AnsiMode, 0);
-  EXPECT_EQ(rig.Input(20, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 20}), -1);
   EXPECT_EQ(rig.s.InputText, "[24;80R");
 }
 

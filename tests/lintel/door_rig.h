@@ -37,11 +37,8 @@ struct DoorRig : fakes::Rig {
   // Milliseconds of the fake timeline at a number of seconds from now.
   int64_t In(double seconds) { return clock.Millis() + static_cast<int64_t>(seconds * 1000); }
   // Runs one GetInput and returns the exit status (-1: it returned).
-  int Input(int maxLength, int32_t timeout, int autoReturn, int echo = 1,
-            const std::string& prompt = "", int row = 0, int col = 0) {
-    return Run([&] {
-      lintel::GetInput(s, maxLength, timeout, 15, 0, autoReturn, prompt, row, col, echo);
-    });
+  int Input(const lintel::InputOptions& o) {
+    return Run([&] { lintel::GetInput(s, o); });
   }
   bool SentHas(const std::string& text) const { return line.sent.find(text) != std::string::npos; }
   bool ScreenHas(const std::string& text) const {

@@ -16,7 +16,13 @@ TEST(GetInput, HotKeyEndsAtOnceAndEndsTheLine) {
   for (const std::string& key : {std::string("y"), std::string("\r")}) {
     DoorRig rig;
     rig.line.TypeAt(rig.In(2), key);
-    EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 1,
+                         .timeout = 180,
+                         .autoReturn = 1,
+                         .prompt = "Add [Y/n]?",
+                         .row = 4,
+                         .col = 19}),
+              -1);
     EXPECT_EQ(rig.s.InputText, key == "\r" ? "" : key);
     EXPECT_EQ(rig.s.CursorRow, 5);
     EXPECT_EQ(rig.s.CursorCol, 1);
@@ -30,7 +36,13 @@ TEST(GetInput, TimeOutGivesMinusOneWithoutLineEnd) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(100), "\x01");
   rig.keys.PressAt(rig.In(120), fakes::Scan(fakes::kHome));
-  EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1,
+                       .timeout = 180,
+                       .autoReturn = 1,
+                       .prompt = "Add [Y/n]?",
+                       .row = 4,
+                       .col = 19}),
+            -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_GE(rig.clock.Millis(), 181000);
   EXPECT_LT(rig.clock.Millis(), 182500);
@@ -40,7 +52,7 @@ TEST(GetInput, TimeOutGivesMinusOneWithoutLineEnd) {
 TEST(GetInput, FullAnswerRingsAndDropsTheKey) {
   DoorRig rig;
   rig.line.Type("\babcd\bx\r");
-  EXPECT_EQ(rig.Input(3, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 3}), -1);
   EXPECT_EQ(rig.s.InputText, "abx");
   EXPECT_EQ(Count(rig.line.sent, "\a"), 1);
   // The backspace on the empty answer sends nothing.
@@ -72,7 +84,7 @@ TEST_P(Editing, GivesTheTextAsTyped) {
     DoorRig rig;
     rig.s.DisplayOn = off ? 0 : -1;
     rig.line.Type(GetParam().typed);
-    EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
     EXPECT_EQ(rig.s.InputText, GetParam().answer) << "display off: " << off;
     sent[off] = rig.line.sent;
   }
@@ -111,7 +123,7 @@ TEST(GetInput, WrappedLinesShowOnTheScreen) {
   std::string text = Words(15);
   rig.line.Type(text);
   rig.line.TypeAt(rig.In(5), "\r");
-  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
   EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 77));
   EXPECT_EQ(rig.Row(10), "word3 word4");
 }
@@ -120,7 +132,7 @@ TEST(GetInput, BackspaceAcrossTheWrapErasesBothScreens) {
   DoorRig rig;
   std::string text = Words(15);
   rig.line.Type(text + std::string(20, '\b') + "XY\r");
-  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
   EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 70) + "XY");
   EXPECT_EQ(rig.Row(10), "");
   EXPECT_EQ(Count(rig.line.sent, "\b \b"), 20);
@@ -129,7 +141,7 @@ TEST(GetInput, BackspaceAcrossTheWrapErasesBothScreens) {
 TEST(GetInput, OneLongWordStaysOnItsLine) {
   DoorRig rig;
   rig.line.Type(std::string(85, 'w') + "\r");
-  EXPECT_EQ(rig.Input(200, 0, 0, 1, ":", 9, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
   EXPECT_EQ(rig.Row(9), ":" + std::string(79, 'w'));
   EXPECT_EQ(rig.Row(10), "");
 }
@@ -140,7 +152,7 @@ TEST(GetInput, TwentyOneWrappedLinesAreRefused) {
   DoorRig rig;
   std::string text = Words(400);
   rig.line.Type(text + "\r");
-  EXPECT_EQ(rig.Input(0, 0, 1), -1);
+  EXPECT_EQ(rig.Input({.autoReturn = 1}), -1);
   EXPECT_LT(rig.s.InputText.size(), text.size());
   EXPECT_EQ(rig.s.InputText, text.substr(0, rig.s.InputText.size()));
   EXPECT_GT(Count(rig.line.sent, "\a"), 0);
@@ -150,7 +162,7 @@ TEST(GetInput, LocalKeyWinsAPassOverTheCaller) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(1), "r");
   rig.keys.PressAt(rig.In(1), "l");
-  EXPECT_EQ(rig.Input(1, 0, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = 1}), -1);
   EXPECT_EQ(rig.s.InputText, "l");
 }
 
@@ -161,7 +173,7 @@ TEST(GetInput, LocalFunctionKeyLeavesTheCallersCharacter) {
   rig.line.TypeAt(rig.In(1), "r");
   rig.keys.PressAt(rig.In(1), fakes::Scan(fakes::kHome));
   rig.line.TypeAt(rig.In(2), "\r");
-  EXPECT_EQ(rig.Input(2, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 2}), -1);
   EXPECT_EQ(rig.s.InputText, "r");
   EXPECT_EQ(rig.s.HelpShown, 1);
 }
@@ -169,7 +181,7 @@ TEST(GetInput, LocalFunctionKeyLeavesTheCallersCharacter) {
 TEST(GetInput, EchoOffShowsNothing) {
   DoorRig rig;
   rig.line.Type("secret\r");
-  EXPECT_EQ(rig.Input(10, 0, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10, .echo = 0}), -1);
   EXPECT_EQ(rig.s.InputText, "secret");
   EXPECT_FALSE(rig.SentHas("secret"));
 }
@@ -181,7 +193,7 @@ TEST(GetInput, WaitingDoesNotSpin) {
   rig.s.LocalMode = 1;
   rig.s.BaudRate = "LOCAL";
   rig.clock.Advance(437);  // not on a second boundary
-  EXPECT_EQ(rig.Input(1, 180, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .timeout = 180, .autoReturn = 1}), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_LE(rig.clock.waits, 200);
 }
@@ -190,7 +202,7 @@ TEST(GetInput, TerminateSignalEndsTheDoorWithoutFarewell) {
   DoorRig rig;
   platform::InstallSignalHandlers();
   std::raise(SIGTERM);
-  EXPECT_EQ(rig.Input(1, 0, 1), 0);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = 1}), 0);
   platform::ResetSignalFlags();
   EXPECT_FALSE(rig.SentHas("Thank you"));
   EXPECT_FALSE(rig.line.IsOpen());

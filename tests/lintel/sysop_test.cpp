@@ -18,7 +18,7 @@ int PressThenEnter(DoorRig& rig, const std::vector<int>& scans) {
   double at = 1;
   for (int scan : scans) rig.keys.PressAt(rig.In(at++), Scan(scan));
   rig.line.TypeAt(rig.In(at), "\r");
-  return rig.Input(10, 0, 0);
+  return rig.Input({.maxLength = 10});
 }
 
 TEST(SysopKeys, SwitchesToggleAndShowTheLegend) {
@@ -93,7 +93,7 @@ TEST(SysopKeys, F9TogglesTheLocalDisplayOnly) {
       blankWhileOff = blankWhileOff && !rig.screen.CursorVisible() &&
                       rig.screen.Dump().find_first_not_of('\n') == std::string::npos;
   };
-  EXPECT_EQ(rig.Input(10, 0, 0, 1, "Name:", 5, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Name:", .row = 5, .col = 1}), -1);
   EXPECT_EQ(rig.s.InputText, "ab");
   EXPECT_TRUE(blankWhileOff);
   for (int64_t t : sendTimes) EXPECT_TRUE(t == 0 || t == 2000 || t == 4000) << t;
@@ -110,7 +110,7 @@ TEST(SysopKeys, F5RunsTheShellAndResumesTheAnswer) {
     rig.keys.PressAt(rig.In(1), Scan(fakes::kF5));
     rig.line.TypeAt(rig.In(2), "k");  // ends the pause after the shell
     rig.line.TypeAt(rig.In(3), "c\r");
-    EXPECT_EQ(rig.Input(10, 0, 0, 1, "Line:", 9, 1), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = 9, .col = 1}), -1);
     EXPECT_EQ(rig.s.InputText, "abc");
     EXPECT_EQ(rig.shell.runs, headless ? 0 : 1);
     EXPECT_TRUE(rig.SentHas("Sysop has exited to DOS ..."));
@@ -134,7 +134,7 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
   rig.keys.PressAt(rig.In(220), "\x1b");
   rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(230), "c\r");
-  EXPECT_EQ(rig.Input(20, 0, 0, 1, "Line:", 9, 1), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = 9, .col = 1}), -1);
   EXPECT_EQ(rig.s.InputText, "abc");
   EXPECT_EQ(Count(rig.line.sent, "Sysop CHAT active at 10:58"), 1);
   EXPECT_TRUE(rig.SentHas("Sysop CHAT ended at 11:02"));
@@ -158,7 +158,7 @@ TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
   rig.keys.PressAt(rig.In(400), "\x1b");
   rig.line.TypeAt(rig.In(405), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(410), "c\r");
-  EXPECT_EQ(rig.Input(75, 240, 0, 1, ":", 9, 2), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 75, .timeout = 240, .prompt = ":", .row = 9, .col = 2}), -1);
   EXPECT_EQ(rig.s.InputText, "abc");
 }
 
@@ -172,7 +172,7 @@ TEST(Chat, CreditIsCountedAcrossMidnight) {
   rig.keys.PressAt(rig.In(220), "\x1b");
   rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(230), "\r");
-  EXPECT_EQ(rig.Input(20, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 20}), -1);
   EXPECT_TRUE(rig.SentHas("Sysop CHAT ended at 00:02"));
   EXPECT_EQ(rig.s.TimeAdjust, -4);
   EXPECT_EQ(rig.s.MinutesLeft, 60);
@@ -187,7 +187,7 @@ TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   rig.line.onSend = [&](std::string_view) { shown = shown || rig.ScreenHas("Sysop CHAT active"); };
   rig.line.TypeAt(rig.In(3), "k");
   rig.line.TypeAt(rig.In(4), "\r");
-  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
   EXPECT_TRUE(shown);
   EXPECT_EQ(rig.s.DisplayOn, 0);
   EXPECT_FALSE(rig.ScreenHas("Sysop CHAT"));

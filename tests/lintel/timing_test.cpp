@@ -36,7 +36,7 @@ TEST(CheckTime, ReopensAreInvisibleToTheCaller) {
   std::vector<int64_t> sendTimes;
   rig.line.onSend = [&](std::string_view) { sendTimes.push_back(rig.clock.Millis()); };
   rig.line.TypeAt(rig.In(120), "\r");
-  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
   EXPECT_EQ(rig.line.opens - 1, rig.line.closes);
   EXPECT_GE(rig.line.closes, 4);
   for (int64_t t : sendTimes) EXPECT_TRUE(t == 0 || t == 120000) << t;
@@ -62,7 +62,7 @@ TEST(CheckTime, TimeLimitEndsTheDoor) {
           std::string(bytes).find("Sorry, but your time has expired!") != std::string::npos)
         endedAt = rig.clock.Millis();
     };
-    EXPECT_EQ(rig.Input(100, 0, 0), 0);
+    EXPECT_EQ(rig.Input({.maxLength = 100}), 0);
     EXPECT_GE(endedAt, c.endsAt * 1000) << c.timeLeft << " " << c.ups;
     EXPECT_LT(endedAt, c.endsAt * 1000 + 1000) << c.timeLeft << " " << c.ups;
     EXPECT_TRUE(rig.SentHas("Thank you for using "));
@@ -83,7 +83,7 @@ TEST(CheckTime, IdleTimeRunsOnAcrossMidnight) {
     if (timedOutAt < 0 && std::string(bytes).find("Keyboard timeout") != std::string::npos)
       timedOutAt = rig.clock.Millis();
   };
-  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), 0);
   EXPECT_GE(timedOutAt - t0, 302000);
   EXPECT_LT(timedOutAt - t0, 303000);
   EXPECT_GE(rig.line.opens - 1, 4);  // both re-open windows came
@@ -96,7 +96,13 @@ TEST(GetInput, TimeOutAcrossMidnight) {
   rig.clock.Set(23, 58, 30);
   rig.Restart();
   const int64_t t0 = rig.clock.Millis();
-  EXPECT_EQ(rig.Input(1, 180, 1, 1, "Add [Y/n]?", 4, 19), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1,
+                       .timeout = 180,
+                       .autoReturn = 1,
+                       .prompt = "Add [Y/n]?",
+                       .row = 4,
+                       .col = 19}),
+            -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_GE(rig.clock.Millis() - t0, 181000);
   EXPECT_LT(rig.clock.Millis() - t0, 182500);
@@ -107,7 +113,7 @@ TEST(CheckTime, LocalSessionNeverReopens) {
   rig.s.LocalMode = 1;
   rig.s.BaudRate = "LOCAL";
   rig.keys.PressAt(rig.In(120), "\r");
-  EXPECT_EQ(rig.Input(10, 0, 0), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
   EXPECT_EQ(rig.line.opens, 1);
   EXPECT_EQ(rig.line.closes, 0);
 }
@@ -134,7 +140,7 @@ TEST(CarrierLost, HangUpWhileWaiting) {
   ArmCarrier(rig);
   rig.line.Type("ab");
   rig.line.HangUpAt(rig.In(5));
-  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), 0);
   EXPECT_LT(rig.clock.Millis(), 6000);
   ExpectCarrierLostExit(rig);
 }
@@ -161,7 +167,7 @@ TEST(CarrierLost, FailedReopenIsACarrierLoss) {
   DoorRig rig;
   ArmCarrier(rig);
   rig.line.openFails = true;
-  EXPECT_EQ(rig.Input(10, 0, 0), 0);
+  EXPECT_EQ(rig.Input({.maxLength = 10}), 0);
   EXPECT_GE(rig.clock.Millis(), 50000);
   EXPECT_LT(rig.clock.Millis(), 53000);
   ExpectCarrierLostExit(rig);
