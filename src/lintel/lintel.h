@@ -31,7 +31,8 @@ struct InputOptions {
 };
 
 // The one waiting loop: a hot key, a line, a pause key or a chat line. The
-// answer is left in InputText ("-1" after its time-out).
+// answer is left in InputText ("-1" after its time-out, which also sets
+// InputTimedOut).
 void GetInput(Session& s, const InputOptions& o);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);

@@ -39,6 +39,9 @@ void AddLine(Session& s, bool ansiTrack) {
     terminal::ShowText(s, kRuler, {.fg = 7, .row = 8});
     lintel::GetInput(s, {.maxLength = 79, .timeout = 240, .fg = 7, .prompt = ":", .row = 9});
   }
+  // An entry left to its time limit adds nothing: the wall and the
+  // bulletins stay as they were, and the visit goes on.
+  if (s.InputTimedOut == 1) return;
   // Other nodes may have added lines while the caller typed: rotate the
   // wall as it stands now, under the lock, and replace the files whole.
   WallLock lock(s);

@@ -58,3 +58,23 @@ def test_keyboard_timeout_fires_after_midnight():
         door.close()
         caller.close()
     assert b"Sorry, but your time has expired!" not in caller.raw
+
+
+def test_entry_left_to_time_out_leaves_the_wall_as_it_was():
+    d = install()
+    before = wall_and_bulletins(d)
+    caller = Terminal("cp437")
+    door = start(d, caller, faketime="+0 x60")    # the 240 seconds pass in 4
+    try:
+        enter_the_line(caller)
+        caller.type("half a li")
+        caller.wait_for("Would you like to view the wall [Y/n]?", timeout=20)
+        caller.send("n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(10, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    assert wall_and_bulletins(d) == before
+    assert b"-1" not in read_bytes(os.path.join(d, "SCRAWL.DTA"))

@@ -102,6 +102,32 @@ TEST_F(VisitTest, UnansweredQuestionIsAskedAgainAfterItsTimeLimit) {
   EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
 }
 
+// An entry left to its 240-second limit adds nothing, half-typed or not;
+// a caller who types "-1" has that stored like any other line.
+TEST_F(VisitTest, TimedOutEntryLeavesTheWallAsItWas) {
+  for (const char* typed : {"", "half a li", "-1\r"}) {
+    SCOPED_TRACE(typed);
+    ScratchDir fresh;
+    fresh.CopySample();
+    fakes::Rig r;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t t = r.clock.Millis() + 5000;
+    for (const char* k : {"\r", "y", typed}) r.line.TypeAt(t += 1000, k);
+    t += 245000;  // past the entry's limit
+    for (const char* k : {"n", "\r"}) r.line.TypeAt(t += 1000, k);
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_NE(r.line.sent.find(kView), std::string::npos);
+    if (std::string(typed) == "-1\r") {
+      EXPECT_EQ(wall::ReadWall(), RotatedSample(sampleWall, "-1"));
+      continue;
+    }
+    EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
+    for (const char* f : {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT"})
+      EXPECT_FALSE(ScratchDir::Has(f)) << f;
+  }
+}
+
 // Plain track: .ASC screens, no ANSI after the probe, nine line ends after
 // the opening screen, ENTER alone as yes, a clear before the farewell.
 TEST_F(VisitTest, PlainTrack) {
