@@ -31,6 +31,17 @@ void ExpandToken(std::string& path, const std::string& token, const char* var) {
   if (at != std::string::npos) path.replace(at, token.size(), Env(var));
 }
 
+// Whether word stands in text as a whole blank-separated word, so that a
+// path such as /usr/local/bbs/scrawl.cfg or LOCAL.CFG is not the local test.
+bool HasWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    bool startsWord = at == 0 || text[at - 1] == ' ';
+    size_t end = at + word.size();
+    if (startsWord && (end == text.size() || text[end] == ' ')) return true;
+  }
+  return false;
+}
+
 void CheckDosVersion(Session& s) {
   int16_t major = 0, minor = 0;
   terminal::GetDosVersion(major, minor);
@@ -127,7 +138,7 @@ CommandLineItems ReadCommandLine(const std::string& commandLine) {
   }
   size_t blank = text.find(' ');
   items.configPath = TrimBlanks(blank == std::string::npos ? text : text.substr(0, blank + 1));
-  items.local = text.find("LOCAL") != std::string::npos;
+  items.local = HasWord(text, "LOCAL");
   return items;
 }
 

@@ -78,3 +78,27 @@ def test_entry_left_to_time_out_leaves_the_wall_as_it_was():
         caller.close()
     assert wall_and_bulletins(d) == before
     assert b"-1" not in read_bytes(os.path.join(d, "SCRAWL.DTA"))
+
+
+def test_installation_under_a_directory_named_local_serves_the_caller():
+    top = install()
+    d = os.path.join(top, "local")
+    os.mkdir(d)
+    for name in os.listdir(top):
+        if name != "local":
+            os.rename(os.path.join(top, name), os.path.join(d, name))
+    caller = Terminal("cp437")
+    door = start(d, caller, args=(os.path.join(d, "SCRAWL.CFG"),))
+    try:
+        enter_the_line(caller)
+        caller.type("Under local\r")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(10, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == b"Under local"
+    assert read_bytes(os.path.join(d, "DOOR.SYS")).startswith(b"COM1:\r\n")

@@ -54,7 +54,11 @@ TEST(ReadCommandLine, Items) {
       {"/3 SCRAWL.CFG", nullptr, "/3", 3, false},
       {"local", nullptr, "LOCAL", 0, true},
       {"scrawl.cfg Local /2", nullptr, "SCRAWL.CFG", 2, true},
-      {"LOCAL.CFG", nullptr, "LOCAL.CFG", 0, true},
+      // Only the word LOCAL is the local test, not a path holding it.
+      {"LOCAL.CFG", nullptr, "LOCAL.CFG", 0, false},
+      {"/usr/local/bbs/scrawl.cfg", nullptr, "/USR/LOCAL/BBS/SCRAWL.CFG", 0, false},
+      {"/srv/bbs/local", nullptr, "/SRV/BBS/LOCAL", 0, false},
+      {"scrawl.cfg xlocal localx", nullptr, "SCRAWL.CFG", 0, false},
       {"", nullptr, "", 0, false},
   };
   for (const Case& c : cases) {
