@@ -1,9 +1,9 @@
 // BuildBulletins over walls made of fuzz input, split into lines as the
 // wall file would be. It must never crash, every bulletin keeps its line
 // count with no line broken, each wall line sits in its own row exactly
-// once, the text bulletins hold no host action macro in a wall row, and
-// BULLR.BLT holds every line as one button label: escaped so that
-// unescaping gives it back, with each "<>" broken to "< >".
+// once, no bulletin holds a host action macro in a wall row, and BULLR.BLT
+// holds every line as one button label: escaped so that unescaping gives
+// it back (defused), with each "<>" broken to "< >".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(rip.size() >= head.size() + 2 && rip.compare(rip.size() - 2, 2, "<>") == 0);
     std::string label = rip.substr(head.size(), rip.size() - head.size() - 2);
     Check(label.find("<>") == std::string::npos);
-    Check(RipUnescape(label) == BreakFields(w));
+    Check(!HasActionMacro(rip));
+    Check(Collapse(RipUnescape(label)) == Collapse(BreakFields(w)));
   }
   return 0;
 }

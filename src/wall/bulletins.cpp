@@ -145,7 +145,8 @@ std::string RipBulletin(const WallLines& wall) {
   out += "!|1U0G1CHC1K0000<>Click here to continue!<>^M|Y02000500" + kCrLf;
   for (size_t i = 0; i < wall.size(); ++i) {
     out += std::string("!|1B00000200LI01") + styleColor[i % 5] + "08080F0000020407000000" + kCrLf;
-    out += button[i] + RipEscape(wall[i]) + "<>" + kCrLf;
+    // The host reads this file's @-codes too (it starts with @CLS@).
+    out += button[i] + RipEscape(DefuseMacros(wall[i])) + "<>" + kCrLf;
   }
   out += std::string("!|Y02000400|c08|@0G87") + kAuthorCredit + "|@EA87" + kMakerCredit + "|c0F" +
          kCrLf;

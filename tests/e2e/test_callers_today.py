@@ -102,3 +102,25 @@ def test_installation_under_a_directory_named_local_serves_the_caller():
         caller.close()
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == b"Under local"
     assert read_bytes(os.path.join(d, "DOOR.SYS")).startswith(b"COM1:\r\n")
+
+
+def test_a_callers_host_macro_is_defused_in_every_bulletin():
+    d = install()
+    caller = Terminal("cp437")
+    door = start(d, caller)
+    try:
+        enter_the_line(caller)
+        caller.type("bye @HANGUP@ and @exec:rm@\r")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(10, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    files = wall_and_bulletins(d)
+    assert files.pop("SCRAWL.DTA").split(b"\r\n")[9] == b"bye @HANGUP@ and @exec:rm@"
+    for name, data in files.items():
+        assert b"@ HANGUP@ and @ exec:rm@" in data, name
+        assert b"@HANGUP@" not in data and b"@exec" not in data, name

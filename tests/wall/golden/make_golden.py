@@ -140,19 +140,20 @@ write("sample", sample, sample, sample)
 # Each line of the mixed wall (kept in sync with bulletins_test.cpp): as
 # stored, as BULLG.BLT and BULL.BLT show it (action macros defused), as
 # BULL@.BLT shows it between its colour codes (whose "@" may close or open
-# a macro with the caller's text), and as BULLR.BLT shows it (RIPscrip
-# characters escaped, "<>" broken so that it cannot end a button label).
+# a macro with the caller's text), and as BULLR.BLT shows it (action macros
+# defused, RIPscrip characters escaped, "<>" broken so that it cannot end a
+# button label).
 mixed = [
     (b"", b"", b"", b""),
     (b"Meet me @ the arcade",) * 4,
     (b"@0E@yellow@07@ and ^red^ codes",) * 4,
-    (b"@HANGUP@", b"@ HANGUP@", b"@ HANGUP@", b"@HANGUP@"),
+    (b"@HANGUP@", b"@ HANGUP@", b"@ HANGUP@", b"@ HANGUP@"),
     (b"@include:c:\\autoexec.bat@ try", b"@ include:c:\\autoexec.bat@ try",
-     b"@ include:c:\\autoexec.bat@ try", b"@include:c:\\\\autoexec.bat@ try"),
+     b"@ include:c:\\autoexec.bat@ try", b"@ include:c:\\\\autoexec.bat@ try"),
     (b"pipes | and bangs ! and <>^M here", b"pipes | and bangs ! and <>^M here",
      b"pipes | and bangs ! and <>^M here", b"pipes \\| and bangs \\! and < >^M here"),
     (b"type@ then @Exec_Xtrn:5@@type", b"type@ then @ Exec_Xtrn:5@@type",
-     b" type@ then @ Exec_Xtrn:5@@ type", b"type@ then @Exec_Xtrn:5@@type"),
+     b" type@ then @ Exec_Xtrn:5@@ type", b"type@ then @ Exec_Xtrn:5@@type"),
     (b"@USER@ says hi, @MENUX@ stays \x82",) * 4,
     (b"trailing backslash \\ and @include:x", b"trailing backslash \\ and @include:x",
      b"trailing backslash \\ and @ include:x", b"trailing backslash \\\\ and @include:x"),
