@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit and end-to-end tests with
-# warnings as errors, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Builds everything and runs every test: the format and clang-tidy checks,
+# unit and end-to-end tests built by gcc with warnings as errors, the
+# permission tests as an unprivileged user, every test again built by clang
+# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and
+# a short run of each fuzz target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/tools/setup.sh"
 
-echo "== build (warnings as errors)"
+echo "== format"
+git -C "$top" ls-files -z '*.cpp' '*.h' | (cd "$top" && xargs -0 clang-format --dry-run -Werror)
+
+echo "== build (gcc, warnings as errors)"
 cmake -S "$top" -B "$top/build" -DSCRAWL_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs" >/dev/null
 echo "== tests"
 ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
+echo "== file permission tests as an unprivileged user"
+"$top/tools/unprivileged.sh" "$top/build/tests/platform_tests" --gtest_filter='FilesTest.*' \
+  --gtest_brief=1
 
-echo "== unit tests under sanitizers"
-cmake -S "$top" -B "$top/build-asan" -DSCRAWL_WERROR=ON -DSCRAWL_SANITIZE=ON >/dev/null
+echo "== build (clang, warnings as errors, sanitizers)"
+CXX=clang++ cmake -S "$top" -B "$top/build-asan" -DSCRAWL_WERROR=ON -DSCRAWL_SANITIZE=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$top/build-asan" -j"$jobs" >/dev/null
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$top/build-asan" -j"$jobs" -L unit --output-on-failure
+echo "== clang-tidy"
+"$top/tools/tidy.sh" "$top/build-asan"
+echo "== every test under sanitizers"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$top/build-asan" -j"$jobs" --output-on-failure
 
 if [ -f "$top/fuzz/CMakeLists.txt" ]; then
   echo "== fuzz (short runs)"

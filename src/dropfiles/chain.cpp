@@ -5,7 +5,10 @@ namespace dropfiles {
 namespace {
 
 // Seconds to whole minutes, the remainder dropped.
-int16_t Minutes(const std::string& seconds) { return Clamp16(Number32(seconds) / 60); }
+int16_t Minutes(const std::string& seconds) {
+  const int32_t minutes = Number32(seconds) / 60;
+  return Clamp16(minutes);
+}
 
 // The file gives the logon time only as seconds since midnight; within one
 // day they give LogonTime and LogonMinute, otherwise the door's start time

@@ -186,7 +186,7 @@ std::string RemoteKey(Session& s, bool& arrived) {
 }  // namespace
 
 void SetKeyCode(Session& s, const std::string& key) {
-  int first = key.size() > 0 ? static_cast<unsigned char>(key[0]) : 0;
+  int first = !key.empty() ? static_cast<unsigned char>(key[0]) : 0;
   int second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
   s.KeyCode = static_cast<int16_t>(first + 256 * second);
 }

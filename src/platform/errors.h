@@ -14,7 +14,7 @@ namespace platform {
 // A run-time error with its code; location is filled in by the trap when
 // the thrower does not know it (0).
 struct RunError : std::runtime_error {
-  RunError(int16_t errorCode, int16_t where = 0, std::string what = {})
+  RunError(int16_t errorCode, int16_t where = 0, const std::string& what = {})
       : std::runtime_error(what.empty() ? "run-time error " + std::to_string(errorCode) : what),
         code(errorCode),
         location(where) {}

@@ -110,7 +110,10 @@ std::string AnsiBulletin(const WallLines& wall) {
 std::string PlainBulletin(const WallLines& wall) {
   std::string out = "@CLS@" + kCrLf;
   AddBand(out, UpperBand(), NoZone);
-  for (const std::string& line : wall) out += DefuseMacros(" " + line) + kCrLf;
+  for (const std::string& line : wall) {
+    out += DefuseMacros(" " + line);
+    out += kCrLf;
+  }
   AddBand(out, LowerBand(), NoZone);
   return out + "@PAUSE@" + kCrLf;
 }

@@ -16,6 +16,7 @@ import time
 import tty
 
 import pyte
+import pytest
 
 BIN = os.environ.get("SCRAWL_BIN", os.path.join(os.path.dirname(__file__), "../../build/scrawl"))
 SOURCE = os.environ.get("SCRAWL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
@@ -43,6 +44,13 @@ def make_install(extra=None):
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def skip_faketime_under_sanitizers():
+    """libfaketime's clock_gettime deadlocks inside the sanitizer runtime's
+    own start-up, so a sanitizer build of the door never starts under it."""
+    if os.environ.get("SCRAWL_SANITIZED") == "1":
+        pytest.skip("libfaketime cannot be preloaded into a sanitizer build")
 
 
 class Terminal:
@@ -138,6 +146,7 @@ class Door:
         self.env.update(env or {})
         cmd = [program or BIN] + list(args)
         if faketime:
+            skip_faketime_under_sanitizers()
             self.env["LD_PRELOAD"] = FAKETIME_LIB
             self.env["FAKETIME"] = faketime
             self.env["FAKETIME_DONT_RESET"] = "1"

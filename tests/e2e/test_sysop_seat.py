@@ -12,7 +12,8 @@ import time
 
 import pytest
 
-from harness import BIN, FAKETIME_LIB, Terminal, make_install, read_bytes
+from harness import (BIN, FAKETIME_LIB, Terminal, make_install, read_bytes,
+                     skip_faketime_under_sanitizers)
 from test_remote_visit import door_sys
 
 pytestmark = pytest.mark.skipif(shutil.which("tmux") is None, reason="tmux is not installed")
@@ -28,6 +29,7 @@ def faked_clock(faketime):
     """Environment settings that run the door's clock at another speed."""
     if not faketime:
         return []
+    skip_faketime_under_sanitizers()
     return [f"LD_PRELOAD={FAKETIME_LIB}", f"FAKETIME={faketime}", "FAKETIME_DONT_RESET=1",
             "FAKETIME_NO_CACHE=1"]
 
