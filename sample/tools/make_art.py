@@ -9,9 +9,10 @@ The door prints its own texts over these screens, so each leaves room:
 the add question at row 4 from column 19 (blue on grey), the view question
 at row 10 from column 21, the ruler at row 8 and the entry at row 9 from
 column 2 (blue and yellow on grey), the pause prompt on row 23. The .ANS
-files use colour sequences only (GOODBYE.ANS also ESC[row;colH, to lay a
-box over the screen the caller was looking at), CP437 bytes, CR LF line
-ends, at most 79 columns so that no terminal wraps.
+files use colour sequences only (GOODBYE.ANS also clears the screen with
+ESC[2J first, so that the farewell is not painted over the wall, and then
+places its box with ESC[row;colH), CP437 bytes, CR LF line ends, at most
+79 columns so that no terminal wraps.
 
 Run from anywhere: python3 sample/tools/make_art.py  (writes into sample/)
 It ends by running check_art.py over what it wrote.
@@ -163,7 +164,7 @@ def save(name, lines):
         while ESC in visible:
             i = visible.index(ESC)
             j = i + 2
-            while visible[j] not in "mH":
+            while visible[j] not in "mHJ":
                 j += 1
             visible = visible[:i] + visible[j + 1:]
         assert len(visible) <= COLS, (name, len(visible))
@@ -288,7 +289,7 @@ def enter_plain():
             ""]
 
 
-# GOODBYE: a box laid over whatever the caller was looking at.
+# GOODBYE: a box in the middle of a cleared screen.
 def goodbye_screen():
     r0, r1, c0, c1 = 5, 18, 12, 68
     cv = Canvas(r1)
@@ -300,7 +301,10 @@ def goodbye_screen():
     cv.put(r0 + 1, c0 + 21, " see you! ", 14, 0)
     cv.centre(r0 + 10, "Thanks for stopping by the wall.", 15, 0, c0, c1)
     cv.centre(r0 + 11, "Come back soon and see who answered.", 7, 0, c0, c1)
-    return [f"{ESC}[{r};{c0}H" + cv.ansi_row(r, c0, c1, trim=False) for r in range(r0, r1 + 1)]
+    rows = [f"{ESC}[{r};{c0}H" + cv.ansi_row(r, c0, c1, trim=False) for r in range(r0, r1 + 1)]
+    # Cleared in black first: the wall or a question may still be showing.
+    rows[0] = f"{ESC}[0m{ESC}[2J" + rows[0]
+    return rows
 
 
 def goodbye_plain():

@@ -124,3 +124,28 @@ def test_a_callers_host_macro_is_defused_in_every_bulletin():
     for name, data in files.items():
         assert b"@ HANGUP@ and @ exec:rm@" in data, name
         assert b"@HANGUP@" not in data and b"@exec" not in data, name
+
+
+def test_the_farewell_screen_is_not_painted_over_the_wall():
+    d = install()
+    newest = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9].decode("cp437")
+    caller = Terminal("cp437")
+    door = start(d, caller)
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        caller.send("\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("y")
+        caller.wait_for(newest)
+        caller.send("\r")
+        caller.wait_for("Thanks for stopping by the wall.")
+        # Around the farewell box nothing of the wall is left.
+        for row in (1, 2, 3, 4, 19, 20, 21):
+            assert caller.row(row).strip() == "", row
+        caller.send("\r")
+        assert door.wait(10, pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
