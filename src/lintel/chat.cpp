@@ -21,6 +21,7 @@ struct Interrupted {
   terminal::SavedScreen screen{};
   int16_t row = 1, col = 1;
   std::string input;
+  int16_t skipNewline = 0;  // a pause prompt's own line end, kept for it
 };
 
 Interrupted Interrupt(Session& s) {
@@ -29,6 +30,10 @@ Interrupted Interrupt(Session& s) {
   was.row = s.CursorRow;
   was.col = s.CursorCol;
   was.input = s.InputText;
+  // Set by an interrupted pause prompt for its own answer: the chat's
+  // first line must still end, and the prompt must still not.
+  was.skipNewline = s.SkipInputNewline;
+  s.SkipInputNewline = 0;
   return was;
 }
 
@@ -39,6 +44,7 @@ void Resume(Session& s, const Interrupted& was) {
   s.CursorCol = was.col;
   ShowText(s, "", {.row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
   s.InputText = was.input;
+  s.SkipInputNewline = was.skipNewline;
 }
 
 // The whole local screen cleared, outside the status-line framing.
@@ -121,8 +127,8 @@ void SysopShell(Session& s) {
   Resume(s, was);
 }
 
-// Rows 1 to 23 of a saved screen, sent as runs of one colour each; the
-// texts go through the colour codes like any other text.
+// Rows 1 to 23 of a saved screen, sent as runs of one colour each, as
+// literal text: a "@" on the screen comes back as a "@".
 void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
   terminal::ClearScreen(s, 0);
   struct Colours {
@@ -134,7 +140,9 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
     terminal::UnpackAttr(fg, bg, static_cast<uint8_t>(cell >> 8));
     return Colours{fg & 15, bg, fg >= 16 ? 1 : 0};
   };
+  // Literal: the cells are what the screen showed, colour codes included.
   auto show = [&s](const std::string& text, const Colours& c, int newLine) {
+    s.LiteralText = 1;
     ShowText(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
   };
   std::string run;

@@ -178,6 +178,23 @@ TEST(Chat, CreditIsCountedAcrossMidnight) {
   EXPECT_EQ(rig.s.MinutesLeft, 60);
 }
 
+// A chat opened at a pause prompt: every chat line ends as typed, and the
+// prompt, once answered, still adds no line end of its own.
+TEST(Chat, AtAPausePromptLinesEndAsTyped) {
+  DoorRig rig;
+  rig.s.AnsiMode = 0;  // the plain prompt shows every line end the caller gets
+  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.line.TypeAt(rig.In(2), "one\r");
+  rig.line.TypeAt(rig.In(3), "two\r");
+  rig.keys.PressAt(rig.In(4), "\x1b");
+  rig.line.TypeAt(rig.In(5), "k");   // the pause after the chat
+  rig.line.TypeAt(rig.In(6), "\r");  // the interrupted prompt
+  EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
+  EXPECT_TRUE(rig.SentHas("one\r\ntwo\r\n"));
+  EXPECT_FALSE(rig.line.sent.ends_with("\r\n"));
+  EXPECT_EQ(rig.s.SkipInputNewline, 0);
+}
+
 TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   DoorRig rig;
   rig.s.DisplayOn = 0;
@@ -191,6 +208,20 @@ TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(rig.s.DisplayOn, 0);
   EXPECT_FALSE(rig.ScreenHas("Sysop CHAT"));
+}
+
+// What the screen showed comes back as it was: colour-code characters
+// on it are text, not codes, for the caller and on the local screen.
+TEST(ReplayScreen, ShowsColourCodesAsTheyStood) {
+  DoorRig rig;
+  const std::string shown = "@cyan@ ^red^ |x| {y{ }z} ~b~ `g` *% @";
+  terminal::SavedScreen saved;
+  saved.fill(0x0720);
+  for (size_t i = 0; i < shown.size(); ++i)
+    saved[i] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(shown[i]));
+  lintel::ReplayScreen(rig.s, saved);
+  EXPECT_NE(Visible(rig.line.sent).find(shown), std::string::npos);
+  EXPECT_EQ(rig.Row(1), shown);
 }
 
 // Rows 1 to 23 go to the caller row by row in runs of one colour; a
