@@ -63,6 +63,8 @@ class Editor {
   void Wrap();
   void Backspace();
   void Unwrap();
+  // A caller on the plain track: no cursor positions reach the terminal.
+  bool PlainCaller() const { return s_.LocalMode == 0 && s_.AnsiMode != -1; }
 
   Session& s_;
   int maxLength_, fg_, bg_, autoReturn_, echo_;
@@ -122,6 +124,9 @@ void Editor::Wrap() {
   wrappedLength_ += p;
   s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(s_.InputText.size()) +
                                       static_cast<int>(p));
+  // A plain terminal gets no position: backspaces take its cursor back
+  // over the word, so that the blanks erase it from the end of the row.
+  if (PlainCaller()) terminal::ComSendString(s_, std::string(tail.size(), '\b'));
   s_.LiteralText = 1;
   ShowText(s_, std::string(tail.size(), ' '),
            {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol});
@@ -132,7 +137,8 @@ void Editor::Wrap() {
 }
 
 void Editor::Backspace() {
-  if (!s_.InputText.empty()) {
+  const bool hadText = !s_.InputText.empty();
+  if (hadText) {
     if (s_.DisplayOn == -1) {
       terminal::LocalBackspace(s_, s_.CursorRow, s_.CursorCol);
     } else if (s_.CursorCol > 1) {
@@ -146,7 +152,14 @@ void Editor::Backspace() {
     terminal::LocalLocate(s_, s_.CursorRow, s_.CursorCol);
     s_.dev.screen->ShowCursor(true);
   }
-  if (s_.InputText.empty() && !wrapped_.empty()) Unwrap();
+  if (!s_.InputText.empty() || wrapped_.empty()) return;
+  // A plain terminal cannot go back up a row, so the rows above stay as
+  // they are shown: a backspace at the start of the row only rings.
+  if (!PlainCaller()) {
+    Unwrap();
+  } else if (!hadText) {
+    ShowText(s_, "", {.beep = 1, .newLine = 0});
+  }
 }
 
 // The last wrapped line comes back to be edited, the cursor at its end.

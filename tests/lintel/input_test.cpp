@@ -138,6 +138,36 @@ TEST(GetInput, BackspaceAcrossTheWrapErasesBothScreens) {
   EXPECT_EQ(Count(rig.line.sent, "\b \b"), 20);
 }
 
+// A plain terminal gets no positions: what it shows must still be the text
+// that will be stored, the same rows as on the sysop's screen. Backspaces
+// go back to the start of the row and no further (the row above is kept).
+TEST(GetInput, PlainCallersScreenShowsTheStoredText) {
+  const std::string text = Words(15);
+  struct Case {
+    std::string typed, answer;
+  } cases[] = {
+      {text + "end\r", text + "end"},
+      {text + std::string(5, '\b') + "ab\r", text.substr(0, 85) + "ab"},
+      {text + std::string(20, '\x7f') + "XY\r", text.substr(0, 78) + "XY"},
+  };
+  for (const Case& c : cases) {
+    DoorRig rig;
+    rig.s.AnsiMode = 0;
+    rig.line.Type(c.typed);
+    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+    EXPECT_EQ(rig.s.InputText, c.answer);
+    platform::Screen caller;  // the caller's terminal
+    caller.Write(rig.line.sent);
+    auto row = [&caller](int r) {
+      std::string t = caller.RowText(r);
+      return t.substr(0, t.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(1), rig.Row(9)) << c.typed;
+    EXPECT_EQ(row(2), rig.Row(10)) << c.typed;
+    EXPECT_EQ(rig.Row(9) + " " + rig.Row(10), ":" + c.answer) << c.typed;
+  }
+}
+
 TEST(GetInput, OneLongWordStaysOnItsLine) {
   DoorRig rig;
   rig.line.Type(std::string(85, 'w') + "\r");
