@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "doubles.h"
-#include "lintel/session.h"
 #include "platform/clock.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "session/session.h"
 #include "terminal/display.h"
 
 namespace {
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StillClock clock;
   SinkLine line;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.GraphicsMode = (flags & 1) ? -1 : 0;
   s.AnsiMode = (flags & 2) ? -1 : 0;

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepClock clock;
   QuietLine line;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.CommandLine = commandLine;
   s.ProductName = "Wall Scrawls";
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // TRIBBS.SYS (type 10) brings a sysop name of its own.
     if (s.ConfigOpen && s.DropFileType != 10)
       Check(s.SysopName == s.SysopFirstName + " " + s.SysopLastName);
-    if (s.LocalMode == 0) Check(line.IsOpen() && s.CarrierEventArmed);
+    if (s.LocalMode == 0) Check(line.IsOpen() && s.CarrierLoss.Armed());
   } catch (const platform::ProgramEnd&) {
   }
   std::filesystem::remove("LINTEL.ERR");

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "lintel/session.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "session/session.h"
 
 namespace fuzzing {
 
@@ -72,7 +72,7 @@ class QuietLine : public platform::Line {
 
 // Wires a session to the doubles: the local screen with its usual region,
 // and the text constants that start-up would set.
-inline void Wire(lintel::Session& s, platform::Clock& clock, platform::Line* line,
+inline void Wire(session::Session& s, platform::Clock& clock, platform::Line* line,
                  platform::Screen& screen, platform::Keyboard* keys = nullptr) {
   screen.SetRegion(1, 23);
   s.dev.clock = &clock;

@@ -28,7 +28,7 @@ void EnterScratch() { fuzzing::EnterScratchDir("dropfuzz"); }
 void RunKind(const std::string& input, const char* path) {
   StepClock clock;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   fuzzing::Wire(s, clock, nullptr, screen);
   s.Config = platform::TextReader(input);
   s.ConfigOpen = true;

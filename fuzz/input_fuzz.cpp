@@ -78,7 +78,7 @@ class ScriptKeys : public platform::Keyboard {
   Script& sc_;
 };
 
-void CheckAnswer(const lintel::Session& s, int maxLength) {
+void CheckAnswer(const session::Session& s, int maxLength) {
   const std::string& a = s.InputText;
   if (a == "-1" || a == s.EscChar) return;
   for (char c : a)
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptLine line(sc);
   ScriptKeys keys(sc);
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   fuzzing::Wire(s, clock, &line, screen, &keys);
   s.ProductName = "Wall Scrawls";
   s.BaudRate = "19200";

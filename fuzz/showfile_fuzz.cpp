@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JumpClock clock;
   EnterLine line;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.TimeLeft = 999;
   s.MinutesLeft = 999;

@@ -9,6 +9,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/tools/setup.sh"
 
+echo "== layers (no include points up)"
+"$top/tools/check_layers.sh"
+
 echo "== format"
 git -C "$top" ls-files -z '*.cpp' '*.h' | (cd "$top" && xargs -0 clang-format --dry-run -Werror)
 

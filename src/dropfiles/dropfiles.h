@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace dropfiles {
 
-using lintel::Session;
+using session::Session;
 
 // Selects the kind by the end of DropFilePath and runs its reader.
 void GetSys(Session& s);

@@ -66,7 +66,11 @@ void ExitDoor(Session& s, const std::string& how) {
     terminal::LocalPrint(s, "", true);
     terminal::LocalPrint(s, "Returning you to DOS", true);
   } else {
+    // A carrier loss during the farewell stops it: CarrierLost ends the
+    // door afresh, without texts. After it nothing goes to the caller, so
+    // the event is disarmed and the write-back runs once.
     if (UpperCase(how) == "Y") Farewell(s);
+    s.CarrierLoss.Disarm();
     if (!dropfiles::PutSys(s)) WriteBackError(s);
   }
   // The port goes back as the host left it; the line is never dropped.

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace lintel {
+
+using session::Session;
 
 // Start-up: OS check, command line (s.CommandLine), configuration file,
 // drop file, local screen, serial port. Ends the program on failure.

@@ -118,8 +118,7 @@ void ReadSettings(Session& s) {
 // Takes over the port the host left open and arms the carrier-loss event.
 void OpenPort(Session& s) {
   terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
-  s.CarrierHandler = [](Session& x) { CarrierLost(x); };
-  s.CarrierEventArmed = true;
+  s.CarrierLoss.Install([](Session& x) { CarrierLost(x); });
 }
 
 }  // namespace

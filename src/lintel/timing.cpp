@@ -29,7 +29,7 @@ bool InReopenWindow(int32_t idle) {
 // Closes and opens the port again, as start-up opened it; a port that
 // cannot be opened or has no carrier afterwards is a lost carrier.
 void ReopenPort(Session& s) {
-  s.CarrierEventArmed = false;
+  s.CarrierLoss.Disarm();
   terminal::ComClose(s);
   terminal::Delay(s, 2);
   bool open = true;
@@ -39,7 +39,7 @@ void ReopenPort(Session& s) {
     open = false;
   }
   if (open && terminal::ComCarrierLost(s) == 0) {
-    s.CarrierEventArmed = true;
+    s.CarrierLoss.Arm();
     s.LocalMode = 0;
     return;
   }
@@ -71,7 +71,7 @@ void CheckTime(Session& s, int32_t& keyTime) {
 // The line is gone: a note on the local screen, then the write-back
 // without farewell texts.
 void CarrierLost(Session& s) {
-  s.CarrierEventArmed = false;
+  s.CarrierLoss.Disarm();
   if (s.DisplayOn == -1) {
     terminal::ClearScreen(s, 0);
     terminal::LocalColor(s, 12, 0);

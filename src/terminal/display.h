@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 // The two halves of an ANSI colour sequence for a PC colour pair.
 void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::string& bgPart);

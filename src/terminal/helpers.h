@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 // The clock as "HH:MM:SS" and the date as "MM-DD-YYYY".
 std::string ClockText(Session& s);

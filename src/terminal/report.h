@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 // The message of an error code ("File not found" for 53, "Undefined error"
 // for codes not in the table).

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 // Clears both screens in a background colour (folded in place: 8..15 to
 // 0..7 and so on), homes the cursor and redraws the status lines.

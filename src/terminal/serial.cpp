@@ -58,16 +58,12 @@ int ComCarrierLost(Session& s) {
   return line && line->CarrierLost() ? 1 : 0;
 }
 
-// The event is disarmed before the handler runs, so a handler that sends
-// again on the dead line cannot come back here. Raised while disarmed, the
-// event has no effect.
+// Raised while disarmed, the event has no effect.
 void ServiceCarrierEvent(Session& s) {
   platform::Line* line = s.dev.line;
   if (!line || !line->carrierEvent) return;
   line->carrierEvent = false;
-  if (!s.CarrierEventArmed) return;
-  s.CarrierEventArmed = false;
-  if (s.CarrierHandler) s.CarrierHandler(s);
+  s.CarrierLoss.Fire(s);
 }
 
 }  // namespace terminal

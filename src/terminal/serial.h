@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake);
 void ComClose(Session& s);
@@ -19,7 +19,7 @@ int ComReadChar(Session& s);   // the byte, 0 when none
 void ComSendString(Session& s, std::string_view bytes);
 int ComCarrierLost(Session& s);  // 1 when the carrier is gone
 
-// Runs the carrier-loss handler when the event was raised and is armed.
+// Fires the session's carrier-loss event when the line raised it.
 void ServiceCarrierEvent(Session& s);
 
 }  // namespace terminal

@@ -2,11 +2,11 @@
 // never send anything to the caller.
 #pragma once
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace terminal {
 
-using lintel::Session;
+using session::Session;
 
 // Recomputes DoorMinutes, MinutesUsed and MinutesLeft, then draws the
 // status display when the local display is on.

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "lintel/session.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/serial_line.h"
 #include "platform/signals.h"
 #include "platform/sysop_tty.h"
+#include "session/session.h"
 #include "terminal/report.h"
 #include "wall/options.h"
 #include "wall/wall.h"
@@ -48,7 +48,7 @@ bool StdioIsTheLine() {
 
 // Runs the visit; a failure that escaped every trap still gets the error
 // report rather than a silent death.
-int RunVisit(lintel::Session& s) {
+int RunVisit(session::Session& s) {
   try {
     try {
       wall::RunDoor(s);
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::SysopTerminal> sysop;
   if (!StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
 
-  lintel::Session s;
+  session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
   s.dev.clock = &clock;
   s.dev.screen = &screen;

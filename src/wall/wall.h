@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/session.h"
+#include "session/session.h"
 
 namespace wall {
 
-using lintel::Session;
+using session::Session;
 using WallLines = std::array<std::string, 10>;
 
 // One whole visit, start to end; returns only by exception.

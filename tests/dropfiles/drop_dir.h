@@ -20,7 +20,7 @@
 class DropDir : public ::testing::Test {
  protected:
   fakes::Rig rig;
-  lintel::Session& s = rig.s;
+  session::Session& s = rig.s;
 
   void SetUp() override {
     Reset();
@@ -35,8 +35,8 @@ class DropDir : public ::testing::Test {
 
   // Every field back to its start value; the devices stay.
   void Reset() {
-    lintel::Devices dev = s.dev;
-    s = lintel::Session{};
+    session::Devices dev = s.dev;
+    s = session::Session{};
     s.dev = dev;
   }
 

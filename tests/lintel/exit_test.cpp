@@ -61,6 +61,31 @@ TEST(ExitDoor, NoFarewellForN) {
   EXPECT_FALSE(rig.line.IsOpen());
 }
 
+// The hang-up during the farewell hands the ending to CarrierLost, whose
+// own ExitDoor must not be entered again through the event, even by a
+// handler that re-arms it and a line that keeps raising it.
+TEST(ExitDoor, CarrierLossDuringTheFarewellEndsTheDoorOnce) {
+  DoorRig rig;
+  DoorSys(rig);
+  int handled = 0;
+  rig.s.CarrierLoss.Install([&](session::Session& x) {
+    ++handled;
+    x.CarrierLoss.Arm();
+    lintel::CarrierLost(x);
+  });
+  rig.line.onSend = [&](std::string_view bytes) {
+    if (bytes.find("Thank you") != std::string_view::npos) rig.line.HangUpAt(rig.clock.Millis());
+  };
+  EXPECT_EQ(Exit(rig, "Y"), 0);
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(rig.s.CarrierLoss.Armed());
+  EXPECT_FALSE(rig.SentHas("Please wait"));
+  EXPECT_TRUE(rig.ScreenHas("Carrier lost ... Loading"));
+  EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
+  EXPECT_EQ(rig.line.closes, 1);
+  EXPECT_EQ(rig.s.LocalMode, 1);
+}
+
 TEST(ExitDoor, LocalCommandLineOnlyReturnsToDos) {
   DoorRig rig;
   DoorSys(rig);

@@ -91,7 +91,7 @@ struct StartRig : DoorRig {
   StartRig() {
     line.Close();
     line.closes = 0;
-    s = lintel::Session();  // a fresh session, devices kept
+    s = session::Session();  // a fresh session, devices kept
     s.dev.clock = &clock;
     s.dev.line = &line;
     s.dev.keyboard = &keys;
@@ -126,7 +126,7 @@ TEST(StartDoor, LocalTestSession) {
   EXPECT_EQ(rig.s.EscChar, "\x1b");
   EXPECT_EQ(rig.line.opens, 1);  // the rig's own open only
   EXPECT_FALSE(rig.line.IsOpen());
-  EXPECT_FALSE(rig.s.CarrierEventArmed);
+  EXPECT_FALSE(rig.s.CarrierLoss.Armed());
   EXPECT_TRUE(rig.line.sent.empty());
   EXPECT_NE(rig.Row(24).find("SysOp"), std::string::npos);
 }
@@ -153,7 +153,7 @@ TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
   EXPECT_TRUE(rig.s.ConfigOpen);
   EXPECT_EQ(rig.line.opens, 2);
   EXPECT_TRUE(rig.line.IsOpen());
-  EXPECT_TRUE(rig.s.CarrierEventArmed);
+  EXPECT_TRUE(rig.s.CarrierLoss.Armed());
   EXPECT_TRUE(rig.line.sent.empty());  // nothing before the port was open
   // A hang-up noticed by a send ends the door through the armed handler.
   rig.line.HangUpAt(rig.clock.Millis());

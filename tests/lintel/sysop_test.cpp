@@ -24,11 +24,11 @@ int PressThenEnter(DoorRig& rig, const std::vector<int>& scans) {
 TEST(SysopKeys, SwitchesToggleAndShowTheLegend) {
   struct Case {
     int scan;
-    int16_t lintel::Session::*flag;
+    int16_t session::Session::*flag;
     const char* legend;
-  } cases[] = {{fakes::kF3, &lintel::Session::PrinterOn, "F3=Print["},
-               {fakes::kF4, &lintel::Session::PageBell, "F4=Page["},
-               {fakes::kF7, &lintel::Session::CallerAlarm, "F7=Alarm["}};
+  } cases[] = {{fakes::kF3, &session::Session::PrinterOn, "F3=Print["},
+               {fakes::kF4, &session::Session::PageBell, "F4=Page["},
+               {fakes::kF7, &session::Session::CallerAlarm, "F7=Alarm["}};
   for (const Case& c : cases) {
     DoorRig rig;
     EXPECT_EQ(PressThenEnter(rig, {c.scan}), -1);

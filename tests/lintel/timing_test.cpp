@@ -123,8 +123,7 @@ void ArmCarrier(DoorRig& rig) {
   rig.s.DropFileType = 3;
   rig.s.DropFilePath = "DOOR.SYS";
   rig.s.ComPortText = "COM1:";
-  rig.s.CarrierHandler = [](lintel::Session& x) { lintel::CarrierLost(x); };
-  rig.s.CarrierEventArmed = true;
+  rig.s.CarrierLoss.Install([](session::Session& x) { lintel::CarrierLost(x); });
 }
 
 void ExpectCarrierLostExit(DoorRig& rig) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "lintel/session.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
+#include "session/session.h"
 
 namespace fakes {
 
@@ -139,7 +139,7 @@ struct Rig {
   FakeKeyboard keys{clock};
   FakeShell shell;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   Rig();
   // Runs fn and returns the exit status when it ends the program, or -1
   // when fn returned normally.

@@ -56,7 +56,7 @@ TEST(ErrorMessage, KnownAndUnknownCodes) {
 
 TEST(ErrorLogLine, IntegersCarryASignPositionAndATrailingBlank) {
   fakes::FakeClock clock({2025, 3, 3, 14, 3, 22});
-  lintel::Session s;
+  session::Session s;
   s.dev.clock = &clock;
   EXPECT_EQ(terminal::ErrorLogLine(s, 53, 20),
             "Lintel: ERROR #  53  in Line 20  ON 03-03-2025 AT 14:03:22");

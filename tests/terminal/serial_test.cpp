@@ -14,12 +14,11 @@ struct CarrierTest : ::testing::Test {
   fakes::Rig rig;
   int handled = 0;
   void SetUp() override {
-    rig.s.CarrierEventArmed = true;
     // Like CarrierLost: it talks to the dead line again on its way out.
-    rig.s.CarrierHandler = [this](lintel::Session& s) {
+    rig.s.CarrierLoss.Install([this](session::Session& s) {
       ++handled;
       ComSendString(s, "goodbye");
-    };
+    });
     rig.line.HangUpAt(1000);
     rig.clock.Advance(1000);
   }
@@ -28,7 +27,7 @@ struct CarrierTest : ::testing::Test {
 TEST_F(CarrierTest, ASendOnADeadLineRunsTheHandlerOnce) {
   ComSendString(rig.s, "hello");
   EXPECT_EQ(handled, 1);
-  EXPECT_FALSE(rig.s.CarrierEventArmed);
+  EXPECT_FALSE(rig.s.CarrierLoss.Armed());
   EXPECT_FALSE(rig.line.carrierEvent);
   ComSendString(rig.s, "again");
   EXPECT_EQ(handled, 1);
@@ -42,11 +41,11 @@ TEST_F(CarrierTest, CharReadyNoticesTheLossToo) {
 }
 
 TEST_F(CarrierTest, AnEventRaisedWhileDisarmedHasNoEffect) {
-  rig.s.CarrierEventArmed = false;
+  rig.s.CarrierLoss.Disarm();
   ComSendString(rig.s, "hello");
   EXPECT_EQ(handled, 0);
   EXPECT_FALSE(rig.line.carrierEvent);
-  rig.s.CarrierEventArmed = true;  // armed again, e.g. after a re-open
+  rig.s.CarrierLoss.Arm();  // armed again, e.g. after a re-open
   ServiceCarrierEvent(rig.s);
   EXPECT_EQ(handled, 0);
 }

@@ -26,7 +26,7 @@ std::string Row(const std::vector<std::pair<int, std::string>>& parts) {
 // 10:00.
 struct StatusTest : ::testing::Test {
   fakes::Rig rig;
-  lintel::Session& s = rig.s;
+  session::Session& s = rig.s;
   void SetUp() override {
     s.DropFileType = 1;
     s.NodeNumber = 7;

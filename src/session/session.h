@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "session/carrier_event.h"
 
 namespace platform {
 class Line;
@@ -20,7 +20,7 @@ class Display;
 class Shell;
 }  // namespace platform
 
-namespace lintel {
+namespace session {
 
 // The machine the session runs on. Tests plug in doubles; main wires the
 // Linux implementations. Any pointer except screen and clock may be null.
@@ -124,10 +124,9 @@ struct Session {
   bool ConfigOpen = false;
   platform::TextReader Config;
 
-  // Carrier-loss event: armed by StartDoor once the port is open. The line
-  // raises it; the session services it after the call that noticed it.
-  bool CarrierEventArmed = false;
-  std::function<void(Session&)> CarrierHandler;
+  // Carrier-loss event: installed and armed by StartDoor once the port is
+  // open, fired by the serial operations after the call that noticed it.
+  CarrierEvent CarrierLoss;
 };
 
-}  // namespace lintel
+}  // namespace session
