@@ -25,7 +25,7 @@ using StillClock = fuzzing::StepClock;
 // A caller's line that takes everything.
 class SinkLine : public fuzzing::QuietLine {
  public:
-  SinkLine() { Open(1, 0, 3); }
+  SinkLine() { Open(); }
 };
 
 bool IsSubsequence(std::string_view part, std::string_view whole) {

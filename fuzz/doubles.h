@@ -55,7 +55,7 @@ class StepClock : public platform::Clock {
 // receive side for scripted callers.
 class QuietLine : public platform::Line {
  public:
-  bool Open(int, int, int) override { return open_ = true; }
+  bool Open() override { return open_ = true; }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
   void Flush() override {}
@@ -63,6 +63,7 @@ class QuietLine : public platform::Line {
   int ReadChar() override { return 0; }
   void Send(std::string_view bytes) override { sent += bytes.size(); }
   bool CarrierLost() override { return false; }
+  platform::LineKind Kind() const override { return platform::LineKind::kStdio; }
 
   size_t sent = 0;
 

@@ -52,7 +52,7 @@ class JumpClock : public fuzzing::StepClock {
 
 class ScriptLine : public fuzzing::QuietLine {
  public:
-  explicit ScriptLine(Script& sc) : sc_(sc) { Open(1, 0, 3); }
+  explicit ScriptLine(Script& sc) : sc_(sc) { Open(); }
   bool CharReady() override { return sc_.CallerNext(); }
   int ReadChar() override { return CharReady() ? sc_.data[sc_.pos++] : 0; }
 

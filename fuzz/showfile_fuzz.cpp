@@ -28,7 +28,7 @@ using JumpClock = fuzzing::StepClock;
 // A caller who always has ENTER waiting.
 class EnterLine : public fuzzing::QuietLine {
  public:
-  EnterLine() { Open(1, 0, 3); }
+  EnterLine() { Open(); }
   bool CharReady() override { return true; }
   int ReadChar() override { return '\r'; }
   void Send(std::string_view bytes) override { text.append(bytes); }

@@ -1,5 +1,6 @@
 // The watchdogs of the waiting loop: keyboard time-out, time limit and the
-// port re-open of an idle line; and the end of a visit whose carrier went.
+// port re-open of an idle serial line; and the end of a visit whose carrier
+// went.
 #include <string>
 
 #include "lintel/lintel.h"
@@ -65,7 +66,8 @@ void CheckTime(Session& s, int32_t& keyTime) {
     ExitDoor(s, "Y");
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
-  if (InReopenWindow(idle) && (s.LocalMode == 0 || s.BaudRate != "LOCAL")) ReopenPort(s);
+  bool remote = s.LocalMode == 0 || s.BaudRate != "LOCAL";
+  if (InReopenWindow(idle) && remote && terminal::ComSurvivesReopen(s)) ReopenPort(s);
 }
 
 // The line is gone: a note on the local screen, then the write-back

@@ -1,18 +1,27 @@
-// The caller's line: a serial device, a pseudo-terminal or standard I/O.
+// The caller's line, whatever carries it. Each transport is one
+// implementation (a terminal device or standard I/O today); the factory in
+// line_factory.h builds the right one from what start-up learnt.
 #pragma once
 
 #include <string_view>
 
 namespace platform {
 
+// What carries the caller's bytes.
+enum class LineKind {
+  kSerialDevice,    // a serial port with modem lines: DCD tells the carrier
+  kPseudoTerminal,  // a terminal device without modem lines
+  kStdio,           // the door's own standard input and output
+};
+
 class Line {
  public:
   virtual ~Line() = default;
-  // Takes over port 1..4 as the host left it: raw mode, speed and framing
-  // kept, flow control per handshake (3 = XON/XOFF and RTS/CTS), DTR and
-  // RTS raised, hang-up on close turned off. False when it cannot open.
-  virtual bool Open(int port, int irq, int handshake) = 0;
-  // Restores the settings saved at Open without dropping the line.
+  // Takes over the line as the host left it: raw mode, speed and framing
+  // kept, flow control as the line was built for, modem lines raised where
+  // there are any. False when it cannot.
+  virtual bool Open() = 0;
+  // Gives the line back as Open found it, without dropping the caller.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual void Flush() = 0;      // drops every received byte
@@ -23,9 +32,16 @@ class Line {
   virtual void Send(std::string_view bytes) = 0;
   virtual bool CarrierLost() = 0;        // DCD off, or the line hung up
   virtual int Fd() const { return -1; }  // readable when bytes arrive
+  // The transport; known once the line has been open.
+  virtual LineKind Kind() const = 0;
 
   // The carrier-loss event, raised by Send and CharReady.
   bool carrierEvent = false;
 };
+
+// Whether closing the line and opening it again keeps the caller. Only a
+// serial port does: its modem holds the call while the port is closed. On
+// any other line the close would hang the caller up.
+inline bool SurvivesReopen(LineKind kind) { return kind == LineKind::kSerialDevice; }
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/signals.h"
@@ -47,40 +46,50 @@ int MakeNonBlocking(int fd) {
 
 }  // namespace
 
-std::string LineDeviceFor(int port) {
-  if (port < 1 || port > 4) return {};
-  std::string var = "LINTEL_COM" + std::to_string(port);
-  const char* value = std::getenv(var.c_str());
-  if (value && *value) return value;
-  return "/dev/ttyS" + std::to_string(port - 1);
+std::unique_ptr<TtyLine> TtyLine::OverDevice(std::string path, int handshake) {
+  // Taken for a pseudo-terminal until the open finds modem lines.
+  return std::unique_ptr<TtyLine>(
+      new TtyLine(std::move(path), handshake, LineKind::kPseudoTerminal));
 }
 
-bool TtyLine::Open(int port, int /*irq: the kernel's driver owns it*/, int handshake) {
-  Close();
-  std::string device = LineDeviceFor(port);
-  if (device.empty()) return false;
-  if (device == "stdio") {
-    readFlags_ = MakeNonBlocking(0);
-    writeFlags_ = MakeNonBlocking(1);
-    if (readFlags_ < 0 || writeFlags_ < 0) {
-      if (writeFlags_ >= 0) fcntl(1, F_SETFL, writeFlags_);
-      if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
-      return false;
-    }
-    readFd_ = 0;
-    writeFd_ = 1;
-    owned_ = false;
-  } else {
-    int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    readFd_ = writeFd_ = fd;
-    owned_ = true;
+std::unique_ptr<TtyLine> TtyLine::OverStdio(int handshake) {
+  return std::unique_ptr<TtyLine>(new TtyLine({}, handshake, LineKind::kStdio));
+}
+
+bool TtyLine::OpenStdio() {
+  readFlags_ = MakeNonBlocking(0);
+  writeFlags_ = MakeNonBlocking(1);
+  if (readFlags_ < 0 || writeFlags_ < 0) {
+    if (writeFlags_ >= 0) fcntl(1, F_SETFL, writeFlags_);
+    if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
+    return false;
   }
+  readFd_ = 0;
+  writeFd_ = 1;
+  owned_ = false;
+  return true;
+}
+
+bool TtyLine::OpenDevice() {
+  int fd = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  readFd_ = writeFd_ = fd;
+  owned_ = true;
+  return true;
+}
+
+bool TtyLine::Open() {
+  Close();
+  if (!(kind_ == LineKind::kStdio ? OpenStdio() : OpenDevice())) return false;
   saved_.clear();
   // Pipes and sockets as standard I/O have no terminal settings to take.
-  bool ok = !isatty(readFd_) || TakeOver(readFd_, handshake);
+  bool ok = !isatty(readFd_) || TakeOver(readFd_);
   if (ok && writeFd_ != readFd_ && isatty(writeFd_) && !SameFile(readFd_, writeFd_)) {
-    ok = TakeOver(writeFd_, handshake);
+    ok = TakeOver(writeFd_);
+  }
+  if (ok && owned_) {
+    bool modem = !saved_.empty() && saved_.front().haveModem;
+    kind_ = modem ? LineKind::kSerialDevice : LineKind::kPseudoTerminal;
   }
   open_ = true;
   eof_ = broken_ = false;
@@ -93,7 +102,7 @@ bool TtyLine::Open(int port, int /*irq: the kernel's driver owns it*/, int hands
 
 // Saves a terminal's settings, then sets raw mode, flow control, no
 // hang-up on close, and raises DTR and RTS.
-bool TtyLine::TakeOver(int fd, int handshake) {
+bool TtyLine::TakeOver(int fd) {
   Saved s{fd, {}, 0, false};
   if (tcgetattr(fd, &s.tio) != 0) return false;
   // Pseudo-terminals have no modem lines (ENOTTY/EINVAL); then only a
@@ -104,14 +113,14 @@ bool TtyLine::TakeOver(int fd, int handshake) {
   termios t = s.tio;
   MakeRaw(t);
   t.c_cflag &= ~HUPCL;
-  if (handshake & 1) {
+  if (handshake_ & 1) {
     // The kernel acts on XON/XOFF from the caller and never passes them on.
     t.c_iflag |= IXON | IXOFF;
     t.c_cc[VSTART] = 0x11;
     t.c_cc[VSTOP] = 0x13;
   }
   termios plain = t;
-  if (handshake & 2) t.c_cflag |= CRTSCTS;
+  if (handshake_ & 2) t.c_cflag |= CRTSCTS;
   if (tcsetattr(fd, TCSANOW, &t) != 0 && tcsetattr(fd, TCSANOW, &plain) != 0) {
     return false;
   }

@@ -1,10 +1,11 @@
-// The caller's line on Linux: a serial device, a pseudo-terminal, or the
-// door's own standard input and output.
+// The caller's line over a Linux terminal: a serial device, a
+// pseudo-terminal, or the door's own standard input and output.
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,20 +14,16 @@
 
 namespace platform {
 
-// The device of port 1..4: the value of LINTEL_COMn when set, else
-// /dev/ttyS{n-1}. "stdio" stands for the door's standard input and output.
-// Empty for a port outside 1..4.
-std::string LineDeviceFor(int port);
-
 class TtyLine : public Line {
  public:
-  TtyLine() = default;
+  // Handshake bit 0 turns on XON/XOFF, bit 1 RTS/CTS (3 = both).
+  static std::unique_ptr<TtyLine> OverDevice(std::string path, int handshake);
+  static std::unique_ptr<TtyLine> OverStdio(int handshake);
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;
   ~TtyLine() override { Close(); }
 
-  // Handshake bit 0 turns on XON/XOFF, bit 1 RTS/CTS (3 = both).
-  bool Open(int port, int irq, int handshake) override;
+  bool Open() override;
   void Close() override;
   bool IsOpen() const override { return open_; }
   void Flush() override;
@@ -35,9 +32,9 @@ class TtyLine : public Line {
   void Send(std::string_view bytes) override;
   bool CarrierLost() override;
   int Fd() const override { return readFd_; }
+  // A device is a serial port when it reports modem lines.
+  LineKind Kind() const override { return kind_; }
 
-  // True when the line is the door's standard input and output.
-  bool IsStdio() const { return open_ && !owned_; }
   // How long output may stay held back with the carrier present before the
   // line counts as lost (60 s; tests shorten it).
   void SetStallLimit(int64_t ms) { stallLimitMs_ = ms; }
@@ -51,7 +48,11 @@ class TtyLine : public Line {
     bool haveModem;  // the device reports modem lines (a real serial port)
   };
 
-  bool TakeOver(int fd, int handshake);
+  TtyLine(std::string device, int handshake, LineKind kind)
+      : device_(std::move(device)), handshake_(handshake), kind_(kind) {}
+  bool OpenStdio();
+  bool OpenDevice();
+  bool TakeOver(int fd);
   void Restore(const Saved& saved);
   bool Lost();
   bool KnownLost();
@@ -59,6 +60,9 @@ class TtyLine : public Line {
   bool DcdOff();
   void Fill();
 
+  std::string device_;  // the path; empty for standard I/O
+  int handshake_;
+  LineKind kind_;
   bool open_ = false;
   bool owned_ = false;  // we opened the fd and close it
   int readFd_ = -1;

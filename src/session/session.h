@@ -13,6 +13,7 @@
 
 namespace platform {
 class Line;
+class LineFactory;
 class Keyboard;
 class Clock;
 class Screen;
@@ -25,7 +26,8 @@ namespace session {
 // The machine the session runs on. Tests plug in doubles; main wires the
 // Linux implementations. Any pointer except screen and clock may be null.
 struct Devices {
-  platform::Line* line = nullptr;          // the caller's line (COMn)
+  platform::LineFactory* lines = nullptr;  // builds the line at start-up
+  platform::Line* line = nullptr;          // the caller's line, once built
   platform::Keyboard* keyboard = nullptr;  // the sysop's keyboard
   platform::Clock* clock = nullptr;        // time of day, ticks, waiting
   platform::Screen* screen = nullptr;      // the 80x25 local screen model

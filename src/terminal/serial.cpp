@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/line.h"
+#include "platform/line_factory.h"
 
 namespace terminal {
 namespace {
@@ -15,14 +16,21 @@ platform::Line* OpenLine(Session& s) {
 
 }  // namespace
 
-// Speed 0 keeps the speed and framing the host set, so data bits, parity
-// and speed are not applied; the line takes over the port as it is.
+// The first open builds the line for the port the drop file named; a
+// re-open takes the same line again. Speed 0 keeps the speed and framing
+// the host set, so data bits, parity and speed are not applied, and the
+// kernel's driver owns the interrupt.
 void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake) {
+  (void)irq;
   (void)dataBits;
   (void)parity;
   (void)speed;
-  if (!s.dev.line || !s.dev.line->Open(port, irq, handshake))
-    throw platform::RunError(68, 0, "Device unavailable");
+  if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build({port, handshake});
+  if (!s.dev.line || !s.dev.line->Open()) throw platform::RunError(68, 0, "Device unavailable");
+}
+
+bool ComSurvivesReopen(Session& s) {
+  return !s.dev.line || platform::SurvivesReopen(s.dev.line->Kind());
 }
 
 void ComClose(Session& s) {

@@ -11,6 +11,9 @@ namespace terminal {
 using session::Session;
 
 void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake);
+// True unless the line is one that a close would hang up (anything but a
+// serial port); a line not built yet is opened as start-up opens it.
+bool ComSurvivesReopen(Session& s);
 void ComClose(Session& s);
 void ComFlush(Session& s);
 int ComCharReady(Session& s);  // 1 when a byte waits

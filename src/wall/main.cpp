@@ -15,8 +15,8 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/line_factory.h"
 #include "platform/screen.h"
-#include "platform/serial_line.h"
 #include "platform/signals.h"
 #include "platform/sysop_tty.h"
 #include "session/session.h"
@@ -34,16 +34,6 @@ std::string JoinArguments(int argc, char** argv) {
     line += argv[i];
   }
   return line;
-}
-
-// Standard I/O carries the caller when any port is mapped to it; then it
-// cannot also be the sysop's terminal.
-bool StdioIsTheLine() {
-  for (int n = 1; n <= 4; ++n) {
-    const char* v = std::getenv(("LINTEL_COM" + std::to_string(n)).c_str());
-    if (v && std::string(v) == "stdio") return true;
-  }
-  return false;
 }
 
 // Runs the visit; a failure that escaped every trap still gets the error
@@ -84,21 +74,26 @@ int main(int argc, char** argv) {
           wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
     return *status;
 
+  if (std::string wrong = platform::LineSettingsError(); !wrong.empty()) {
+    std::fprintf(stderr, "scrawl: %s\n", wrong.c_str());
+    return 1;
+  }
   platform::InstallSignalHandlers();
   std::atexit(platform::SysopTerminal::RestoreAll);
   RestoreOnCrash();
 
   platform::SystemClock clock;
   platform::Screen screen;
-  platform::TtyLine line;
+  // The line itself is built by start-up, once the drop file has named it.
+  platform::SystemLineFactory lines;
   std::unique_ptr<platform::SysopTerminal> sysop;
-  if (!StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
+  if (!platform::StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
 
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
   s.dev.clock = &clock;
   s.dev.screen = &screen;
-  s.dev.line = &line;
+  s.dev.lines = &lines;
   if (sysop) {
     s.dev.keyboard = sysop.get();
     s.dev.display = &sysop->display();
@@ -113,7 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scrawl: %s\n", e.what());
     return 1;
   }
-  line.Close();
+  if (s.dev.line) s.dev.line->Close();
   if (sysop) sysop->Restore();
   return status;
 }

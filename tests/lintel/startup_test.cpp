@@ -161,6 +161,59 @@ TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
   EXPECT_FALSE(rig.line.IsOpen());
 }
 
+// The line is built once the drop file has named the port, and only then:
+// a failed read or a local session builds none.
+TEST(StartDoor, TheLineIsBuiltFromThePortTheDropFileNames) {
+  struct Case {
+    const char* port;  // DOOR.SYS line 1; nullptr: no drop file
+    int built;         // the port asked for; 0: none asked
+  } cases[] = {{"COM2:", 2}, {"COM0:", 0}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    StartRig rig;
+    fakes::FakeLineFactory lines;
+    lines.line = &rig.line;
+    rig.s.dev.line = nullptr;
+    rig.s.dev.lines = &lines;
+    ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    if (c.port) {
+      std::string door =
+          std::string(c.port) + "\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\n";
+      door += "PAT CALLER\r\n";
+      for (int n = 11; n <= 18; ++n) door += "x\r\n";
+      ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
+    }
+    int status = rig.Start("SCRAWL.CFG");
+    EXPECT_EQ(status, c.port ? -1 : 1) << c.built;
+    if (c.built == 0) {
+      EXPECT_TRUE(lines.asked.empty()) << c.built;
+      EXPECT_EQ(rig.s.dev.line, nullptr);
+      continue;
+    }
+    ASSERT_EQ(lines.asked.size(), 1u);
+    EXPECT_EQ(lines.asked[0].comPort, c.built);
+    EXPECT_EQ(lines.asked[0].handshake, 3);
+    EXPECT_EQ(rig.s.dev.line, &rig.line);
+    EXPECT_TRUE(rig.line.IsOpen());
+  }
+}
+
+// A port that leads nowhere is the device-unavailable error at the port's
+// step of start-up.
+TEST(StartDoor, APortWithNoLineIsDeviceUnavailable) {
+  StartRig rig;
+  fakes::FakeLineFactory lines;  // builds nothing
+  rig.s.dev.line = nullptr;
+  rig.s.dev.lines = &lines;
+  ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+  std::string door = "COM3:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
+  for (int n = 11; n <= 18; ++n) door += "x\r\n";
+  ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
+  EXPECT_EQ(rig.Start("SCRAWL.CFG"), 1);
+  EXPECT_EQ(lines.asked.size(), 1u);
+  std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_EQ(log.find("Lintel: ERROR #  68  in Line 1011 "), 0u) << log;
+}
+
 TEST(StartDoor, ConfigurationFailuresAreReported) {
   struct Case {
     const char* config;  // nullptr: no file

@@ -108,6 +108,33 @@ TEST(GetInput, TimeOutAcrossMidnight) {
   EXPECT_LT(rig.clock.Millis() - t0, 182500);
 }
 
+// Closing any line but a serial port would hang the caller up, so only a
+// serial port is re-opened while the caller idles.
+TEST(CheckTime, OnlyASerialPortIsReopened) {
+  struct Case {
+    platform::LineKind kind;
+    bool reopens;
+  } cases[] = {{platform::LineKind::kSerialDevice, true},
+               {platform::LineKind::kPseudoTerminal, false},
+               {platform::LineKind::kStdio, false}};
+  for (const Case& c : cases) {
+    DoorRig rig;
+    rig.line.kind = c.kind;
+    rig.line.TypeAt(rig.In(60), "\r");
+    EXPECT_EQ(rig.Input(10, 0, 0), -1);
+    int kind = static_cast<int>(c.kind);
+    EXPECT_EQ(rig.line.closes, rig.line.opens - 1) << kind;
+    if (c.reopens) {
+      EXPECT_GE(rig.line.closes, 2) << kind;  // two or three in the window
+      EXPECT_LE(rig.line.closes, 3) << kind;
+    } else {
+      EXPECT_EQ(rig.line.closes, 0) << kind;
+    }
+    EXPECT_TRUE(rig.line.IsOpen());
+    EXPECT_TRUE(rig.SentHas("\x1b[")) << kind;  // the caller was not dropped
+  }
+}
+
 TEST(CheckTime, LocalSessionNeverReopens) {
   DoorRig rig;
   rig.s.LocalMode = 1;

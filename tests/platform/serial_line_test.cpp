@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/line_factory.h"
 #include "platform/signals.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string ReadN(int fd, size_t n) {
 }
 
 // What the line delivers, up to n bytes, until it stays quiet for 100 ms.
-std::string Receive(platform::TtyLine& line, size_t n) {
+std::string Receive(platform::Line& line, size_t n) {
   std::string got;
   while (got.size() < n) {
     if (line.CharReady())
@@ -72,11 +73,10 @@ class PtyLineTest : public ::testing::Test {
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
     host_ = t;
     ASSERT_EQ(tcgetattr(slave_, &host_), 0);
-    setenv("LINTEL_COM1", ttyname(slave_), 1);
+    line_ = platform::TtyLine::OverDevice(ttyname(slave_), 3);
   }
   void TearDown() override {
-    line_.Close();
-    unsetenv("LINTEL_COM1");
+    line_->Close();
     if (master_ >= 0) close(master_);
     close(slave_);
   }
@@ -92,35 +92,77 @@ class PtyLineTest : public ::testing::Test {
 
   int master_ = -1, slave_ = -1;
   termios host_{};
-  platform::TtyLine line_;
+  std::unique_ptr<platform::TtyLine> line_;
 };
 
-TEST(LineDeviceTest, PortsMapToSerialDevicesUnlessTheEnvironmentNamesOne) {
-  for (const char* var : {"LINTEL_COM1", "LINTEL_COM2", "LINTEL_COM3", "LINTEL_COM4"}) {
-    unsetenv(var);
+// Resets LINTEL_COM1..4 to the given values (nullptr: unset) for a test.
+struct PortSettings {
+  explicit PortSettings(std::initializer_list<const char*> values) {
+    int n = 1;
+    for (const char* v : values) Set(n++, v);
+    for (; n <= 4; ++n) Set(n, nullptr);
   }
-  EXPECT_EQ(platform::LineDeviceFor(1), "/dev/ttyS0");
-  EXPECT_EQ(platform::LineDeviceFor(4), "/dev/ttyS3");
-  setenv("LINTEL_COM2", "stdio", 1);
-  EXPECT_EQ(platform::LineDeviceFor(2), "stdio");
-  setenv("LINTEL_COM3", "/nonexistent/tty", 1);
-  EXPECT_EQ(platform::LineDeviceFor(3), "/nonexistent/tty");
-  EXPECT_EQ(platform::LineDeviceFor(0), "");
-  EXPECT_EQ(platform::LineDeviceFor(5), "");
+  ~PortSettings() {
+    for (int n = 1; n <= 4; ++n) Set(n, nullptr);
+  }
+  static void Set(int n, const char* v) {
+    std::string var = "LINTEL_COM" + std::to_string(n);
+    if (v)
+      setenv(var.c_str(), v, 1);
+    else
+      unsetenv(var.c_str());
+  }
+};
 
-  platform::TtyLine line;
-  EXPECT_FALSE(line.Open(5, 0, 3));
-  EXPECT_FALSE(line.Open(3, 0, 3));
-  EXPECT_FALSE(line.IsOpen());
-  EXPECT_TRUE(line.CarrierLost());
-  unsetenv("LINTEL_COM2");
-  unsetenv("LINTEL_COM3");
+TEST(PortTargetTest, PortsMapToSerialDevicesUnlessTheEnvironmentNamesOne) {
+  using Kind = platform::PortTarget::Kind;
+  PortSettings env{nullptr, "stdio", "/nonexistent/tty", ""};
+  struct Case {
+    int port;
+    Kind kind;
+    const char* device;
+  } cases[] = {{1, Kind::kDevice, "/dev/ttyS0"},
+               {2, Kind::kStdio, ""},
+               {3, Kind::kDevice, "/nonexistent/tty"},
+               {4, Kind::kNone, ""},
+               {0, Kind::kNone, ""},
+               {5, Kind::kNone, ""}};
+  for (const Case& c : cases) {
+    platform::PortTarget t = platform::PortTargetFor(c.port);
+    EXPECT_EQ(t.kind, c.kind) << c.port;
+    EXPECT_EQ(t.device, c.device) << c.port;
+  }
+  EXPECT_TRUE(platform::StdioIsTheLine());
+
+  EXPECT_EQ(platform::MakeLine({5, 3}), nullptr);
+  EXPECT_EQ(platform::MakeLine({4, 3}), nullptr);
+  std::unique_ptr<platform::Line> line = platform::MakeLine({3, 3});
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->Open());
+  EXPECT_FALSE(line->IsOpen());
+  EXPECT_TRUE(line->CarrierLost());
+}
+
+// An empty setting is an error at start, named by its variable; an unset
+// one means the default device.
+TEST(PortTargetTest, AnEmptySettingIsAnError) {
+  {
+    PortSettings env{"/dev/ttyS0", nullptr, "", ""};
+    std::string error = platform::LineSettingsError();
+    EXPECT_EQ(error.find("LINTEL_COM1"), std::string::npos);
+    EXPECT_EQ(error.find("LINTEL_COM2"), std::string::npos);
+    EXPECT_NE(error.find("LINTEL_COM3 is set but empty"), std::string::npos) << error;
+    EXPECT_NE(error.find("LINTEL_COM4 is set but empty"), std::string::npos) << error;
+    EXPECT_FALSE(platform::StdioIsTheLine());
+  }
+  PortSettings env{nullptr, "stdio"};
+  EXPECT_EQ(platform::LineSettingsError(), "");
 }
 
 TEST_F(PtyLineTest, TakesRawModeKeepingFramingAndGivesItBack) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
-  EXPECT_TRUE(line_.IsOpen());
-  EXPECT_FALSE(line_.IsStdio());
+  ASSERT_TRUE(line_->Open());
+  EXPECT_TRUE(line_->IsOpen());
+  EXPECT_EQ(line_->Kind(), platform::LineKind::kPseudoTerminal);
   termios t = Now();
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_iflag & (ICRNL | ISTRIP | INLCR | IGNCR), 0u);
@@ -131,8 +173,8 @@ TEST_F(PtyLineTest, TakesRawModeKeepingFramingAndGivesItBack) {
   EXPECT_EQ(t.c_cflag & (CSIZE | PARENB), host_.c_cflag & (CSIZE | PARENB));
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
 
-  line_.Close();
-  EXPECT_FALSE(line_.IsOpen());
+  line_->Close();
+  EXPECT_FALSE(line_->IsOpen());
   t = Now();
   EXPECT_EQ(t.c_lflag, host_.c_lflag);
   EXPECT_EQ(t.c_iflag, host_.c_iflag);
@@ -141,79 +183,79 @@ TEST_F(PtyLineTest, TakesRawModeKeepingFramingAndGivesItBack) {
 }
 
 TEST_F(PtyLineTest, BytesPassUnchangedAndFlowControlStaysWithTheKernel) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
   std::string typed = "a\rb\n\x03\x7f\xff";
   typed += '\0';
   Put(master_, "a\rb\n\x13\x03\x7f\x11\xff" + std::string(1, '\0'));
-  EXPECT_EQ(Receive(line_, typed.size() + 2), typed);  // no 0x11, no 0x13
+  EXPECT_EQ(Receive(*line_, typed.size() + 2), typed);  // no 0x11, no 0x13
 
-  line_.Send("x\ny\r\n\x1b[0m\xfe");
+  line_->Send("x\ny\r\n\x1b[0m\xfe");
   EXPECT_EQ(ReadN(master_, 10), "x\ny\r\n\x1b[0m\xfe");
-  EXPECT_FALSE(line_.carrierEvent);
-  EXPECT_FALSE(line_.CarrierLost());
+  EXPECT_FALSE(line_->carrierEvent);
+  EXPECT_FALSE(line_->CarrierLost());
 }
 
 TEST_F(PtyLineTest, FlushDropsWhatArrived) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
   Put(master_, "junk");
-  ASSERT_TRUE(Readable(line_.Fd(), 1000));
-  ASSERT_TRUE(line_.CharReady());
-  line_.Flush();
-  EXPECT_FALSE(line_.CharReady());
-  EXPECT_EQ(line_.ReadChar(), 0);
+  ASSERT_TRUE(Readable(line_->Fd(), 1000));
+  ASSERT_TRUE(line_->CharReady());
+  line_->Flush();
+  EXPECT_FALSE(line_->CharReady());
+  EXPECT_EQ(line_->ReadChar(), 0);
   Put(master_, "k");
-  EXPECT_EQ(Receive(line_, 1), "k");
+  EXPECT_EQ(Receive(*line_, 1), "k");
 }
 
 TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
   HangUp();
-  EXPECT_TRUE(line_.CarrierLost());
-  EXPECT_FALSE(line_.CharReady());
-  EXPECT_TRUE(line_.carrierEvent);
+  EXPECT_TRUE(line_->CarrierLost());
+  EXPECT_FALSE(line_->CharReady());
+  EXPECT_TRUE(line_->carrierEvent);
 
-  line_.carrierEvent = false;
+  line_->carrierEvent = false;
   auto start = SteadyClock::now();
-  line_.Send("goodbye");
-  EXPECT_TRUE(line_.carrierEvent);
+  line_->Send("goodbye");
+  EXPECT_TRUE(line_->carrierEvent);
   EXPECT_LT(SteadyClock::now() - start, Ms(500));
 }
 
 TEST_F(PtyLineTest, HangUpEndsAnOutputHeldByXoff) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
   Put(master_, "\x13");  // the caller pauses output and then drops
   std::thread drop([this] {
     std::this_thread::sleep_for(Ms(200));
     HangUp();
   });
   auto start = SteadyClock::now();
-  line_.Send(std::string(256 * 1024, 'x'));
+  line_->Send(std::string(256 * 1024, 'x'));
   auto took = SteadyClock::now() - start;
   drop.join();
-  EXPECT_TRUE(line_.carrierEvent);
+  EXPECT_TRUE(line_->carrierEvent);
   EXPECT_LT(took, Ms(2000));
 }
 
 TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
-  line_.SetStallLimit(300);
+  ASSERT_TRUE(line_->Open());
+  line_->SetStallLimit(300);
   Put(master_, "\x13");
   auto start = SteadyClock::now();
-  line_.Send(std::string(256 * 1024, 'x'));
+  line_->Send(std::string(256 * 1024, 'x'));
   auto took = SteadyClock::now() - start;
-  EXPECT_TRUE(line_.carrierEvent);
-  EXPECT_TRUE(line_.CarrierLost());
+  EXPECT_TRUE(line_->carrierEvent);
+  EXPECT_TRUE(line_->CarrierLost());
   EXPECT_GE(took, Ms(250));
   EXPECT_LT(took, Ms(2000));
 }
 
 TEST_F(PtyLineTest, ReopenAfterCloseKeepsWorking) {
-  ASSERT_TRUE(line_.Open(1, 0, 3));
-  line_.Close();
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
+  line_->Close();
+  ASSERT_TRUE(line_->Open());
   Put(master_, "z");
-  EXPECT_EQ(Receive(line_, 1), "z");
-  EXPECT_FALSE(line_.CarrierLost());
+  EXPECT_EQ(Receive(*line_, 1), "z");
+  EXPECT_FALSE(line_->CarrierLost());
 }
 
 // Starts fn in a child whose standard input and output are in and out,
@@ -239,8 +281,9 @@ int Finish(pid_t pid) {
 
 TEST_F(PtyLineTest, StdioOnATerminalIsTakenAndGivenBack) {
   pid_t child = StartChild(slave_, slave_, [] {
-    platform::TtyLine line;
-    if (!line.Open(1, 0, 3) || !line.IsStdio()) return 1;
+    std::unique_ptr<platform::Line> made = platform::MakeLine({1, 3});
+    platform::Line& line = *made;
+    if (!line.Open() || line.Kind() != platform::LineKind::kStdio) return 1;
     termios t{};
     tcgetattr(0, &t);
     if (t.c_lflag & ICANON) return 2;
@@ -266,8 +309,9 @@ TEST(StdioPipeLineTest, PipesWorkAndTheirEndIsCarrierLoss) {
   Put(toDoor[1], "hi");
   close(toDoor[1]);  // the caller's side ends after two bytes
   pid_t child = StartChild(toDoor[0], fromDoor[1], [] {
-    platform::TtyLine line;
-    if (!line.Open(1, 0, 3)) return 1;
+    std::unique_ptr<platform::Line> made = platform::MakeLine({1, 3});
+    platform::Line& line = *made;
+    if (!line.Open()) return 1;
     if (Receive(line, 2) != "hi") return 2;  // bytes first, then the end
     if (!line.CarrierLost()) return 3;
     line.Send("bye");  // not sent: the line is gone

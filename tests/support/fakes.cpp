@@ -51,7 +51,7 @@ void FakeClock::Wait(int64_t ms, std::initializer_list<int> fds) {
   ms_ = until;
 }
 
-bool FakeLine::Open(int, int, int) {
+bool FakeLine::Open() {
   ++opens;
   if (openFails) return false;
   open_ = true;
@@ -155,7 +155,7 @@ Rig::Rig() {
   s.TimeLeft = 60;
   s.SysopNextFlag = " ";
   screen.SetRegion(1, 23);
-  line.Open(1, 0, 3);
+  line.Open();
 }
 
 int Rig::Run(const std::function<void()>& fn) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/line_factory.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "session/session.h"
@@ -53,7 +54,7 @@ class FakeClock : public platform::Clock {
 class FakeLine : public platform::Line, public Source {
  public:
   explicit FakeLine(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
-  bool Open(int port, int irq, int handshake) override;
+  bool Open() override;
   void Close() override {
     open_ = false;
     ++closes;
@@ -65,6 +66,7 @@ class FakeLine : public platform::Line, public Source {
   void Send(std::string_view bytes) override;
   bool CarrierLost() override { return HungUp(); }
   int Fd() const override { return 1001; }
+  platform::LineKind Kind() const override { return kind; }
   int64_t NextAt() const override;
 
   // The caller types bytes at a moment of the timeline (ms), or now.
@@ -76,6 +78,7 @@ class FakeLine : public platform::Line, public Source {
   std::string sent;  // everything the door sent
   int opens = 0, closes = 0;
   bool openFails = false;
+  platform::LineKind kind = platform::LineKind::kSerialDevice;
   // Called after each Send with the bytes sent (e.g. to answer a probe).
   std::function<void(std::string_view)> onSend;
 
@@ -90,6 +93,16 @@ class FakeLine : public platform::Line, public Source {
   bool open_ = false;
   int64_t hangUpAt_ = INT64_MAX;
   void Collect();
+};
+
+// Hands start-up a prepared line and notes each place it was asked for.
+struct FakeLineFactory : platform::LineFactory {
+  platform::Line* line = nullptr;
+  std::vector<platform::LinePlace> asked;
+  platform::Line* Build(const platform::LinePlace& place) override {
+    asked.push_back(place);
+    return line;
+  }
 };
 
 class FakeKeyboard : public platform::Keyboard, public Source {

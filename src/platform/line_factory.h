@@ -1,0 +1,61 @@
+// Building the caller's line from what start-up learnt. The environment
+// maps the drop file's COM port to this machine: LINTEL_COMn names the
+// device, or "stdio" for the door's own standard input and output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/line.h"
+
+namespace platform {
+
+// What start-up learnt about the caller's line from the drop file.
+struct LinePlace {
+  int comPort = 0;    // COM1..COM4
+  int handshake = 3;  // bit 0 XON/XOFF, bit 1 RTS/CTS
+};
+
+// Where a COM port leads on this machine.
+struct PortTarget {
+  enum class Kind { kNone, kDevice, kStdio };
+  Kind kind = Kind::kNone;
+  std::string device;  // kDevice: the path
+};
+
+// LINTEL_COMn when set, else /dev/ttyS{n-1}; kNone for a port outside 1..4
+// or an empty setting.
+PortTarget PortTargetFor(int port);
+
+// True when some port is mapped to standard I/O: then standard I/O carries
+// the caller and cannot be the sysop's terminal.
+bool StdioIsTheLine();
+
+// A message for each LINTEL_COMn that is set but empty (a setting that is
+// wrong, not a request for the default device); empty when all are sound.
+std::string LineSettingsError();
+
+// The transport-neutral line for a place; nullptr when it names no line.
+// Byte filters (telnet commands, character-set translation) wrap the
+// transport here, so everything above sees one Line.
+std::unique_ptr<Line> MakeLine(const LinePlace& place);
+
+// What start-up asks for the line once the drop file is read. The factory
+// keeps the line it built; the session holds a plain pointer.
+class LineFactory {
+ public:
+  virtual ~LineFactory() = default;
+  virtual Line* Build(const LinePlace& place) = 0;
+};
+
+// The factory of the running door: MakeLine, kept until the end.
+class SystemLineFactory : public LineFactory {
+ public:
+  Line* Build(const LinePlace& place) override;
+  Line* line() const { return line_.get(); }
+
+ private:
+  std::unique_ptr<Line> line_;
+};
+
+}  // namespace platform
