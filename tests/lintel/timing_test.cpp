@@ -121,7 +121,7 @@ TEST(CheckTime, OnlyASerialPortIsReopened) {
     DoorRig rig;
     rig.line.kind = c.kind;
     rig.line.TypeAt(rig.In(60), "\r");
-    EXPECT_EQ(rig.Input(10, 0, 0), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
     int kind = static_cast<int>(c.kind);
     EXPECT_EQ(rig.line.closes, rig.line.opens - 1) << kind;
     if (c.reopens) {
