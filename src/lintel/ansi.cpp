@@ -17,6 +17,7 @@ void DetectAnsi(Session& s) {
   terminal::ComSendString(s, " ");
   terminal::ComSendString(s, s.EscChar + "[6n");
   terminal::Delay(s, 2);
+  LeaveIfPending(s);  // the delay ends early on a hang-up or a signal
   while (terminal::ComCharReady(s)) {
     if (terminal::ComReadChar(s) == '[') {
       s.AnsiMode = -1;

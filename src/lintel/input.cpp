@@ -218,6 +218,9 @@ void GetInput(Session& s, const InputOptions& o) {
 
   for (;;) {
     CheckTime(s, s.LastKeyTime);
+    // Signals end any session, a local one too; the line's own hang-up is
+    // the carrier check below.
+    if (platform::HangupReceived()) CarrierLost(s);
     if (platform::TerminateReceived()) ExitDoor(s, "N");
     const int32_t now = terminal::SecondsNow(s);
     if (now % 30 != 0) {

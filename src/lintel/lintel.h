@@ -51,6 +51,10 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved);
 // Watchdogs: keyboard time-out, time limit, port re-open.
 void CheckTime(Session& s, int32_t& keyTime);
 [[noreturn]] void CarrierLost(Session& s);
+// Leaves at once when terminal::LeavePending: a hang-up (SIGHUP or the
+// line) through CarrierLost, SIGTERM or SIGINT through ExitDoor "N", both
+// with the drop file written back. Returns when nothing asks to leave.
+void LeaveIfPending(Session& s);
 
 // Pause prompts; InputText holds the key that ended them.
 void PressEnter(Session& s);

@@ -6,6 +6,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/line.h"
+#include "platform/signals.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
@@ -70,6 +71,12 @@ void CheckTime(Session& s, int32_t& keyTime) {
   if (InReopenWindow(idle) && remote && terminal::ComSurvivesReopen(s)) ReopenPort(s);
 }
 
+void LeaveIfPending(Session& s) {
+  if (!terminal::LeavePending(s)) return;
+  if (platform::TerminateReceived() && !platform::HangupReceived()) ExitDoor(s, "N");
+  CarrierLost(s);
+}
+
 // The line is gone: a note on the local screen, then the write-back
 // without farewell texts.
 void CarrierLost(Session& s) {
@@ -82,8 +89,10 @@ void CarrierLost(Session& s) {
     terminal::LocalColor(s, 11, 0);
     terminal::LocalPrint(s, " Loading " + s.BBSName, true);
   }
-  // Nothing more goes to a dead line.
-  s.LocalMode = 1;
+  // Nothing more goes to a dead line. The port is given back here rather
+  // than by turning the session local, so the write-back still tells the
+  // host's port (DORINFOx.DEF would say COM0).
+  terminal::ComClose(s);
   ExitDoor(s, "N");
 }
 

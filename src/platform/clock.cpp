@@ -1,17 +1,62 @@
-// The real clock: local time, a monotonic millisecond count, and a wait in
-// poll() that ends on input, a hang-up, a signal or the time-out.
+// The real clock: local time, a monotonic millisecond count, a wait in
+// poll() that ends on input, a hang-up, a signal or the time-out, and the
+// wait for a file lock.
 #include "platform/clock.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/signals.h"
 
 namespace platform {
+namespace {
+
+// One fcntl lock request on the whole file: F_SETLK tries, F_SETLKW waits.
+// 1 when taken, 0 when held by another or interrupted; throws on anything
+// else.
+int LockRequest(int fd, int cmd) {
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file
+  if (fcntl(fd, cmd, &lk) == 0) return 1;
+  if (errno == EACCES || errno == EAGAIN || errno == EINTR) return 0;
+  throw RunError(ErrorCodeFromErrno(errno));
+}
+
+void OnAlarm(int) {}
+
+// SIGALRM without SA_RESTART, so that it ends a blocked F_SETLKW (the
+// handled signals restart it).
+void CatchAlarm() {
+  struct sigaction sa {};
+  sa.sa_handler = OnAlarm;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGALRM, &sa, nullptr);
+}
+
+void SetAlarm(int64_t ms) {
+  itimerval t{};
+  t.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+  t.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000 * 1000);
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+}  // namespace
+
+bool Clock::WaitLock(int fd, int64_t ms) {
+  if (LockRequest(fd, F_SETLK)) return true;
+  Wait(ms, {});
+  return false;
+}
 
 DateTime SystemClock::Now() {
   struct timespec ts {};
@@ -49,6 +94,24 @@ void SystemClock::Wait(int64_t ms, std::initializer_list<int> fds) {
   // The flags keep what the signal said; the pipe only had to wake us, and
   // left full it would turn every later wait into a spin.
   if (n > 0 && wake >= 0 && (polled.back().revents & POLLIN)) DrainSignalWakeFd();
+}
+
+// F_SETLKW under a one-shot timer: the kernel hands the lock over as soon
+// as it is free; the timer's SIGALRM ends the wait otherwise.
+bool SystemClock::WaitLock(int fd, int64_t ms) {
+  if (LockRequest(fd, F_SETLK)) return true;
+  if (ms <= 0) return false;
+  CatchAlarm();
+  SetAlarm(ms);
+  int taken = 0;
+  try {
+    taken = LockRequest(fd, F_SETLKW);
+  } catch (...) {
+    SetAlarm(0);
+    throw;
+  }
+  SetAlarm(0);
+  return taken == 1;
 }
 
 }  // namespace platform

@@ -24,6 +24,12 @@ class Clock {
   // Blocks until one of fds is readable, a signal arrives, or ms pass.
   // Negative fds are ignored. Never spins.
   virtual void Wait(int64_t ms, std::initializer_list<int> fds) = 0;
+  // Takes the exclusive fcntl lock on the whole of fd, waiting up to ms for
+  // it: true once taken, false when the time passed or a signal came
+  // first. Throws RunError when the lock cannot be had at all. This one
+  // tries once, then waits the time out; a real clock blocks in the
+  // kernel and takes the lock the moment its holder lets go.
+  virtual bool WaitLock(int fd, int64_t ms);
 };
 
 // The real clock: localtime, MonotonicMillis and poll().
@@ -32,6 +38,7 @@ class SystemClock : public Clock {
   DateTime Now() override;
   int64_t Millis() override;
   void Wait(int64_t ms, std::initializer_list<int> fds) override;
+  bool WaitLock(int fd, int64_t ms) override;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/errors.h"
@@ -82,6 +83,20 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes the renames into dir durable; a failure here leaves whole files.
+void SyncDirectory(const std::string& dir) {
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -126,8 +141,17 @@ bool FileExists(std::string_view name) {
 
 std::string ReadWholeFile(std::string_view name) {
   std::string path = ResolvePath(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is one of the door's files: a FIFO would block the
+  // open or the read for good, a device (/dev/zero) read for ever, a
+  // directory fail later. They count as missing. O_NONBLOCK keeps the open
+  // of a FIFO from waiting for a writer; regular files ignore it.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) Fail(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(ENOENT);
+  }
   std::string data;
   char buf[65536];
   for (;;) {
@@ -145,14 +169,12 @@ std::string ReadWholeFile(std::string_view name) {
   return data;
 }
 
-void ReplaceFile(std::string_view name, std::string_view contents) {
+void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
   std::string path = ReplaceTarget(ResolvePath(name));
   // A file the door may not write stays as it is, though the directory
   // would let a rename replace it.
   if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
-  size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = DirOf(path) + "/." + base + ".XXXXXX";
+  std::string temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) Fail(errno);
 
@@ -167,12 +189,35 @@ void ReplaceFile(std::string_view name, std::string_view contents) {
     unlink(temp.c_str());
     Fail(err);
   }
-  // Make the rename itself durable; a failure here leaves a whole file.
-  int dfd = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  if (dirSync == DirSync::kEach) SyncDirectory(DirOf(path));
+}
+
+void SyncDirectories(std::initializer_list<std::string_view> names) {
+  std::vector<std::string> done;
+  for (std::string_view name : names) {
+    std::string dir = DirOf(ReplaceTarget(ResolvePath(name)));
+    if (std::find(done.begin(), done.end(), dir) != done.end()) continue;
+    SyncDirectory(dir);
+    done.push_back(dir);
   }
+}
+
+void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
+  std::string path = ReplaceTarget(ResolvePath(name));
+  std::string dir = DirOf(path);
+  std::string prefix = "." + BaseOf(path) + ".";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string temp = dir + "/" + entry;
+    struct stat st;
+    if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > maxAgeSeconds)
+      unlink(temp.c_str());
+  }
+  closedir(d);
 }
 
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,31 @@ std::string ResolvePath(std::string_view name);
 // reading. An empty name is false.
 bool FileExists(std::string_view name);
 
-// Reads a whole file. Throws RunError (53 missing, 70 denied, ...).
+// Reads a whole file. Throws RunError (53 missing or not a regular file:
+// a FIFO, a device or a directory; 70 denied, ...).
 std::string ReadWholeFile(std::string_view name);
 
-// Replaces a file with new contents: written to a temporary file in the same
-// directory, flushed, renamed over the old one, keeping the old file's
-// permissions. A crash leaves the old file or the new one. Throws RunError
-// (61 on a full disk, 70 when the directory or file is read-only).
-void ReplaceFile(std::string_view name, std::string_view contents);
+// Whether a replacement also syncs its directory, making the rename itself
+// durable; a step that replaces several files syncs their directories once
+// at its end instead (SyncDirectories).
+enum class DirSync { kEach, kLater };
+
+// Replaces a file with new contents: written to a temporary file
+// (".NAME.XXXXXX") in the same directory, flushed, renamed over the old
+// one, keeping the old file's permissions. A crash leaves the old file or
+// the new one. Throws RunError (61 on a full disk, 70 when the directory or
+// file is read-only).
+void ReplaceFile(std::string_view name, std::string_view contents,
+                 DirSync dirSync = DirSync::kEach);
+
+// Syncs the directories that replacements of these names renamed into,
+// each directory once.
+void SyncDirectories(std::initializer_list<std::string_view> names);
+
+// Removes the temporary files that replacing name left behind (a process
+// killed between making one and renaming it) once they are older than
+// maxAgeSeconds; younger ones may still be in use.
+void RemoveStaleTemps(std::string_view name, int maxAgeSeconds);
 
 // Writes bytes at an offset of an existing file (or creates it), in place.
 // Used for the fixed-size PCBoard records. Throws RunError.

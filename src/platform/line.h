@@ -28,7 +28,8 @@ class Line {
   virtual bool CharReady() = 0;  // a received byte waits
   virtual int ReadChar() = 0;    // next byte 0..255, 0 when none
   // Sends bytes in order. Stops when the carrier goes and raises the
-  // carrier-loss event. Never blocks forever under flow control.
+  // carrier-loss event. Never blocks forever under flow control, and drops
+  // what is held back once SIGTERM or SIGINT arrived.
   virtual void Send(std::string_view bytes) = 0;
   virtual bool CarrierLost() = 0;        // DCD off, or the line hung up
   virtual int Fd() const { return -1; }  // readable when bytes arrive

@@ -247,7 +247,8 @@ void TtyLine::Flush() {
 
 // Writes in order. While flow control holds output back it waits in short
 // slices and keeps looking for a hang-up; it gives up when the carrier
-// goes or the output has not moved for the stall limit.
+// goes, the output has not moved for the stall limit, or the door is asked
+// to end.
 void TtyLine::Send(std::string_view bytes) {
   if (!open_) return;
   int64_t moved = MonotonicMillis();
@@ -267,6 +268,9 @@ void TtyLine::Send(std::string_view bytes) {
       broken_ = true;  // EIO, EPIPE: the other side is gone
       continue;
     }
+    // Held back while the door is asked to end: the rest is dropped, so
+    // that the way out need not wait for a caller who stopped reading.
+    if (TerminateReceived()) return;
     int64_t left = stallLimitMs_ - (MonotonicMillis() - moved);
     if (left <= 0) {
       broken_ = true;

@@ -8,7 +8,10 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/line.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
+#include "terminal/serial.h"
 
 namespace terminal {
 namespace {
@@ -25,6 +28,17 @@ int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
 
 // A wait long enough to mean "until something happens".
 constexpr int64_t kLongWaitMs = 60 * 60 * 1000;
+
+// How long a wait sleeps at most between two looks at a remote line: a
+// line that hangs up wakes nobody, and its bytes must stay unread.
+constexpr int64_t kLineWatchMs = 250;
+
+bool WatchesLine(Session& s) { return s.LocalMode == 0 && s.dev.line && s.dev.line->IsOpen(); }
+
+// ms, cut to the watch interval when a remote line is to be watched.
+int64_t WatchSlice(Session& s, int64_t ms) {
+  return WatchesLine(s) ? std::min(ms, kLineWatchMs) : ms;
+}
 
 }  // namespace
 
@@ -66,7 +80,8 @@ void Delay(Session& s, int seconds, bool keyEnds) {
   int64_t endMs = TickStartMs(endTick);
   for (;;) {
     if (kb && !kb->ReadKey().empty()) return;
-    int64_t left = endMs - clock.Millis();
+    if (LeavePending(s)) return;
+    int64_t left = WatchSlice(s, endMs - clock.Millis());
     if (left <= 0) return;
     if (!kb) {
       clock.Wait(left, {});
@@ -79,7 +94,8 @@ void Delay(Session& s, int seconds, bool keyEnds) {
 }
 
 // A headless console has no local keys: the wait ends at once with "", so
-// a door that waits for the sysop then continues without one.
+// a door that waits for the sysop then continues without one. A hang-up or
+// a terminating signal ends it with "" too.
 std::string WaitLocalKey(Session& s) {
   platform::Keyboard* kb = s.dev.keyboard;
   if (!kb) return {};
@@ -87,9 +103,15 @@ std::string WaitLocalKey(Session& s) {
   for (;;) {
     std::string key = kb->ReadKey();
     if (!key.empty()) return key;
+    if (LeavePending(s)) return {};
     int pending = kb->PendingMs();
-    s.dev.clock->Wait(pending >= 0 ? pending : kLongWaitMs, {kb->Fd()});
+    s.dev.clock->Wait(WatchSlice(s, pending >= 0 ? pending : kLongWaitMs), {kb->Fd()});
   }
+}
+
+bool LeavePending(Session& s) {
+  if (platform::HangupReceived() || platform::TerminateReceived()) return true;
+  return WatchesLine(s) && ComCarrierLost(s) != 0;
 }
 
 int16_t FileExists(const std::string& name) {

@@ -26,11 +26,16 @@ int32_t DaySpan(int32_t from, int32_t to, int32_t day);
 
 // Waits seconds counted as 18 ticks of 18.2 a second. Blocks without
 // spinning; draws the local screen first. With keyEnds, a local key ends
-// the wait early (the key is consumed).
+// the wait early (the key is consumed). Ends early when LeavePending.
 void Delay(Session& s, int seconds, bool keyEnds = false);
 // Blocks until a local key is pressed (no time limit) and returns it. With
-// no keyboard at all (headless), returns at once with an empty text.
+// no keyboard at all (headless), or when LeavePending, returns an empty
+// text.
 std::string WaitLocalKey(Session& s);
+// True when the door must leave now: SIGHUP, SIGTERM or SIGINT arrived, or
+// the remote caller's line hung up. Every wait ends on it; the waits with a
+// remote line look at it at least four times a second.
+bool LeavePending(Session& s);
 
 // -1 when the file exists and can be read, else 0.
 int16_t FileExists(const std::string& name);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lintel/lintel.h"
+#include "platform/files.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
 #include "wall/wall.h"
@@ -20,6 +21,16 @@ WallLines Rotated(const WallLines& old, const std::string& line) {
   for (size_t i = 1; i < old.size(); ++i) wall[i - 1] = old[i];
   wall[9] = line;
   return wall;
+}
+
+// Temporary files of a node killed while it replaced one of the files the
+// door writes, once they are this old.
+constexpr int kLeftoverAgeSeconds = 300;
+
+void RemoveLeftovers(Session& s) {
+  for (const char* name : {"SCRAWL.DTA", "BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT"})
+    platform::RemoveStaleTemps(name, kLeftoverAgeSeconds);
+  if (!s.DropFilePath.empty()) platform::RemoveStaleTemps(s.DropFilePath, kLeftoverAgeSeconds);
 }
 
 }  // namespace
@@ -44,10 +55,15 @@ void AddLine(Session& s, bool ansiTrack) {
   if (s.InputTimedOut == 1) return;
   // Other nodes may have added lines while the caller typed: rotate the
   // wall as it stands now, under the lock, and replace the files whole.
-  WallLock lock(s);
-  WallLines wall = Rotated(ReadWall(), s.InputText);
-  WriteBulletins(wall);
-  WriteWall(wall);
+  // Their directories are synced once, at the end, to keep the hold short.
+  {
+    WallLock lock(s);
+    WallLines wall = Rotated(ReadWall(), s.InputText);
+    WriteBulletins(wall, platform::DirSync::kLater);
+    WriteWall(wall, platform::DirSync::kLater);
+    platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA"});
+  }
+  RemoveLeftovers(s);
 }
 
 }  // namespace wall

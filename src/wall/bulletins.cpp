@@ -212,12 +212,12 @@ Bulletins BuildBulletins(const WallLines& wall) {
   return {AnsiBulletin(wall), PlainBulletin(wall), AtBulletin(wall), RipBulletin(wall)};
 }
 
-void WriteBulletins(const WallLines& wall) {
+void WriteBulletins(const WallLines& wall, platform::DirSync dirSync) {
   Bulletins b = BuildBulletins(wall);
-  platform::ReplaceFile("BULLG.BLT", b.ansi);
-  platform::ReplaceFile("BULL.BLT", b.plain);
-  platform::ReplaceFile("BULL@.BLT", b.atCodes);
-  platform::ReplaceFile("BULLR.BLT", b.rip);
+  platform::ReplaceFile("BULLG.BLT", b.ansi, dirSync);
+  platform::ReplaceFile("BULL.BLT", b.plain, dirSync);
+  platform::ReplaceFile("BULL@.BLT", b.atCodes, dirSync);
+  platform::ReplaceFile("BULLR.BLT", b.rip, dirSync);
 }
 
 }  // namespace wall

@@ -16,6 +16,7 @@ void WallError(Session& s, int code) {
   terminal::LocalColor(s, 15, 0);
   terminal::LocalPrint(s, "Press any key to exit", true);
   terminal::WaitLocalKey(s);
+  lintel::LeaveIfPending(s);  // the key wait ends on a hang-up or a signal
   terminal::ClearScreen(s, 0);
   lintel::ExitDoor(s, "Y");
 }

@@ -45,10 +45,10 @@ WallLines ReadWall() {
   return wall;
 }
 
-void WriteWall(const WallLines& wall) {
+void WriteWall(const WallLines& wall, platform::DirSync dirSync) {
   std::string data;
   for (const std::string& line : wall) data += line + "\r\n";
-  platform::ReplaceFile(kWallFile, data);
+  platform::ReplaceFile(kWallFile, data, dirSync);
 }
 
 void ShowWall(Session& s) {

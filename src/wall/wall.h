@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "session/session.h"
 
 namespace wall {
@@ -19,7 +20,7 @@ void RunDoor(Session& s);
 // 53 (missing) or 62 (fewer than ten lines).
 WallLines ReadWall();
 // Replaces SCRAWL.DTA atomically with the ten lines, each ended by CR LF.
-void WriteWall(const WallLines& wall);
+void WriteWall(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 void ShowWall(Session& s);
 
 // The wall's error handler: the local message for code, a local key, then
@@ -62,6 +63,6 @@ struct Bulletins {
 };
 Bulletins BuildBulletins(const WallLines& wall);
 // Writes BULLG.BLT, BULL.BLT, BULL@.BLT and BULLR.BLT.
-void WriteBulletins(const WallLines& wall);
+void WriteBulletins(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 
 }  // namespace wall

@@ -158,7 +158,9 @@ void ExpectCarrierLostExit(DoorRig& rig) {
   EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));  // written back
   EXPECT_FALSE(rig.line.IsOpen());
   EXPECT_FALSE(rig.SentHas("Thank you"));
-  EXPECT_EQ(rig.s.LocalMode, 1);
+  // The port went back; the session keeps the host's mode, so the
+  // write-back tells the host's port.
+  EXPECT_EQ(rig.s.LocalMode, 0);
 }
 
 TEST(CarrierLost, HangUpWhileWaiting) {

@@ -5,12 +5,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,10 @@ TEST_F(FilesTest, ReadErrorsCarryTheirCodes) {
   Dir("sub");
   Make("plain");
   EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("missing")); }), 53);
-  EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("sub")); }), 75);
+  // Only regular files are read; anything else is missing, at once.
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
+  for (std::string other : {P("sub"), P("fifo"), std::string("/dev/zero")})
+    EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(other); }), 53) << other;
   EXPECT_EQ(CodeOf([&] { platform::ReadWholeFile(P("plain/x")); }), 76);
   EXPECT_EQ(CodeOf([&] { platform::TextReader::Open(P("missing")); }), 53);
 }
@@ -164,6 +169,24 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFile) {
   ASSERT_EQ(chmod(P("locked.dta").c_str(), 0444), 0);
   EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("locked.dta"), "new"); }), 70);
   EXPECT_EQ(platform::ReadWholeFile(P("locked.dta")), "old");
+}
+
+// Temporary files of a killed replacement go once they are old enough;
+// a young one may belong to a node writing right now, other names stay.
+TEST_F(FilesTest, StaleTemporariesOfAFileAreRemoved) {
+  Make("bull.blt", "wall");
+  const char* names[] = {".bull.blt.a1B2c3", ".bull.blt.young1", ".bull.blt.toolong7",
+                         ".scrawl.dta.q1w2e3", "bull.blt.x1y2z3"};
+  for (const char* name : names) Make(name);
+  for (const char* old :
+       {".bull.blt.a1B2c3", ".bull.blt.toolong7", ".scrawl.dta.q1w2e3", "bull.blt.x1y2z3"}) {
+    struct timeval times[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+    ASSERT_EQ(utimes(P(old).c_str(), times), 0);
+  }
+  platform::RemoveStaleTemps(P("BULL.BLT"), 300);
+  for (const char* name : names)
+    EXPECT_EQ(access(P(name).c_str(), F_OK) == 0, std::string(name) != ".bull.blt.a1B2c3") << name;
+  EXPECT_EQ(platform::ReadWholeFile(P("bull.blt")), "wall");
 }
 
 TEST_F(FilesTest, WriteAtChangesBytesInPlace) {

@@ -3,6 +3,7 @@
 #include "terminal/helpers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/signals.h"
 #include "support/fakes.h"
 
 namespace {
@@ -49,8 +51,40 @@ TEST(Delay, CountsTicksFromTheNextTick) {
     rig.clock.Advance(c.start);
     Delay(rig.s, c.seconds);
     EXPECT_EQ(rig.clock.Millis(), c.end) << c.start << " +" << c.seconds;
-    EXPECT_LE(rig.clock.waits, 2);  // blocks, never polls
+    // Blocks, never polls: with a remote line it wakes four times a second
+    // to look for a hang-up, a local session sleeps through.
+    EXPECT_LE(rig.clock.waits, 2 + 4 * c.seconds);
+    fakes::Rig local;
+    local.s.LocalMode = 1;
+    local.clock.Advance(c.start);
+    Delay(local.s, c.seconds);
+    EXPECT_EQ(local.clock.Millis(), c.end);
+    EXPECT_LE(local.clock.waits, 2);
   }
+}
+
+// A hang-up of the line ends a delay and the wait for a local key within
+// a quarter of a second; SIGHUP, SIGTERM or SIGINT (whose wake pipe ends
+// the clock's wait) at once.
+TEST(Delay, AHangUpOrASignalEndsEveryWait) {
+  platform::InstallSignalHandlers();
+  for (int how : {0, SIGHUP, SIGTERM, SIGINT}) {
+    for (bool keyWait : {false, true}) {
+      platform::ResetSignalFlags();
+      fakes::Rig rig;
+      if (how == 0)
+        rig.line.HangUpAt(1000);
+      else
+        raise(how);
+      if (keyWait)
+        EXPECT_EQ(terminal::WaitLocalKey(rig.s), "");
+      else
+        Delay(rig.s, 4, true);
+      EXPECT_LE(rig.clock.Millis(), how == 0 ? 1250 : 0) << how << keyWait;
+      EXPECT_TRUE(terminal::LeavePending(rig.s));
+    }
+  }
+  platform::ResetSignalFlags();
 }
 
 TEST(Delay, ALocalKeyEndsItOnlyWhenAsked) {

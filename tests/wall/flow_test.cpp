@@ -1,9 +1,13 @@
 // Whole visits through RunDoor: the two tracks, the questions, adding a
 // line, the wall's error handler, and another node adding at the same time.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "platform/errors.h"
+#include "platform/signals.h"
 #include "visit_support.h"
 
 namespace {
@@ -199,6 +203,43 @@ TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
   }
 }
 
+// A caller who hangs up, or a SIGTERM, while the error handler waits for
+// the sysop's key: the visit ends within a second, through the carrier
+// loss or the signal's exit, with the drop file written back.
+TEST_F(VisitTest, TheErrorHandlersKeyWaitEndsOnAHangUpOrASignal) {
+  platform::InstallSignalHandlers();
+  for (bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "hang-up");
+    platform::ResetSignalFlags();
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::filesystem::remove("SCRAWL.DTA");
+    struct stat dropBefore {};
+    ASSERT_EQ(stat("DOOR.SYS", &dropBefore), 0);
+    fakes::Rig r;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t t = r.clock.Millis() + 5000;
+    for (const char* k : {"\r", "y"}) r.line.TypeAt(t += 1000, k);
+    const int64_t gone = t + 20000;
+    if (!signal) r.line.HangUpAt(gone);
+    SnoopClock clock(r.clock, r.screen);
+    r.s.dev.clock = &clock;
+    clock.onWait = [&] {
+      if (signal && r.clock.Millis() >= gone) raise(SIGTERM);
+    };
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_GE(r.clock.Millis(), gone);
+    EXPECT_LT(r.clock.Millis(), gone + 1000);
+    EXPECT_NE(clock.errorScreen.find("Press any key to exit"), std::string::npos);
+    EXPECT_EQ(r.line.sent.find("Thank you for using"), std::string::npos);
+    struct stat dropAfter {};
+    ASSERT_EQ(stat("DOOR.SYS", &dropAfter), 0);
+    EXPECT_NE(dropAfter.st_ino, dropBefore.st_ino);  // replaced: written back
+  }
+  platform::ResetSignalFlags();
+}
+
 // Another node adds its line while this caller is still typing: the wall
 // is read again under the lock, so both lines are on it.
 TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
@@ -256,6 +297,30 @@ TEST(WallLock, SitsBesideTheRealWallFile) {
     EXPECT_TRUE(std::filesystem::exists(shared.Path() / "SCRAWL.LCK"));
     EXPECT_FALSE(ScratchDir::Has("SCRAWL.LCK"));
   }
+}
+
+// A symbolic link at SCRAWL.LCK is never a way to create a file: a dangling
+// one is refused (error 70) and its target stays missing; a link to an
+// existing lock file is only opened.
+TEST(WallLock, NeverCreatesAFileThroughALink) {
+  ScratchDir dir;
+  ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
+  std::filesystem::path target = dir.Path() / "elsewhere" / "created";
+  std::filesystem::create_directory(dir.Path() / "elsewhere");
+  std::filesystem::create_symlink(target, "SCRAWL.LCK");
+  fakes::Rig rig;
+  int code = 0;
+  try {
+    wall::WallLock lock(rig.s);
+  } catch (const platform::RunError& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 70);
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  ScratchDir::Put(target.string(), "");
+  { wall::WallLock lock(rig.s); }
+  EXPECT_TRUE(std::filesystem::is_symlink("SCRAWL.LCK"));
 }
 
 }  // namespace

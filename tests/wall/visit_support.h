@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ class SnoopClock : public platform::Clock {
     std::string dump = screen_.Dump();
     if (dump.find("Press any key to exit") != std::string::npos) errorScreen = dump;
     inner_.Wait(ms, fds);
+    if (onWait) onWait();
   }
   std::string errorScreen;
+  std::function<void()> onWait;  // runs after each wait
 
  private:
   platform::Clock& inner_;

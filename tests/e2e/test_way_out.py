@@ -1,0 +1,153 @@
+"""Every way out, promptly: whatever the door is waiting for (the sysop's key
+after a wall error, the wall lock, the ANSI probe, a caller who stopped
+reading or holds XOFF), a hang-up, SIGHUP, SIGTERM or SIGINT ends it within
+a second, with the drop file written back."""
+import fcntl
+import os
+import signal
+import time
+
+import pytest
+
+from harness import Door, Terminal, make_install, read_bytes
+from test_remote_visit import door_sys
+
+ENDINGS = ["hang-up", "SIGHUP", "SIGTERM", "SIGINT"]
+CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
+
+
+def install(extra=None):
+    files = {"DOOR.SYS": door_sys(), "SCRAWL.CFG": CFG}
+    files.update(extra or {})
+    return make_install(files)
+
+
+def remote(d, caller, sysop=False):
+    return Door(["SCRAWL.CFG"], cwd=d, sysop=sysop, env={"LINTEL_COM1": caller.slave_path})
+
+
+def end_by(door, caller, how):
+    """Hangs up or signals the door; returns the seconds it took to end."""
+    t0 = time.monotonic()
+    if how == "hang-up":
+        os.close(caller.master)
+        caller.master = -1
+    else:
+        door.proc.send_signal(getattr(signal, how))
+    assert door.wait(5) == 0
+    return time.monotonic() - t0
+
+
+def blank_drop_file(d):
+    """Empties DOOR.SYS, so that a written-back one shows."""
+    os.truncate(os.path.join(d, "DOOR.SYS"), 0)
+
+
+def drop_file_written_back(d):
+    lines = read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")
+    return lines[0] == b"COM1:" and len(lines) >= 33
+
+
+def to_the_line_entry(caller):
+    caller.wait_for("Press <ENTER> to Continue", timeout=15)
+    caller.send("\r")
+    caller.wait_for("Would you like to add to the wall [Y/n]?")
+    caller.send("Y")
+
+
+@pytest.mark.parametrize("how", ENDINGS)
+def test_the_wall_error_handlers_key_wait(how):
+    d = install()
+    os.remove(os.path.join(d, "SCRAWL.DTA"))
+    caller = Terminal("cp437")
+    door = remote(d, caller, sysop=True)       # a sysop's terminal is there
+    try:
+        to_the_line_entry(caller)
+        door.sysop.wait_for("Press any key to exit")
+        blank_drop_file(d)
+        time.sleep(0.3)
+        assert door.proc.poll() is None          # it waits for the sysop
+        assert end_by(door, caller, how) < 1.0
+    finally:
+        door.close()
+        caller.close()
+    assert drop_file_written_back(d)
+
+
+@pytest.mark.parametrize("how", ENDINGS)
+def test_the_wall_lock_wait(how):
+    d = install()
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA"))
+    holder = open(os.path.join(d, "SCRAWL.LCK"), "w")
+    fcntl.lockf(holder, fcntl.LOCK_EX)           # another node holds the lock
+    caller = Terminal("cp437")
+    door = remote(d, caller)
+    try:
+        to_the_line_entry(caller)
+        caller.wait_for(">--------1")
+        caller.type("waiting for the lock\r")
+        time.sleep(0.5)
+        assert door.proc.poll() is None
+        blank_drop_file(d)
+        assert end_by(door, caller, how) < 1.0
+    finally:
+        door.close()
+        caller.close()
+        holder.close()
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
+    assert drop_file_written_back(d)
+
+
+@pytest.mark.parametrize("how", ENDINGS)
+def test_the_ansi_probes_delay(how):
+    d = install()
+    caller = Terminal("cp437", answer_probe=False)
+    door = remote(d, caller)
+    try:
+        caller.wait_raw(b"\x1b[6n", timeout=15)
+        blank_drop_file(d)
+        assert end_by(door, caller, how) < 1.0   # not the probe's two seconds
+    finally:
+        door.close()
+        caller.close()
+    assert drop_file_written_back(d)
+
+
+@pytest.mark.parametrize("how", ["SIGTERM", "SIGINT", "SIGHUP", "hang-up"])
+@pytest.mark.parametrize("caller_does", ["holds XOFF", "stops reading"])
+def test_a_send_that_the_caller_holds_back(how, caller_does):
+    # A big opening screen that the caller never takes.
+    screen = b"".join(b"\x1b[1;1H" + b"%05d " % n + b"x" * 70 + b"\r\n" for n in range(20000))
+    d = install({"MAIN.ANS": screen})
+    caller = Terminal("cp437")
+    door = remote(d, caller)
+    try:
+        caller.wait_raw(b"\x1b[6n", timeout=15)
+        if caller_does == "holds XOFF":
+            caller.send(b"\x13")
+        caller.send(b"\x1b[1;1R")                # the probe's answer: ANSI track
+        time.sleep(1.0)                          # the door is stuck in its send
+        assert door.proc.poll() is None
+        blank_drop_file(d)
+        assert end_by(door, caller, how) < 1.0   # not the 60 s stall limit
+    finally:
+        door.close()
+        caller.close()
+    assert drop_file_written_back(d)
+
+
+def test_dorinfo_after_a_hang_up_keeps_the_hosts_port():
+    dorinfo = (b"THE WALL BBS\r\nSAM\r\nSYSOP\r\nCOM2\r\n19200 BAUD,N,8,1\r\n0\r\nPAT\r\n"
+               b"CALLER\r\nSPRINGFIELD, IL\r\n1\r\n100\r\n45\r\n")
+    d = make_install({"DORINFO1.DEF": dorinfo,
+                      "SCRAWL.CFG": b"DORINFO1.DEF\r\nTest BBS\r\nSam\r\nSysop\r\n"})
+    caller = Terminal("cp437")
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM2": caller.slave_path})
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        assert end_by(door, caller, "hang-up") < 1.0
+    finally:
+        door.close()
+        caller.close()
+    lines = read_bytes(os.path.join(d, "DORINFO1.DEF")).split(b"\r\n")
+    assert lines[3] == b"COM2"
