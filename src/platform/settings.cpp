@@ -2,6 +2,8 @@
 // known key turned into its typed value.
 #include "platform/settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -81,7 +83,10 @@ Settings LoadSettings(std::string_view name) {
   try {
     return ParseSettings(ReadWholeFile(path));
   } catch (const RunError& e) {
-    if (e.code == 53) return {};
+    // Missing is silent; a name that is there but is no regular file (a
+    // directory, a FIFO) is worth a word.
+    struct stat st;
+    if (e.code == 53 && lstat(path.c_str(), &st) != 0) return {};
     Settings out;
     out.problems.push_back("cannot be read (error " + std::to_string(e.code) + "); ignored");
     return out;
