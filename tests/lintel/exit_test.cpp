@@ -83,7 +83,7 @@ TEST(ExitDoor, CarrierLossDuringTheFarewellEndsTheDoorOnce) {
   EXPECT_TRUE(rig.ScreenHas("Carrier lost ... Loading"));
   EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
   EXPECT_EQ(rig.line.closes, 1);
-  EXPECT_EQ(rig.s.LocalMode, 1);
+  EXPECT_EQ(rig.s.LocalMode, 0);  // the host's mode stays for the write-back
 }
 
 TEST(ExitDoor, LocalCommandLineOnlyReturnsToDos) {
