@@ -8,6 +8,7 @@ install(TARGETS scrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/scrawl/sample
         USE_SOURCE_PERMISSIONS PATTERN "__pycache__" EXCLUDE)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY doc/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)  # the README's
 
 # Manual pages go compressed, as Debian's tools expect them.
 set(man_gz ${CMAKE_BINARY_DIR}/scrawl.1.gz)

@@ -48,8 +48,10 @@ def test_package_holds_program_sample_readme_and_manual(unpacked):
     _, root = unpacked
     usr = os.path.join(root, "usr")
     for path in ["bin/scrawl", "share/doc/scrawl/README.md", "share/man/man1/scrawl.1.gz",
+                 "share/doc/scrawl/doc/pictures/caller-wall.png",
                  "share/scrawl/sample/SCRAWL.CFG", "share/scrawl/sample/README.txt",
-                 "share/scrawl/sample/tools/make_art.py", "share/scrawl/sample/tools/check_art.py"]:
+                 "share/scrawl/sample/tools/make_art.py",
+                 "share/scrawl/sample/tools/check_art.py"]:
         assert os.path.isfile(os.path.join(usr, path)), path
     assert os.access(os.path.join(usr, "bin/scrawl"), os.X_OK)
     manual = gzip.decompress(read_bytes(os.path.join(usr, "share/man/man1/scrawl.1.gz")))
