@@ -241,21 +241,21 @@ TEST_F(PtyLineTest, HangUpEndsAnOutputHeldByXoff) {
 // dropped at once, the line is not lost, and sending goes on afterwards.
 TEST_F(PtyLineTest, ATerminatingSignalEndsAnOutputHeldByXoff) {
   platform::InstallSignalHandlers();
-  ASSERT_TRUE(line_.Open(1, 0, 3));
+  ASSERT_TRUE(line_->Open());
   Put(master_, "\x13");
   std::thread term([] {
     std::this_thread::sleep_for(Ms(200));
     kill(getpid(), SIGTERM);
   });
   auto start = SteadyClock::now();
-  line_.Send(std::string(256 * 1024, 'x'));
+  line_->Send(std::string(256 * 1024, 'x'));
   auto took = SteadyClock::now() - start;
   term.join();
   platform::ResetSignalFlags();
-  EXPECT_FALSE(line_.carrierEvent);
+  EXPECT_FALSE(line_->carrierEvent);
   EXPECT_LT(took, Ms(1000));
   Put(master_, "\x11");
-  EXPECT_FALSE(line_.CarrierLost());
+  EXPECT_FALSE(line_->CarrierLost());
 }
 
 TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
