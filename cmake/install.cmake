@@ -2,6 +2,9 @@
 # it: the program, the sample installation a sysop copies with
 # `scrawl --init`, the README and the manual page.
 include(GNUInstallDirs)
+# Installing (and CPack) takes what is built and never builds the whole tree
+# first, so the package test does not start a build while the tests run.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/scrawl)
 
 install(TARGETS scrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
