@@ -1,5 +1,6 @@
-// CALLINFO.BBS: 36 lines; read at start and rewritten whole at exit, its
-// unused lines carried back as they were read.
+// CALLINFO.BBS: 36 lines, or 31 as one host writes it; read at start and
+// rewritten at exit with the host's number of lines, its unused lines
+// carried back as they were read.
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
@@ -13,11 +14,11 @@ struct SpeedCode {
 constexpr SpeedCode kSpeeds[] = {{"0", "2400"}, {"1", "300"},   {"2", "1200"},
                                  {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"}};
 
-std::string SpeedOfCode(const std::string& code) {
+const SpeedCode* FindCode(const std::string& code) {
   for (const SpeedCode& c : kSpeeds) {
-    if (code == c.code) return c.speed;
+    if (code == c.code) return &c;
   }
-  return code;
+  return nullptr;
 }
 
 std::string CodeOfSpeed(const std::string& speed) {
@@ -27,11 +28,29 @@ std::string CodeOfSpeed(const std::string& speed) {
   return speed;
 }
 
-// COM1 to COM4, with or without the colon; 0 for anything else.
+bool WholeNumber(const std::string& t) {
+  return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The connection from the speed code of line 2. Hosts write their own codes
+// past the table for 38400 and faster, and one host writes a 31-line file
+// whose codes stop at 19200 (faster callers get the 9600 code) and whose
+// line 31 is the connect rate: there the rate of line 31 is the real one.
+std::string SpeedOfLines(const Lines& l, size_t count) {
+  const SpeedCode* code = FindCode(l[2]);
+  bool rate = WholeNumber(l[31]) && Number32(l[31]) > 0;
+  if (code && std::string(code->speed) == "LOCAL") return code->speed;
+  if (rate && (!code || count == 31)) return l[31];
+  return code ? code->speed : l[2];
+}
+
+// COM1 to COM4, with or without the colon, or the bare number that the
+// 31-line form writes; 0 for anything else.
 int16_t CallinfoPort(const std::string& text) {
+  std::string port = Upper(text);
   for (int n = 1; n <= 4; ++n) {
-    std::string com = "COM" + std::to_string(n);
-    if (text == com || text == com + ":") return static_cast<int16_t>(n);
+    std::string digit = std::to_string(n), com = "COM" + digit;
+    if (port == com || port == com + ":" || port == digit) return static_cast<int16_t>(n);
   }
   return 0;
 }
@@ -40,11 +59,11 @@ int16_t CallinfoPort(const std::string& text) {
 
 void ReadCallinfo(Session& s) {
   s.DropFileType = 4;
-  Lines l = ReadLines(s, s.DropFilePath, 36, kWhereCallinfo, kWhereCallinfoRead);
+  Lines l = ReadLines(s, s.DropFilePath, {36, 29, kWhereCallinfo, kWhereCallinfoRead}, &s.DropForm);
   s.KeptLines = l;
   s.NodeNumber = 1;
   s.UserName = l[1];
-  s.BaudRate = SpeedOfCode(l[2]);
+  s.BaudRate = SpeedOfLines(l, s.DropForm.Count);
   s.City = l[3];
   s.SecurityLevel = Number32(l[4]);
   s.TimeLeft = Number16(l[5]);
@@ -86,35 +105,42 @@ void ReadCallinfo(Session& s) {
 }
 
 void WriteCallinfo(Session& s) {
-  auto num = [](long v) { return std::to_string(v); };
+  // Numbers the session only carries go back as the host wrote them when
+  // they were clamped on reading.
+  auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
   auto kept = [&](size_t n) { return KeptLine(s, n); };
+  // The host's own code goes back while the connection is the one it gave.
+  bool read = s.KeptLines.size() > 36;
+  std::string speed = read && s.BaudRate == SpeedOfLines(s.KeptLines, s.DropForm.Count)
+                          ? kept(2)
+                          : CodeOfSpeed(s.BaudRate);
   Lines l = {"",
              s.UserName,
-             CodeOfSpeed(s.BaudRate),
+             speed,
              s.City,
-             num(s.SecurityLevel),
-             num(s.MinutesLeft),
+             back(4, s.SecurityLevel),
+             std::to_string(s.MinutesLeft),
              s.GraphicsLetter,
              s.Password,
-             num(s.UserRecord),
-             num(s.MinutesUsed),
+             back(8, s.UserRecord),
+             std::to_string(s.MinutesUsed),
              kept(10),
              kept(11),
              s.ConferencesRegistered,
-             num(s.FilesToday),
-             num(s.MaxDailyDownloadK),
-             num(s.DailyDownloadK),
-             num(Number32(kept(16))),
+             back(13, s.FilesToday),
+             back(14, s.MaxDailyDownloadK),
+             back(15, s.DailyDownloadK),
+             back(16, Number32(kept(16))),
              s.HomePhone,
              kept(18),
              s.ExpertMode,
              s.Protocol,
              s.LastScanDate,
-             num(s.TimesOn),
-             num(s.PageLength),
+             back(22, s.TimesOn),
+             back(23, s.PageLength),
              kept(24),
-             num(s.Uploads),
-             num(s.Downloads),
+             back(25, s.Uploads),
+             back(26, s.Downloads),
              kept(27),
              kept(28),
              s.ComPortText,
@@ -123,7 +149,7 @@ void WriteCallinfo(Session& s) {
              kept(32),
              kept(33),
              kept(34),
-             num(s.NodeNumber),
+             back(35, s.NodeNumber),
              kept(36)};
   WriteLines(s, s.DropFilePath, l, kWhereWriteCallinfo);
 }

@@ -29,7 +29,7 @@ void LogonFromSeconds(Session& s) {
 
 void ReadChainTxt(Session& s) {
   s.DropFileType = 5;
-  Lines l = ReadLines(s, s.DropFilePath, 29, kWhereChain, kWhereChainRead);
+  Lines l = ReadLines(s, s.DropFilePath, {29, 21, kWhereChain, kWhereChainRead});
   s.UserRecord = Number16(l[1]);
   s.Alias = l[2];
   s.UserName = l[3];

@@ -121,6 +121,12 @@ std::string TrimRight(std::string_view t) {
 
 std::string Trim(std::string_view t) { return TrimLeft(TrimRight(t)); }
 
+std::string TrimBlanks(std::string_view t) {
+  size_t a = t.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return {};
+  return std::string(t.substr(a, t.find_last_not_of(" \t") - a + 1));
+}
+
 std::string Upper(std::string_view t) {
   std::string u(t);
   for (char& c : u) {

@@ -1,14 +1,17 @@
 // DOOR.SYS: one value per line, 31 to 52 lines; read at start and
-// rewritten whole at exit.
+// rewritten at exit with as many lines as the host wrote.
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
 namespace {
 
-// COM1: to COM4: give the port number; anything else 0.
+// COM1: to COM4: give the port number, in any case and with or without
+// the colon (one current host writes COM1); anything else 0.
 int16_t DoorSysPort(const std::string& text) {
+  std::string port = Upper(text);
   for (int n = 1; n <= 4; ++n) {
-    if (text == "COM" + std::to_string(n) + ":") return static_cast<int16_t>(n);
+    std::string com = "COM" + std::to_string(n);
+    if (port == com || port == com + ":") return static_cast<int16_t>(n);
   }
   return 0;
 }
@@ -19,7 +22,8 @@ int16_t OnOff(const std::string& text) { return YesFlag(text) ? -1 : 0; }
 
 void ReadDoorSys(Session& s) {
   s.DropFileType = 3;
-  Lines l = ReadLines(s, s.DropFilePath, 52, kWhereDoorSys, kWhereDoorSysRead);
+  Lines l = ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
+  s.KeptLines = l;
   s.ConnectText = l[2];
   s.BaudRate = l[2];
   s.ComPortText = l[1];
@@ -81,12 +85,14 @@ void ReadDoorSys(Session& s) {
 }
 
 void WriteDoorSys(Session& s) {
-  auto num = [](long v) { return std::to_string(v); };
+  // Numbers the session only carries go back as the host wrote them when
+  // they were clamped on reading.
+  auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
   Lines l = {"",
              s.ComPortText,
              s.ConnectText,
-             num(s.DataBits),
-             num(s.NodeNumber),
+             back(3, s.DataBits),
+             back(4, s.NodeNumber),
              s.PortSpeed,
              YesNo(s.DisplayOn == -1),
              YesNo(s.PrinterOn == -1),
@@ -97,38 +103,47 @@ void WriteDoorSys(Session& s) {
              s.HomePhone,
              s.DataPhone,
              s.Password,
-             num(s.SecurityLevel),
-             num(s.TimesOn),
+             back(15, s.SecurityLevel),
+             back(16, s.TimesOn),
              s.LastDate,
              s.SecondsLeftText,
-             num(s.MinutesLeft),
+             std::to_string(s.MinutesLeft),
              s.GraphicsLetter,
-             num(s.PageLength),
+             back(21, s.PageLength),
              s.ExpertMode,
              s.ConferencesRegistered,
              TrimLeft(s.Conference),
              s.ExpirationDate,
-             num(s.UserRecord),
+             back(26, s.UserRecord),
              s.Protocol,
-             num(s.Uploads),
-             num(s.Downloads),
-             num(s.DailyDownloadK),
-             num(s.MaxDailyDownloadK),
+             back(28, s.Uploads),
+             back(29, s.Downloads),
+             back(30, s.DailyDownloadK),
+             back(31, s.MaxDailyDownloadK),
              s.BirthDate};
-  // The extended part stops at the first of these that is empty.
-  for (const std::string* t :
-       {&s.MainDirPath, &s.GenDirPath, &s.HostSysopName, &s.Alias, &s.EventTime}) {
-    if (t->empty()) break;
-    l.push_back(*t);
-  }
-  if (l.size() == 38) {
-    for (const std::string& t :
-         {YesNo(s.ErrorCorrected == 1), s.AnsiNgText, s.NetworkFlag, num(s.DefaultColor),
-          num(s.TimeCredits), s.LastScanDate, s.LogonTime, s.LastCallTime, num(s.MaxDailyFiles),
-          num(s.FilesToday), num(s.UploadK), num(s.DownloadK), s.Comment, num(s.DoorsOpened),
-          num(s.MessagesLeft)}) {
-      l.push_back(t);
-    }
+  // The extended part too: the write-back keeps as many lines as the host
+  // wrote.
+  for (const std::string& t : {s.MainDirPath,
+                               s.GenDirPath,
+                               s.HostSysopName,
+                               s.Alias,
+                               s.EventTime,
+                               YesNo(s.ErrorCorrected == 1),
+                               s.AnsiNgText,
+                               s.NetworkFlag,
+                               back(41, s.DefaultColor),
+                               back(42, s.TimeCredits),
+                               s.LastScanDate,
+                               s.LogonTime,
+                               s.LastCallTime,
+                               back(46, s.MaxDailyFiles),
+                               back(47, s.FilesToday),
+                               back(48, s.UploadK),
+                               back(49, s.DownloadK),
+                               s.Comment,
+                               back(51, s.DoorsOpened),
+                               back(52, s.MessagesLeft)}) {
+    l.push_back(t);
   }
   WriteLines(s, s.DropFilePath, l, s.DropFileType == 8 ? kWhereWriteUserinfo : kWhereWriteDoorSys);
 }

@@ -6,13 +6,18 @@ namespace dropfiles {
 
 void ReadDorinfo(Session& s) {
   s.DropFileType = 6;
-  Lines l = ReadLines(s, s.DropFilePath, 13, kWhereDorinfo, kWhereDorinfoRead);
+  Lines l = ReadLines(s, s.DropFilePath, {13, 12, kWhereDorinfo, kWhereDorinfoRead}, &s.DropForm);
   s.HostBbsName = l[1];
   s.HostSysopFirstName = l[2];
   s.HostSysopLastName = l[3];
   s.BaudLineText = l[5];
+  // The rate before "BAUD,N,8,1", or a bare rate as some hosts write it.
   size_t space = l[5].find(' ');
-  if (space != std::string::npos) s.BaudRate = l[5].substr(0, space);
+  if (space != std::string::npos) {
+    s.BaudRate = l[5].substr(0, space);
+  } else if (!l[5].empty() && l[5].find_first_not_of("0123456789") == std::string::npos) {
+    s.BaudRate = l[5];
+  }
   s.ComPortText = l[4];
   s.ComPort = 1;
   if (l[4] == "COM0") s.BaudRate = "LOCAL";
@@ -29,8 +34,11 @@ void ReadDorinfo(Session& s) {
   s.SecurityLevel = Number32(l[11]);
   s.TimeLeft = Number16(l[12]);
   s.FinalLineText = l[13];
-  // The node is the digit in the name: the 8th of its last 12 characters.
-  s.NodeNumber = Number16(Mid(Right(s.DropFilePath, 12), 8, 1));
+  // The node is the digit in the name, the 8th of its last 12 characters;
+  // hosts name nodes 10 and up with letters, A for 10 (DORINFOA.DEF).
+  std::string digit = Mid(Right(s.DropFilePath, 12), 8, 1);
+  s.NodeNumber =
+      digit >= "A" && digit <= "Z" ? static_cast<int16_t>(digit[0] - 'A' + 10) : Number16(digit);
   if (s.NodeNumber <= 0) s.NodeNumber = 1;
   s.DisplayOn = -1;
   s.PortSpeed = s.BaudRate;

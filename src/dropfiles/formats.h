@@ -85,15 +85,36 @@ void Trapped(Session& s, int location, Fn&& step);
 // Lines of a line drop file, 1-based: entry 0 is unused and entries past
 // the end of a short file are empty.
 using Lines = std::vector<std::string>;
-// Checks the file (location), then reads up to capacity lines under the
-// trap (readLocation), spaces trimmed at both ends unless trim is false.
-Lines ReadLines(Session& s, const std::string& path, int capacity, int location, int readLocation,
-                bool trim = true);
-// Replaces the file with the lines, each ended by CR LF, under the trap.
-void WriteLines(Session& s, const std::string& path, const Lines& lines, int location);
+using LineForm = Session::LineForm;
+// How one kind's lines are read.
+struct LineKind {
+  int capacity;      // lines read; any further lines are only kept
+  int minimum;       // fewer lines than this: the file is empty or cut short
+  int location;      // of the existence check and of the too-short report
+  int readLocation;  // of the read itself
+  bool trim = true;  // blanks removed at both ends of every line
+};
+// Checks the file, then reads its lines under the trap. A leading UTF-8
+// byte-order mark and a Ctrl-Z that ends the file are no part of any line.
+// A file with fewer lines than the kind's minimum ends in the error report.
+// When form is given, it gets the host's line end, line count, extra lines,
+// mark and Ctrl-Z for the write-back.
+Lines ReadLines(Session& s, const std::string& path, const LineKind& kind,
+                LineForm* form = nullptr);
+// Replaces the file with the lines under the trap, in the form of the file
+// that was read (DropForm): its line end, its number of lines (the lines
+// cut or padded with empty ones, then its extra lines), its mark and its
+// Ctrl-Z. Without a form read, each line ends with CR LF.
+void WriteLines(Session& s, const std::string& path, Lines lines, int location);
+// The local message of an unreadable drop file, then the error report.
+[[noreturn]] void DropFileUnreadable(Session& s, int code, int location);
 
 // The stored line n of the kept lines, or empty.
 const std::string& KeptLine(const Session& s, size_t n);
+// A number for line n of the write-back: the host's own text when the
+// value is the one that text was clamped to on reading (a 16-bit field
+// read from 40000 goes back as 40000), else the value in decimal.
+std::string NumberBack(const Session& s, size_t n, long value);
 
 // Conversions.
 double NumberValue(std::string_view text);  // unrounded
@@ -107,7 +128,8 @@ void SetStartTime(Session& s);
 std::string TodayShort(Session& s);
 
 // Text helpers with the forgiving bounds of the hosts' BASIC.
-std::string Trim(std::string_view t);  // spaces only, both ends
+std::string Trim(std::string_view t);        // spaces only, both ends
+std::string TrimBlanks(std::string_view t);  // spaces and tabs, both ends
 std::string TrimLeft(std::string_view t);
 std::string TrimRight(std::string_view t);
 std::string Upper(std::string_view t);

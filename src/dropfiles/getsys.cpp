@@ -76,13 +76,7 @@ void GetSys(Session& s) {
 
 void CheckDropFile(Session& s, const std::string& path, int location) {
   if (terminal::FileExists(path) != 0) return;
-  terminal::LocalClear(s);
-  terminal::LocalBell(s);
-  terminal::LocalColor(s, 12, 0);
-  terminal::LocalLocate(s, 19, 20);
-  terminal::LocalPrint(s, "Error reading System File!!", false);
-  terminal::Delay(s, 4, true);
-  terminal::ReportError(s, 53, location);
+  DropFileUnreadable(s, 53, location);
 }
 
 void CompleteDropFile(Session& s) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dropfiles/formats.h"
-#include "platform/files.h"
 #include "terminal/helpers.h"
 
 namespace dropfiles {
@@ -60,12 +59,7 @@ void SetSpeed(Session& s, const std::string& word) {
 
 void ReadGtuser(Session& s) {
   s.DropFileType = 9;
-  CheckDropFile(s, s.DropFilePath, kWhereGtuser);
-  std::string line;
-  Trapped(s, kWhereGtuserRead, [&] {
-    platform::TextReader file = platform::TextReader::Open(platform::ResolvePath(s.DropFilePath));
-    line = Trim(file.ReadLine());
-  });
+  std::string line = ReadLines(s, s.DropFilePath, {1, 1, kWhereGtuser, kWhereGtuserRead})[1];
   std::vector<std::string> w;
   Trapped(s, kWhereGtuserWords, [&] { w = Words(line); });
   s.SecurityLevel = LevelOf(line[0]);

@@ -9,29 +9,90 @@ namespace dropfiles {
 
 void TrapFailure(Session& s, int code, int location) { terminal::ReportError(s, code, location); }
 
-Lines ReadLines(Session& s, const std::string& path, int capacity, int location, int readLocation,
-                bool trim) {
-  CheckDropFile(s, path, location);
-  Lines lines(static_cast<size_t>(capacity) + 1);
-  Trapped(s, readLocation, [&] {
-    platform::TextReader file = platform::TextReader::Open(platform::ResolvePath(path));
-    for (size_t n = 1; n < lines.size() && !file.AtEnd(); ++n) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCtrlZ = '\x1A';
+
+// The text of the file without what belongs to no line: a leading UTF-8
+// byte-order mark, and a Ctrl-Z at the start of a line or at the very end
+// with anything after it (DOS took it as the end of the file). The form
+// notes both and the line end of the first line.
+std::string HostText(std::string data, LineForm& form) {
+  if (data.starts_with(kByteOrderMark)) {
+    form.ByteOrderMark = true;
+    data.erase(0, kByteOrderMark.size());
+  }
+  for (size_t z = data.find(kCtrlZ); z != std::string::npos; z = data.find(kCtrlZ, z + 1)) {
+    bool lineStart = z == 0 || data[z - 1] == '\n' || data[z - 1] == '\r';
+    if (lineStart || z + 1 == data.size()) {
+      form.CtrlZ = true;
+      data.resize(z);
+      break;
+    }
+  }
+  size_t end = data.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    form.LineEnd = data.compare(end, 2, "\r\n") == 0 ? "\r\n" : data.substr(end, 1);
+  }
+  return data;
+}
+
+}  // namespace
+
+Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineForm* form) {
+  CheckDropFile(s, path, kind.location);
+  Lines lines(static_cast<size_t>(kind.capacity) + 1);
+  LineForm read;
+  Trapped(s, kind.readLocation, [&] {
+    platform::TextReader file(HostText(platform::ReadWholeFile(platform::ResolvePath(path)), read));
+    while (!file.AtEnd()) {
       std::string line = file.ReadLine();
-      lines[n] = trim ? Trim(line) : line;
+      if (read.Count + 1 < lines.size()) {
+        lines[++read.Count] = kind.trim ? TrimBlanks(line) : line;
+      } else {
+        read.Extra.push_back(line);
+      }
     }
   });
+  if (read.Count < static_cast<size_t>(kind.minimum)) DropFileUnreadable(s, 62, kind.location);
+  if (form) *form = read;
   return lines;
 }
 
-void WriteLines(Session& s, const std::string& path, const Lines& lines, int location) {
-  std::string text;
-  for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + "\r\n";
+void WriteLines(Session& s, const std::string& path, Lines lines, int location) {
+  const LineForm& form = s.DropForm;
+  if (form.Count > 0) {
+    lines.resize(form.Count + 1);
+    lines.insert(lines.end(), form.Extra.begin(), form.Extra.end());
+  }
+  std::string text = form.ByteOrderMark ? std::string(kByteOrderMark) : "";
+  for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + form.LineEnd;
+  if (form.CtrlZ) text += kCtrlZ;
   Trapped(s, location, [&] { platform::ReplaceFile(platform::ResolvePath(path), text); });
+}
+
+void DropFileUnreadable(Session& s, int code, int location) {
+  terminal::LocalClear(s);
+  terminal::LocalBell(s);
+  terminal::LocalColor(s, 12, 0);
+  terminal::LocalLocate(s, 19, 20);
+  terminal::LocalPrint(s, "Error reading System File!!", false);
+  terminal::Delay(s, 4, true);
+  terminal::ReportError(s, code, location);
 }
 
 const std::string& KeptLine(const Session& s, size_t n) {
   static const std::string kEmpty;
   return n < s.KeptLines.size() ? s.KeptLines[n] : kEmpty;
+}
+
+std::string NumberBack(const Session& s, size_t n, long value) {
+  const std::string& kept = KeptLine(s, n);
+  double v = NumberValue(kept);
+  bool clamped = (value == INT16_MAX && v > INT16_MAX) || (value == INT16_MIN && v < INT16_MIN) ||
+                 (value == INT32_MAX && v > INT32_MAX) || (value == INT32_MIN && v < INT32_MIN);
+  return clamped ? kept : std::to_string(value);
 }
 
 void SetStartTime(Session& s) {

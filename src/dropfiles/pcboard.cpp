@@ -13,7 +13,8 @@ namespace dropfiles {
 namespace {
 
 constexpr size_t kPcbSysSize = 128, kUsersSize = 400, kUsersSysSize = 258;
-constexpr int16_t kBadRecordNumber = 63;
+constexpr size_t kPcbSysSecondsSize = 144;
+constexpr int16_t kBadRecordNumber = 63, kInputPastEnd = 62;
 
 int16_t Get16(const std::string& r, size_t at) {
   auto b = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(r[at + i])); };
@@ -69,6 +70,23 @@ std::string Record(const std::string& file, int64_t number, size_t size) {
   return r;
 }
 
+// One current host writes the extended record of 144 bytes as C strings
+// (NUL-ended and NUL-padded, where the documented form pads with spaces)
+// and stores seconds where the layout has minutes: the time allowed and
+// the minutes left, which it makes equal. A record of that length with a
+// NUL in its password field and those two fields equal is that form; a
+// documented record, padded with spaces, never is.
+bool InSeconds(const std::string& r) {
+  return r.size() == kPcbSysSecondsSize && r.substr(40, 12).find('\0') != std::string::npos &&
+         Get16(r, 61) == Get16(r, 109);
+}
+
+// A text field of the seconds form: up to its first NUL.
+std::string CText(const std::string& r, size_t at, size_t width) {
+  std::string t = r.substr(at, width);
+  return t.substr(0, t.find('\0'));
+}
+
 // Ends the program without a word and without write-back: the host wrote
 // no connect speed.
 void RequireSpeed(Session& s) {
@@ -96,14 +114,26 @@ void TakePcbSys(Session& s) {
   s.BytesAllowed = static_cast<int32_t>(Get16(r, 63)) * 1024;
   s.Conference = Field(r, 65, 1);
   s.TimeLeft = Get16(r, 109);
+  if (InSeconds(r)) {
+    s.TimeAllowed = static_cast<int16_t>(s.TimeAllowed / 60);
+    s.TimeLeft = static_cast<int16_t>(s.TimeLeft / 60);
+  }
   s.NodeNumber = Byte(r, 111);
   s.ComPort = Number16(Field(r, 125, 1));
 }
 
 // Speeds from the record; the connect speed upper-cased.
 void TakeSpeeds(Session& s) {
-  s.BaudRate = Upper(Trim(Field(s.PcbSysRecord, 18, 5)));
-  s.PortSpeed = Trim(Field(s.PcbSysRecord, 13, 5));
+  const std::string& r = s.PcbSysRecord;
+  s.BaudRate = Upper(Trim(Field(r, 18, 5)));
+  s.PortSpeed = Trim(Field(r, 13, 5));
+  if (!InSeconds(r)) return;
+  // The seconds form cuts the connect rate to four digits and a NUL; its
+  // port rate is the same rate whole.
+  std::string connect = Trim(CText(r, 18, 5));
+  s.PortSpeed = Trim(CText(r, 13, 5));
+  s.BaudRate =
+      connect.size() == 4 && s.PortSpeed.starts_with(connect) ? s.PortSpeed : Upper(connect);
 }
 
 // The caller's record of the host's USERS file.
@@ -136,7 +166,7 @@ std::string PcbSysPathOfUsers(const Session& s) {
 
 // The kept record, whole even if start-up never filled it.
 std::string& Kept(std::string& record, size_t size) {
-  record.resize(size, '\0');
+  if (record.size() < size) record.resize(size, '\0');
   return record;
 }
 
@@ -145,10 +175,13 @@ std::string& Kept(std::string& record, size_t size) {
 void ReadPcboardSys(Session& s) {
   s.DropFileType = 1;
   CheckDropFile(s, s.DropFilePath, kWherePcbSys);
-  Trapped(s, kWherePcbSysRead, [&] {
-    s.PcbSysRecord =
-        Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kPcbSysSize);
-  });
+  std::string file;
+  Trapped(s, kWherePcbSysRead,
+          [&] { file = platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)); });
+  if (file.size() < kPcbSysSize) DropFileUnreadable(s, kInputPastEnd, kWherePcbSys);
+  // The extended record of the seconds form stays whole, so its last bytes
+  // go back as they came.
+  s.PcbSysRecord = file.substr(0, InSeconds(file) ? kPcbSysSecondsSize : kPcbSysSize);
   TakeSpeeds(s);
   RequireSpeed(s);
   TakePcbSys(s);
@@ -199,9 +232,10 @@ void ReadUsersSys(Session& s) {
   s.ExpirationDate = Field(u, 185, 6);
   s.LastDate = DateOf(u, 87);
   Trapped(s, kWhereUsersSys, [&] {
-    s.UsersSysRecord =
-        Record(platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)), 1, kUsersSysSize);
+    s.UsersSysRecord = platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath));
   });
+  if (s.UsersSysRecord.size() < kUsersSysSize) DropFileUnreadable(s, kInputPastEnd, kWhereUsersSys);
+  s.UsersSysRecord.resize(kUsersSysSize);
   const std::string& r = s.UsersSysRecord;
   s.UserName = Cleaned(r, 40, 26);
   s.City = Cleaned(r, 66, 25);
@@ -244,8 +278,9 @@ void ReadPcboardDat(Session& s) {
 
 void WritePcboardSys(Session& s) {
   std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
+  bool seconds = InSeconds(r);
   PutSwitches(s, r);
-  Put16(r, 109, s.MinutesLeft);
+  Put16(r, 109, seconds ? Clamp16(s.MinutesLeft * 60.0) : s.MinutesLeft);
   s.BytesAllowed /= 1024;
   Put16(r, 63, Clamp16(s.BytesAllowed));
   Put16(r, 54, s.MinutesUsed);

@@ -10,7 +10,7 @@ void ReadSfdoors(Session& s) {
   s.LastDate = TodayShort(s);
   SetStartTime(s);
   s.TimesOn = 1;
-  Lines l = ReadLines(s, s.DropFilePath, 33, kWhereSfdoors, kWhereSfdoorsRead);
+  Lines l = ReadLines(s, s.DropFilePath, {33, 7, kWhereSfdoors, kWhereSfdoorsRead}, &s.DropForm);
   s.KeptLines = l;
   s.UserRecord = Number16(l[1]);
   s.UserName = l[2];
@@ -45,25 +45,27 @@ void ReadSfdoors(Session& s) {
 }
 
 void WriteSfdoors(Session& s) {
-  auto num = [](long v) { return std::to_string(v); };
+  // Numbers the session only carries go back as the host wrote them when
+  // they were clamped on reading.
+  auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
   auto kept = [&](size_t n) { return KeptLine(s, n); };
   Lines l = {"",
-             num(s.UserRecord),
+             back(1, s.UserRecord),
              s.UserName,
              s.Password,
              s.FirstName,
              s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
-             num(s.ComPort),
-             num(s.MinutesLeft),
-             num(Number32(kept(8))),
+             back(6, s.ComPort),
+             std::to_string(s.MinutesLeft),
+             back(8, Number32(kept(8))),
              kept(9),
              kept(10),
-             num(s.SecurityLevel),
-             num(s.Uploads),
-             num(s.Downloads),
-             num(s.TimeAllowed),
-             num(s.LogonSeconds),
-             num(Number16(kept(16))),
+             back(11, s.SecurityLevel),
+             back(12, s.Uploads),
+             back(13, s.Downloads),
+             back(14, s.TimeAllowed),
+             back(15, s.LogonSeconds),
+             back(16, Number16(kept(16))),
              kept(17),
              kept(18),
              kept(19),
@@ -71,13 +73,13 @@ void WriteSfdoors(Session& s) {
              s.ErrorCorrected == 1 ? "TRUE" : "FALSE",
              kept(22),
              kept(23),
-             num(s.NodeNumber),
-             num(Number32(kept(25))),
-             num(s.FilesToday),
-             num(s.MaxDailyDownloadK),
-             num(s.DailyDownloadK),
-             num(s.UploadK),
-             num(s.DownloadK),
+             back(24, s.NodeNumber),
+             back(25, Number32(kept(25))),
+             back(26, s.FilesToday),
+             back(27, s.MaxDailyDownloadK),
+             back(28, s.DailyDownloadK),
+             back(29, s.UploadK),
+             back(30, s.DownloadK),
              s.HomePhone,
              s.City};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);

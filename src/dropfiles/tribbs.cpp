@@ -1,12 +1,13 @@
 // TRIBBS.SYS: 18 lines kept exactly as read; read at start and rewritten
-// at exit.
+// at exit, any lines past the 18th as the host wrote them.
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
 
 void ReadTribbs(Session& s) {
   s.DropFileType = 10;
-  Lines l = ReadLines(s, s.DropFilePath, 18, kWhereTribbs, kWhereTribbsRead, false);
+  Lines l =
+      ReadLines(s, s.DropFilePath, {18, 13, kWhereTribbs, kWhereTribbsRead, false}, &s.DropForm);
   s.KeptLines = l;
   s.UserRecord = Number16(l[1]);
   s.UserName = l[2];
@@ -14,19 +15,19 @@ void ReadTribbs(Session& s) {
   if (space != std::string::npos) s.FirstName = l[2].substr(0, space);
   s.Password = l[3];
   s.SecurityLevel = Number32(l[4]);
-  s.ExpertMode = Trim(l[5]);
-  s.AnsiMode = Trim(l[6]) == "Y" ? -1 : 0;
+  s.ExpertMode = TrimBlanks(l[5]);
+  s.AnsiMode = TrimBlanks(l[6]) == "Y" ? -1 : 0;
   s.TimeLeft = Number16(l[7]);
   s.HomePhone = l[8];
   s.City = l[9];
   s.BirthDate = l[10];
   s.NodeNumber = Number16(l[11]);
   s.ComPort = Number16(l[12]);
-  s.BaudRate = l[13] == "0" ? "LOCAL" : l[13];
-  s.PortSpeed = l[14] == "0" ? s.BaudRate : l[14];
-  s.ErrorCorrected = Trim(l[16]) == "Y" ? -1 : 0;
+  s.BaudRate = TrimBlanks(l[13]) == "0" ? "LOCAL" : l[13];
+  s.PortSpeed = TrimBlanks(l[14]) == "0" ? s.BaudRate : l[14];
+  s.ErrorCorrected = TrimBlanks(l[16]) == "Y" ? -1 : 0;
   s.HostBbsName = l[17];
-  s.SysopName = Trim(l[18]);
+  s.SysopName = TrimBlanks(l[18]);
   space = s.SysopName.find(' ');
   if (space != std::string::npos) {
     s.SysopFirstName = s.SysopName.substr(0, space);
@@ -39,20 +40,21 @@ void ReadTribbs(Session& s) {
 }
 
 void WriteTribbs(Session& s) {
-  auto num = [](long v) { return std::to_string(v); };
+  // A local visit always runs in ANSI: the caller's own flag goes back.
+  std::string ansi = s.LocalMode == 1 ? KeptLine(s, 6) : YesNo(s.AnsiMode == -1);
   Lines l = {"",
-             num(s.UserRecord),
+             NumberBack(s, 1, s.UserRecord),
              s.UserName,
              s.Password,
-             num(s.SecurityLevel),
+             NumberBack(s, 4, s.SecurityLevel),
              s.ExpertMode,
-             YesNo(s.AnsiMode == -1),
-             num(s.MinutesLeft),
+             ansi,
+             std::to_string(s.MinutesLeft),
              s.HomePhone,
              s.City,
              s.BirthDate,
-             num(s.NodeNumber),
-             num(s.ComPort),
+             NumberBack(s, 11, s.NodeNumber),
+             NumberBack(s, 12, s.ComPort),
              s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
              s.PortSpeed == "LOCAL" ? "0" : s.PortSpeed,
              KeptLine(s, 15),

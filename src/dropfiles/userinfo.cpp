@@ -6,16 +6,21 @@ namespace dropfiles {
 
 void ReadUserinfo(Session& s) {
   s.DropFileType = 8;
-  Lines l = ReadLines(s, s.DropFilePath, 19, kWhereUserinfo, kWhereUserinfoRead);
-  s.UserName = l[1];
-  s.BaudRate = l[2];
-  s.AnsiNgText = l[4];
-  s.ErrorCorrected = YesFlag(l[5]) ? 1 : 0;
-  s.LogonTime = Trim(Left(l[6], 5));
-  s.LogonMinute = TimeToMinute(s.LogonTime);
-  s.TimeLeft = Number16(l[8]);
-  s.Alias = l[15];
-  s.LastScanDate = l[19];
+  Lines l = ReadLines(s, s.DropFilePath, {19, 1, kWhereUserinfo, kWhereUserinfoRead});
+  // An empty or missing line says nothing: the DOOR.SYS value stays, so the
+  // DOOR.SYS written back is neither blanked nor cut.
+  auto given = [&](size_t n) { return !l[n].empty(); };
+  if (given(1)) s.UserName = l[1];
+  if (given(2)) s.BaudRate = l[2];
+  if (given(4)) s.AnsiNgText = l[4];
+  if (given(5)) s.ErrorCorrected = YesFlag(l[5]) ? 1 : 0;
+  if (given(6)) {
+    s.LogonTime = Trim(Left(l[6], 5));
+    s.LogonMinute = TimeToMinute(s.LogonTime);
+  }
+  if (given(8)) s.TimeLeft = Number16(l[8]);
+  if (given(15)) s.Alias = l[15];
+  if (given(19)) s.LastScanDate = l[19];
 }
 
 }  // namespace dropfiles

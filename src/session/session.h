@@ -118,8 +118,19 @@ struct Session {
   std::string PcbSysRecord;    // 128 bytes when read
   std::string UsersSysRecord;  // 258 bytes when read
   // Lines of a line drop file that go back unchanged at exit, by line
-  // number (entry 0 unused): CALLINFO.BBS, SFDOORS.DAT and TRIBBS.SYS.
+  // number (entry 0 unused): DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT and
+  // TRIBBS.SYS.
   std::vector<std::string> KeptLines;
+  // How the host wrote the line drop file that goes back at exit, so that
+  // the write-back keeps its form (empty until a reader fills it).
+  struct LineForm {
+    std::string LineEnd = "\r\n";    // CR LF, LF or CR, as the host ended its lines
+    size_t Count = 0;                // lines the host wrote, up to the reader's capacity
+    std::vector<std::string> Extra;  // lines past the capacity, exactly as read
+    bool ByteOrderMark = false;      // the file began with the UTF-8 mark
+    bool CtrlZ = false;              // the file ended with a Ctrl-Z
+  };
+  LineForm DropForm;
 
   // The configuration file stays open after StartDoor: GetSys reads its
   // lines 5 and 6 for GTUSER.BBS. Kept here as the remaining lines.

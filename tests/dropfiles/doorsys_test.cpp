@@ -40,7 +40,7 @@ TEST_F(DropDir, DoorSysLineVariants) {
   } cases[] = {
       {"COM1:", "03-17-1995", "GR", 1, "2400", "03-17-95", -1},
       {"COM0:", "03/17/95", "gr", 0, "LOCAL", "03-17-95", 0},
-      {"COM1", "03-17-95", "NG", 0, "LOCAL", "03-17-95", 0},
+      {"COM1", "03-17-95", "NG", 1, "2400", "03-17-95", 0},
       {"", "", "", 0, "LOCAL", "--", 0},
   };
   for (const Case& c : cases) {
@@ -64,10 +64,15 @@ TEST_F(DropDir, DoorSysLineVariants) {
   }
 }
 
-// A short file: missing lines are empty, numbers 0, flags off; the start
-// time stands in for the logon time; 32 lines go back.
+// The shortest file that still says who the caller is: missing lines are
+// empty, numbers 0, flags off; the start time stands in for the logon
+// time; the 19 lines go back as 19.
 TEST_F(DropDir, DoorSysShortFile) {
-  Write("DOOR.SYS", Text({"COM1:", "2400", "8"}));
+  std::vector<std::string> l(19, "");
+  l[0] = "COM1:";
+  l[1] = "2400";
+  l[2] = "8";
+  Write("DOOR.SYS", Text(l));
   ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
   EXPECT_EQ(s.NodeNumber, 0);
   EXPECT_EQ(s.DisplayOn, 0);
@@ -76,59 +81,61 @@ TEST_F(DropDir, DoorSysShortFile) {
   EXPECT_EQ(s.LogonMinute, 600);
   Visit(5);
   ASSERT_EQ(WriteBack(), -1);
-  std::string expected =
-      Text({"COM1:", "2400", "8", "0", "",  "N", "N", "N", "N", "",  "", "",  "",  "",  "0", "0",
-            "--",    "",     "5", "",  "0", "",  "",  "",  "",  "0", "", "0", "0", "0", "0", ""});
-  EXPECT_EQ(Read("DOOR.SYS"), expected);
+  EXPECT_EQ(Read("DOOR.SYS"), Text({"COM1:", "2400", "8", "0", "", "N", "N", "N", "N", "", "", "",
+                                    "", "", "0", "0", "--", "", "5"}));
 }
 
-// The extended part goes back up to its first empty line; an empty line
-// 44 gets the start time.
-TEST_F(DropDir, DoorSysExtendedPartStopsAtFirstEmptyLine) {
+// Empty lines of the extended part go back empty, and the file keeps the
+// 52 lines the host wrote; an empty line 44 gets the start time.
+TEST_F(DropDir, DoorSysExtendedPartKeepsItsLines) {
   std::string door = Fixture("door.sys");
   std::vector<std::string> l;
   for (size_t a = 0, b; (b = door.find("\r\n", a)) != std::string::npos; a = b + 2) {
     l.push_back(door.substr(a, b - a));
   }
+  l[34] = "";
   l[43] = "";
   Write("DOOR.SYS", Text(l));
   ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
   EXPECT_EQ(s.LogonTime, "10:00");
   ASSERT_EQ(WriteBack(), -1);
-  EXPECT_NE(Read("DOOR.SYS").find("\r\n03/16/95\r\n10:00\r\n09:30\r\n"), std::string::npos);
-
-  l[34] = "";
-  Write("DOOR.SYS", Text(l));
-  ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
-  ASSERT_EQ(WriteBack(), -1);
   std::string back = Read("DOOR.SYS");
-  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 34);
-  EXPECT_TRUE(back.ends_with("\r\nC:\\PCB\\GEN\\\r\n"));
+  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 52);
+  EXPECT_NE(back.find("\r\nC:\\PCB\\GEN\\\r\n\r\n" + l[35] + "\r\n"), std::string::npos);
+  EXPECT_NE(back.find("\r\n03/16/95\r\n10:00\r\n09:30\r\n"), std::string::npos);
 }
 
-// Reading rules shared by the line files: spaces (not tabs) trimmed, any
-// line end, lines past the capacity ignored, names matched in any case.
+// Reading rules shared by the line files: blanks (spaces and tabs) trimmed,
+// any line end (the first one the host wrote goes back), lines past the
+// capacity ignored and written back as they were, names matched in any
+// case.
 TEST_F(DropDir, LineReadingRules) {
   std::filesystem::create_directory("bbs");
-  Write("bbs/door.sys", "COM1:\n  2400  \r  8\t\r\n3\n\n\n\n\n\n PAT CALLER \t\n");
+  Write("bbs/door.sys",
+        "COM1:\n  2400  \r  8\t\r\n3\n\n\n\n\n\n PAT CALLER \t\n" + std::string(9, '\n'));
   ASSERT_EQ(ReadDrop("BBS/DOOR.SYS"), -1);
   EXPECT_EQ(s.BaudRate, "2400");
   EXPECT_EQ(s.DataBits, 8);
   EXPECT_EQ(s.NodeNumber, 3);
-  EXPECT_EQ(s.UserName, "PAT CALLER \t");
+  EXPECT_EQ(s.UserName, "PAT CALLER");
   ASSERT_EQ(WriteBack(), -1);
-  EXPECT_TRUE(Read("bbs/door.sys").starts_with("COM1:\r\n2400\r\n8\r\n3\r\n"));
+  std::string back = Read("bbs/door.sys");
+  EXPECT_TRUE(back.starts_with("COM1:\n2400\n8\n3\n"));
+  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 19);
+  EXPECT_EQ(back.find('\r'), std::string::npos);
   EXPECT_FALSE(Exists("BBS"));
   EXPECT_FALSE(Exists("bbs/DOOR.SYS"));
 
   std::vector<std::string> l(60, "9");
   l[0] = "COM1:";
+  l[59] = " extra ";
   Write("DOOR.SYS", Text(l) + "1\r\n");
   ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
   EXPECT_EQ(s.MessagesLeft, 9);
   ASSERT_EQ(WriteBack(), -1);
-  std::string back = Read("DOOR.SYS");
-  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 52);
+  back = Read("DOOR.SYS");
+  EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 61);
+  EXPECT_TRUE(back.ends_with("\r\n extra \r\n1\r\n"));
 }
 
 TEST_F(DropDir, ReplacingKeepsTheFileMode) {

@@ -63,7 +63,7 @@ TEST_F(DropDir, GtuserTooFewWordsIsReported) {
   }
   Write("GTUSER.BBS", "");
   EXPECT_EQ(ReadDrop("GTUSER.BBS"), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 46 "), std::string::npos);
+  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 45 "), std::string::npos);  // the kind's own
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ TEST_F(DropDir, CallinfoSpeedPortAndNode) {
     EXPECT_EQ(s.NodeNumber, c.nodeNumber) << c.node;
     ASSERT_EQ(WriteBack(), -1);
     std::string back = Read("CALLINFO.BBS");
-    EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), 36);
+    EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), c.node[0] ? 35 : 30);
     EXPECT_TRUE(back.starts_with("\r\n" + std::string(c.codeBack) + "\r\n")) << c.code;
-    EXPECT_TRUE(back.ends_with("\r\n" + std::to_string(c.nodeNumber) + "\r\n\r\n"));
+    if (c.node[0]) {
+      EXPECT_TRUE(back.ends_with("\r\n" + std::to_string(c.nodeNumber) + "\r\n"));
+    }
   }
 }
 
@@ -115,9 +117,9 @@ TEST_F(DropDir, DorinfoRoundTrip) {
   EXPECT_EQ(Read("DORINFO1.DEF"), Fixture("dorinfo1.def.expected"));
 }
 
-// COM0 is local whatever line 5 says and goes back as COM0; a speed line
-// without a space leaves BaudRate alone; the node is the digit in the
-// name; an empty line 13 is not written; negative minutes keep their sign.
+// COM0 is local whatever line 5 says and goes back as COM0; a bare rate is
+// the rate; the node is the digit in the name; a file of 12 lines goes
+// back with 12; negative minutes keep their sign.
 TEST_F(DropDir, DorinfoCom0) {
   Write("DORINFO7.DEF", Text(Lines(12, {{4, "COM0"}, {5, "2400"}, {10, "0"}, {11, "10"}})));
   ASSERT_EQ(ReadDrop("DORINFO7.DEF"), -1);
@@ -134,7 +136,7 @@ TEST_F(DropDir, DorinfoCom0) {
   Reset();
   Write("DORINFO7.DEF", Text(Lines(13, {{4, "COM9"}, {5, "2400"}})));
   ASSERT_EQ(ReadDrop("DORINFO7.DEF"), -1);
-  EXPECT_EQ(s.BaudRate, "");
+  EXPECT_EQ(s.BaudRate, "2400");
   EXPECT_EQ(s.ComPort, 1);
 }
 
@@ -192,8 +194,9 @@ TEST_F(DropDir, TribbsLocalSpeedsGoBackAsZero) {
   EXPECT_EQ(s.PortSpeed, "LOCAL");
   EXPECT_EQ(s.LocalMode, 1);
   ASSERT_EQ(WriteBack(), -1);
-  EXPECT_EQ(Read("TRIBBS.SYS"), Text({"0", "", "", "0", "", "N", "0", "", "", "", "0", "0", "0",
-                                      "0", "", "N", "", ""}));
+  // A local visit runs in ANSI, but the caller's empty flag goes back.
+  EXPECT_EQ(Read("TRIBBS.SYS"),
+            Text({"0", "", "", "0", "", "", "0", "", "", "", "0", "0", "0", "0", "", "N", "", ""}));
 }
 
 }  // namespace

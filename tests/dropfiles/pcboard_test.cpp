@@ -238,4 +238,54 @@ TEST_F(DropDir, UsersSysRoundTripKeepsPaddingAndCounts) {
   EXPECT_EQ(Read("PCBOARD.SYS"), expectedPcb);
 }
 
+// The 144-byte record one current host writes: C strings, the connect rate
+// cut to four digits, and seconds where the layout has minutes. Its minutes
+// are read as minutes and go back as seconds; its last 16 bytes go back
+// unchanged. A documented record of the same length, padded with spaces,
+// keeps the documented reading even when the two fields are equal.
+TEST_F(DropDir, PcboardSysInSeconds) {
+  std::string seconds = PcbSys();
+  Put(seconds, 13, std::string("576005760\0", 10));
+  Put(seconds, 40, std::string("XXX\0", 4));
+  Put16(seconds, 61, 2700);
+  Put16(seconds, 109, 2700);
+  std::string tail = std::string("1", 1) + Pattern(15);
+  HostFiles();
+  Write("PCBOARD.SYS", seconds + tail);
+  ASSERT_EQ(ReadDrop("PCBOARD.SYS"), -1);
+  EXPECT_EQ(s.TimeLeft, 45);
+  EXPECT_EQ(s.TimeAllowed, 45);
+  EXPECT_EQ(s.BaudRate, "57600");
+  EXPECT_EQ(s.PortSpeed, "57600");
+  EXPECT_EQ(s.LocalMode, 0);
+  Visit();
+  ASSERT_EQ(WriteBack(), -1);
+  std::string back = Read("PCBOARD.SYS");
+  ASSERT_EQ(back.size(), 144u);
+  EXPECT_EQ(back.substr(109, 2), std::string("\xFC\x03", 2));  // 1020 seconds
+  EXPECT_EQ(back.substr(128), tail);
+
+  Reset();
+  std::string documented = PcbSys();
+  Put16(documented, 61, 60);
+  Put16(documented, 109, 60);
+  Write("PCBOARD.SYS", documented + tail);
+  ASSERT_EQ(ReadDrop("PCBOARD.SYS"), -1);
+  EXPECT_EQ(s.TimeLeft, 60);
+  EXPECT_EQ(s.BaudRate, "2400");
+}
+
+// A USERS.SYS shorter than its record: the error report at its location,
+// and both files as they were.
+TEST_F(DropDir, UsersSysCutShortIsReported) {
+  std::string users = UsersSys().substr(0, 200);
+  Write("PCBOARD.SYS", PcbSys());
+  Write("users.sys", users);
+  HostFiles();
+  EXPECT_EQ(ReadDrop("USERS.SYS"), 1);
+  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 56 "), std::string::npos);
+  EXPECT_EQ(Read("users.sys"), users);
+  EXPECT_EQ(Read("PCBOARD.SYS"), PcbSys());
+}
+
 }  // namespace
