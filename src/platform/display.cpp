@@ -2,11 +2,12 @@
 // frames into xterm bytes, and a Display that writes them once per frame.
 #include "platform/display.h"
 
-#include <poll.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+
+#include "platform/clock.h"
+#include "platform/fd.h"
 
 namespace platform {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // Unchanged cells up to this many between two changed ones are drawn again:
 // cheaper than the cursor jump that skipping them would cost.
 constexpr int kMaxGap = 4;
-constexpr int kStallMs = 500;  // a terminal that takes no output this long loses the frame
+constexpr int kFrameWaitMs = 100;  // how long one frame may wait for a slow terminal
 
 void AppendNumber(std::string& out, int n) {
   char buf[12];
@@ -43,26 +44,6 @@ void AppendSgr(std::string& out, uint8_t attr) {
   out += ';';
   AppendNumber(out, 40 + AnsiColor(attr >> 4 & 0x07));
   out += 'm';
-}
-
-// Writes all of data, across EINTR, partial writes and a non-blocking
-// descriptor. False when the terminal fails or stalls.
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      int r = ::poll(&p, 1, kStallMs);
-      if (r == 0 || (r < 0 && errno != EINTR)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -125,16 +106,55 @@ std::string RenderDiff(const Frame& last, const Screen& current) {
   return out;
 }
 
+// Writes what waits; false while some of it is still held back. A
+// terminal that fails loses what waits and is redrawn whole.
+bool TtyDisplay::Drain(int waitMs) {
+  if (pending_.empty()) return true;
+  WriteResult r = WriteAll(fd_, pending_, waitMs);
+  pending_.erase(0, r.written);
+  if (r.error != 0 && r.error != EAGAIN) {
+    pending_.clear();
+    last_.valid = false;
+  }
+  return pending_.empty();
+}
+
+// True when screen differs from the frame last sent (a bell included).
+bool TtyDisplay::Changed(const Screen& screen) const {
+  return !last_.valid || screen.Bells() > bells_ || screen.Cells() != last_.cells ||
+         screen.Row() != last_.row || screen.Col() != last_.col ||
+         screen.CursorVisible() != last_.cursorVisible;
+}
+
 void TtyDisplay::Present(const Screen& screen) {
+  // A terminal that still owes bytes is not waited for: a changed screen
+  // is dropped, and drawn whole once the terminal has taken the rest.
+  if (!Drain(0)) {
+    if (Changed(screen)) dropped_ = true;
+    return;
+  }
+  if (dropped_) last_.valid = false;
+  dropped_ = false;
   std::string out = RenderDiff(last_, screen);
   if (screen.Bells() > bells_) out += '\a';
   bells_ = screen.Bells();
   if (out.empty()) return;
-  if (WriteAll(fd_, out)) {
-    last_ = Snapshot(screen);
-  } else {
-    last_.valid = false;  // what the terminal shows is unknown: redraw all
-  }
+  last_ = Snapshot(screen);  // what the terminal shows once out has gone
+  pending_ = std::move(out);
+  Drain(kFrameWaitMs);
+}
+
+void TtyDisplay::Send(std::string_view bytes) {
+  pending_.append(bytes);
+  Drain(0);
+}
+
+void TtyDisplay::Finish(std::string_view bytes, int waitMs) {
+  int64_t deadline = MonotonicMillis() + waitMs;
+  auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - MonotonicMillis())); };
+  WriteResult r = WriteAll(fd_, pending_, left());
+  if (r.written == pending_.size()) WriteAll(fd_, bytes, left());
+  pending_.clear();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -29,17 +30,33 @@ struct Frame {
 std::string RenderDiff(const Frame& last, const Screen& current);
 Frame Snapshot(const Screen& screen);
 
-// A Display writing to a terminal file descriptor.
+// A Display writing to a terminal file descriptor, which should be
+// non-blocking: a terminal that stops reading never stops the door. At most
+// one frame waits to go out; while it waits, later frames are dropped, and
+// once it has gone the screen is drawn whole.
 class TtyDisplay : public Display {
  public:
   explicit TtyDisplay(int fd) : fd_(fd) {}
   void Present(const Screen& screen) override;
   void Invalidate() { last_.valid = false; }  // redraw all next time
+  // Sends bytes of the terminal's own (alternate screen on or off) in
+  // order with the frames.
+  void Send(std::string_view bytes);
+  // Sends what waits, then bytes, waiting up to waitMs for a slow terminal;
+  // anything left is dropped. Allocates nothing (the fatal-signal path).
+  void Finish(std::string_view bytes, int waitMs);
+  // Some of a frame waits for the terminal to take it.
+  bool Stalled() const { return !pending_.empty(); }
 
  private:
+  bool Drain(int waitMs);
+  bool Changed(const Screen& screen) const;
+
   int fd_;
   Frame last_;
   int bells_ = 0;
+  std::string pending_;   // bytes the terminal has not taken yet
+  bool dropped_ = false;  // a changed screen was not drawn
 };
 
 }  // namespace platform

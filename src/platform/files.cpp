@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 namespace platform {
 namespace {
@@ -42,21 +43,9 @@ std::string MatchInDir(const std::string& dir, const std::string& name) {
 }
 
 // Closes fd, keeping the first error seen.
-void CloseKeeping(int fd, int& err) {
-  if (close(fd) != 0 && err == 0) err = errno;
-}
-
-// Writes all bytes at the fd's position; returns 0 or the errno.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
+void CloseKeeping(OwnedFd& fd, int& err) {
+  int closed = fd.Reset();
+  if (err == 0) err = closed;
 }
 
 // The mode a file created by open(..., 0666) gets under the current umask.
@@ -90,11 +79,8 @@ std::string BaseOf(const std::string& path) {
 
 // Makes the renames into dir durable; a failure here leaves whole files.
 void SyncDirectory(const std::string& dir) {
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  OwnedFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) fsync(fd.get());
 }
 
 }  // namespace
@@ -131,12 +117,10 @@ std::string ResolvePath(std::string_view name) {
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   std::string path = ResolvePath(name);
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return false;
   struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  return regular;
+  return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ReadWholeFile(std::string_view name) {
@@ -145,27 +129,21 @@ std::string ReadWholeFile(std::string_view name) {
   // open or the read for good, a device (/dev/zero) read for ever, a
   // directory fail later. They count as missing. O_NONBLOCK keeps the open
   // of a FIFO from waiting for a writer; regular files ignore it.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
+  OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) Fail(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(ENOENT);
-  }
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(ENOENT);
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      Fail(err);
+      Fail(errno);
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
   }
-  close(fd);
   return data;
 }
 
@@ -175,14 +153,14 @@ void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSy
   // would let a rename replace it.
   if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
   std::string temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) Fail(errno);
+  OwnedFd fd(mkstemp(temp.data()));
+  if (!fd.valid()) Fail(errno);
 
   struct stat old;
   mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-  int err = WriteAll(fd, contents);
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+  int err = WriteAll(fd.get(), contents).error;
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
   CloseKeeping(fd, err);
   if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
@@ -223,11 +201,11 @@ void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
   std::string path = ResolvePath(name);
   if (offset < 0) Fail(EINVAL);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(errno);
+  OwnedFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) Fail(errno);
   int err = 0;
   while (!bytes.empty()) {
-    ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
+    ssize_t n = pwrite(fd.get(), bytes.data(), bytes.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -236,7 +214,7 @@ void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
     offset += n;
   }
-  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
   CloseKeeping(fd, err);
   if (err != 0) Fail(err);
 }
@@ -244,9 +222,9 @@ void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
 void AppendFile(std::string_view name, std::string_view bytes) {
   std::string path = ResolvePath(name);
   // O_APPEND puts each write at the end, so other nodes' lines never mix.
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(errno);
-  int err = WriteAll(fd, bytes);
+  OwnedFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) Fail(errno);
+  int err = WriteAll(fd.get(), bytes).error;
   CloseKeeping(fd, err);
   if (err != 0) Fail(err);
 }

@@ -71,9 +71,9 @@ bool TtyLine::OpenStdio() {
 }
 
 bool TtyLine::OpenDevice() {
-  int fd = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  readFd_ = writeFd_ = fd;
+  deviceFd_.Reset(open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!deviceFd_.valid()) return false;
+  readFd_ = writeFd_ = deviceFd_.get();
   owned_ = true;
   return true;
 }
@@ -152,7 +152,7 @@ void TtyLine::Close() {
   for (const Saved& s : saved_) Restore(s);
   saved_.clear();
   if (owned_) {
-    close(readFd_);
+    deviceFd_.Reset();
   } else {
     // Reverse order: when 0 and 1 share one open file, the flags saved
     // first are the host's.

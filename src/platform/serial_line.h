@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/line.h"
 
 namespace platform {
@@ -64,7 +65,8 @@ class TtyLine : public Line {
   int handshake_;
   LineKind kind_;
   bool open_ = false;
-  bool owned_ = false;  // we opened the fd and close it
+  bool owned_ = false;  // we opened the device and close it
+  OwnedFd deviceFd_;
   int readFd_ = -1;
   int writeFd_ = -1;
   int readFlags_ = -1;  // fcntl flags of the stdio fds before Open

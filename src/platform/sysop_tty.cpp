@@ -2,6 +2,7 @@
 // and a shell run with the terminal given back meanwhile.
 #include "platform/sysop_tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,20 +21,21 @@ namespace {
 constexpr int64_t kEscMs = 50;  // how long a lone ESC waits for the rest
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr int kLeaveWaitMs = 200;  // how long the way out waits for a slow terminal
 
 // Attached terminals, for RestoreAll from atexit or a fatal signal, which
 // cannot reach the session. Plain pointers: no allocation in that path.
 constexpr int kMaxAttached = 4;
 SysopTerminal* attached[kMaxAttached] = {};
 
-void WriteAll(int fd, const char* text, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
+// A descriptor of its own on the terminal behind fd, opened non-blocking
+// for drawing; invalid when the terminal cannot be opened by name. Its own
+// open file keeps O_NONBLOCK away from the keyboard and from the shell,
+// which share the host's.
+OwnedFd OpenForDrawing(int fd) {
+  const char* name = ttyname(fd);
+  if (!name) return {};
+  return OwnedFd(open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
 }
 
 // Keys as bytes: no echo, no line editing, no signal keys (Ctrl-C is the
@@ -93,7 +95,12 @@ void SysopTerminal::RestoreAll() {
 }
 
 SysopTerminal::SysopTerminal(int inFd, int outFd, const termios& saved)
-    : inFd_(inFd), outFd_(outFd), saved_(saved), display_(outFd) {}
+    : inFd_(inFd),
+      outFd_(outFd),
+      saved_(saved),
+      drawFd_(OpenForDrawing(outFd)),
+      outFlags_(drawFd_.valid() ? -1 : fcntl(outFd, F_GETFL)),
+      display_(drawFd_.valid() ? drawFd_.get() : outFd) {}
 
 SysopTerminal::~SysopTerminal() {
   Restore();
@@ -102,11 +109,14 @@ SysopTerminal::~SysopTerminal() {
   }
 }
 
-// Raw keys and the alternate screen; the next frame is drawn whole.
+// Raw keys and the alternate screen; the next frame is drawn whole. When
+// the terminal has no name to open, its own file is made non-blocking
+// meanwhile.
 void SysopTerminal::Enter() {
   termios raw = RawFrom(saved_);
   tcsetattr(inFd_, TCSANOW, &raw);
-  WriteAll(outFd_, kEnterScreen, sizeof kEnterScreen - 1);
+  if (outFlags_ >= 0) fcntl(outFd_, F_SETFL, outFlags_ | O_NONBLOCK);
+  display_.Send({kEnterScreen, sizeof kEnterScreen - 1});
   display_.Invalidate();
   active_ = true;
 }
@@ -114,7 +124,8 @@ void SysopTerminal::Enter() {
 void SysopTerminal::Leave() {
   if (!active_) return;
   active_ = false;
-  WriteAll(outFd_, kLeaveScreen, sizeof kLeaveScreen - 1);
+  display_.Finish({kLeaveScreen, sizeof kLeaveScreen - 1}, kLeaveWaitMs);
+  if (outFlags_ >= 0) fcntl(outFd_, F_SETFL, outFlags_);
   tcsetattr(inFd_, TCSANOW, &saved_);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/fd.h"
 #include "platform/keyboard.h"
 #include "platform/shell.h"
 
@@ -52,8 +53,10 @@ class SysopTerminal : public Keyboard, public Shell {
   void Leave();
 
   int inFd_;
-  int outFd_;
+  int outFd_;  // the host's descriptor, handed to the shell as it is
   termios saved_;
+  OwnedFd drawFd_;                // the non-blocking descriptor frames are drawn on
+  int outFlags_;                  // outFd's flags when there is no drawFd; else -1
   volatile bool active_ = false;  // raw mode and alternate screen are on
   TtyDisplay display_;
   std::string pending_;    // bytes read, not yet decoded

@@ -125,4 +125,26 @@ TEST_F(SysopTtyTest, ShellRunsCookedAndTheTerminalIsTakenBack) {
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
 }
 
+// A sysop's terminal that nobody reads (an ssh session that died without
+// closing): drawing and giving the terminal back stay quick, and the host's
+// descriptor keeps its blocking mode for the shell and for whoever comes next.
+TEST_F(SysopTtyTest, ATerminalNobodyReadsNeverHoldsTheDoor) {
+  int hostFlags = fcntl(slave_, F_GETFL);
+  term_ = platform::SysopTerminal::Attach(slave_, slave_);
+  ASSERT_NE(term_, nullptr);
+  EXPECT_EQ(fcntl(slave_, F_GETFL), hostFlags);
+  platform::Screen screen;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    screen.Write(std::string(i % 2 ? "\x1b[2J" : "\x1b[1;31m") + std::string(1900, 'x'));
+    term_->display().Present(screen);
+  }
+  term_->Restore();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, Ms(1500));
+  EXPECT_EQ(fcntl(slave_, F_GETFL), hostFlags);
+  termios t{};
+  tcgetattr(slave_, &t);
+  EXPECT_EQ(t.c_lflag, cooked_.c_lflag);
+}
+
 }  // namespace
