@@ -1,5 +1,7 @@
 // The sysop's terminal when the door runs in one: its keyboard in raw mode,
-// the local screen drawn on its alternate screen, and the shell key.
+// the local screen drawn on its alternate screen, and the shell key. The
+// screen is drawn without ever blocking, so a terminal that stops reading
+// costs frames, never the caller's visit.
 #pragma once
 
 #include <termios.h>

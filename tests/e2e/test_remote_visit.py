@@ -164,3 +164,15 @@ def test_keyboard_timeout_under_fast_time():
         door.close()
         caller.close()
     assert door_sys_lines(d)[0] == b"COM1:"
+
+
+def test_an_empty_port_setting_is_an_error_at_start():
+    d = install()
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": ""})
+    try:
+        assert door.wait(5) == 1
+        err = door.proc.stderr.read().decode()
+    finally:
+        door.close()
+    assert "LINTEL_COM1 is set but empty" in err
+    assert read_bytes(os.path.join(d, "DOOR.SYS")) == door_sys()   # untouched
