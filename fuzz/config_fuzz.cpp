@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : s.DropFilePath) Check(c < 'a' || c > 'z');
     Check(s.LocalMode == 0 || s.LocalMode == 1);
     // TRIBBS.SYS (type 10) brings a sysop name of its own.
-    if (s.ConfigOpen && s.DropFileType != 10)
+    if (s.ConfigOpen && s.DropFileType != session::DropKind::kTribbs)
       Check(s.SysopName == s.SysopFirstName + " " + s.SysopLastName);
     if (s.LocalMode == 0) Check(line.IsOpen() && s.CarrierLoss.Armed());
   } catch (const platform::ProgramEnd&) {

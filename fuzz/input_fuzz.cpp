@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.MinutesLeft = 999;
   s.CursorRow = s.CursorCol = 1;
   s.SysopNextFlag = " ";
-  s.DropFileType = static_cast<int16_t>(data[2] % 4);
+  s.DropFileType = static_cast<session::DropKind>(data[2] % 4);
 
   const int maxLength = data[0] % 90;
   const uint8_t flags = data[1];

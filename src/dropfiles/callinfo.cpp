@@ -58,7 +58,7 @@ int16_t CallinfoPort(const std::string& text) {
 }  // namespace
 
 void ReadCallinfo(Session& s) {
-  s.DropFileType = 4;
+  s.DropFileType = DropKind::kCallinfo;
   Lines l = ReadLines(s, s.DropFilePath, {36, 29, kWhereCallinfo, kWhereCallinfoRead}, &s.DropForm);
   s.KeptLines = l;
   s.NodeNumber = 1;
@@ -96,7 +96,7 @@ void ReadCallinfo(Session& s) {
   if (s.ComPort == 0) s.BaudRate = "LOCAL";
   s.BirthDate = l[30];
   if (!l[31].empty()) s.PortSpeed = l[31];
-  if (Contains(l[33], "MNP")) s.ErrorCorrected = -1;
+  if (Contains(l[33], "MNP")) s.ErrorCorrected = true;
   if (!l[35].empty()) {
     s.NodeNumber = Number16(l[35]);
     if (s.NodeNumber <= 0) s.NodeNumber = 1;

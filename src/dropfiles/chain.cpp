@@ -28,7 +28,7 @@ void LogonFromSeconds(Session& s) {
 }  // namespace
 
 void ReadChainTxt(Session& s) {
-  s.DropFileType = 5;
+  s.DropFileType = DropKind::kChainTxt;
   Lines l = ReadLines(s, s.DropFilePath, {29, 21, kWhereChain, kWhereChainRead});
   s.UserRecord = Number16(l[1]);
   s.Alias = l[2];

@@ -21,7 +21,7 @@ int16_t OnOff(const std::string& text) { return YesFlag(text) ? -1 : 0; }
 }  // namespace
 
 void ReadDoorSys(Session& s) {
-  s.DropFileType = 3;
+  s.DropFileType = DropKind::kDoorSys;
   Lines l = ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
   s.KeptLines = l;
   s.ConnectText = l[2];
@@ -65,7 +65,7 @@ void ReadDoorSys(Session& s) {
   s.HostSysopName = l[35];
   s.Alias = l[36];
   s.EventTime = l[37];
-  s.ErrorCorrected = YesFlag(l[38]) ? 1 : 0;
+  s.ErrorCorrected = YesFlag(l[38]);
   s.AnsiNgText = l[39];
   s.NetworkFlag = l[40];
   s.DefaultColor = Number16(l[41]);
@@ -128,7 +128,7 @@ void WriteDoorSys(Session& s) {
                                s.HostSysopName,
                                s.Alias,
                                s.EventTime,
-                               YesNo(s.ErrorCorrected == 1),
+                               YesNo(s.ErrorCorrected),
                                s.AnsiNgText,
                                s.NetworkFlag,
                                back(41, s.DefaultColor),
@@ -145,7 +145,8 @@ void WriteDoorSys(Session& s) {
                                back(52, s.MessagesLeft)}) {
     l.push_back(t);
   }
-  WriteLines(s, s.DropFilePath, l, s.DropFileType == 8 ? kWhereWriteUserinfo : kWhereWriteDoorSys);
+  WriteLines(s, s.DropFilePath, l,
+             s.DropFileType == DropKind::kUserinfo ? kWhereWriteUserinfo : kWhereWriteDoorSys);
 }
 
 }  // namespace dropfiles

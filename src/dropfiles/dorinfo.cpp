@@ -5,7 +5,7 @@
 namespace dropfiles {
 
 void ReadDorinfo(Session& s) {
-  s.DropFileType = 6;
+  s.DropFileType = DropKind::kDorinfo;
   Lines l = ReadLines(s, s.DropFilePath, {13, 12, kWhereDorinfo, kWhereDorinfoRead}, &s.DropForm);
   s.HostBbsName = l[1];
   s.HostSysopFirstName = l[2];

@@ -9,6 +9,7 @@
 
 namespace dropfiles {
 
+using session::DropKind;
 using session::Session;
 
 // Selects the kind by the end of DropFilePath and runs its reader.

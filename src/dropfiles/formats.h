@@ -53,6 +53,26 @@ enum Where : int {
   kWhereWriteUsersSys = 212,
 };
 
+// One row per drop-file kind: how GetSys knows it by DropFilePath, the
+// reader that fills the session and the writer PutSys runs at exit. Adding
+// a kind is a row in kinds.cpp, its reader (and writer), and its code in
+// session/drop_kind.h.
+struct Kind {
+  enum class Match {
+    kEnd,      // the path ends with the name
+    kInLast12  // the name is within the path's last 12 characters
+  };
+  std::string_view name;
+  Match match;
+  DropKind kind;
+  void (*read)(Session&);
+  void (*write)(Session&);  // null: the host's file is not written back
+};
+// The first row, in table order, whose name matches the path; null for none.
+const Kind* KindByPath(std::string_view path);
+// The row of a kind; null for kNone or a code no row has.
+const Kind* KindOf(DropKind kind);
+
 // Readers, one per kind; each sets DropFileType first.
 void ReadPcboardSys(Session& s);
 void ReadUsersSys(Session& s);

@@ -21,57 +21,12 @@ namespace {
   throw platform::ProgramEnd{1};
 }
 
-// DOOR.SYS beside the USERINFO.DAT, then USERINFO.DAT itself; the values
-// of USERINFO.DAT win.
-void ReadUserinfoPair(Session& s) {
-  std::string kept = s.DropFilePath;
-  s.DropFilePath = ReplaceTail(kept, 12, "DOOR.SYS");
-  ReadDoorSys(s);
-  s.DropFilePath = kept;
-  ReadUserinfo(s);
-}
-
-// GTUSER.BBS: the port and node come from the configuration file's lines
-// 5 and 6 when it has them.
-void ReadGtuserPair(Session& s) {
-  Trapped(s, kWhereConfigLines, [&] {
-    if (s.ConfigOpen && !s.Config.AtEnd()) {
-      s.ComPortText = s.Config.ReadLine();
-      s.ComPort = Number16(s.ComPortText);
-      if (!s.Config.AtEnd()) s.NodeNumber = Number16(s.Config.ReadLine());
-    }
-  });
-  if (s.ComPort <= 0) s.ComPort = 1;
-  if (s.NodeNumber <= 0) s.NodeNumber = 1;
-  ReadGtuser(s);
-}
-
 }  // namespace
 
 void GetSys(Session& s) {
-  const std::string& p = s.DropFilePath;
-  if (EndsWith(p, "PCBOARD.SYS"))
-    ReadPcboardSys(s);
-  else if (EndsWith(p, "USERS.SYS"))
-    ReadUsersSys(s);
-  else if (EndsWith(p, "DOOR.SYS"))
-    ReadDoorSys(s);
-  else if (EndsWith(p, "CALLINFO.BBS"))
-    ReadCallinfo(s);
-  else if (EndsWith(p, "CHAIN.TXT"))
-    ReadChainTxt(s);
-  else if (Contains(Right(p, 12), "DORINFO"))
-    ReadDorinfo(s);
-  else if (EndsWith(p, "SFDOORS.DAT"))
-    ReadSfdoors(s);
-  else if (EndsWith(p, "USERINFO.DAT"))
-    ReadUserinfoPair(s);
-  else if (EndsWith(p, "GTUSER.BBS"))
-    ReadGtuserPair(s);
-  else if (EndsWith(p, "TRIBBS.SYS"))
-    ReadTribbs(s);
-  else
-    ConfigurationError(s);
+  const Kind* kind = KindByPath(s.DropFilePath);
+  if (!kind) ConfigurationError(s);
+  kind->read(s);
 }
 
 void CheckDropFile(Session& s, const std::string& path, int location) {

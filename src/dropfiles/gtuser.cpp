@@ -58,7 +58,7 @@ void SetSpeed(Session& s, const std::string& word) {
 }  // namespace
 
 void ReadGtuser(Session& s) {
-  s.DropFileType = 9;
+  s.DropFileType = DropKind::kGtuser;
   std::string line = ReadLines(s, s.DropFilePath, {1, 1, kWhereGtuser, kWhereGtuserRead})[1];
   std::vector<std::string> w;
   Trapped(s, kWhereGtuserWords, [&] { w = Words(line); });

@@ -101,7 +101,7 @@ void TakePcbSys(Session& s) {
   s.PageBell = FlagOf(r, 4);
   s.CallerAlarm = FlagOf(r, 6);
   s.SysopNextFlag = Trim(Field(r, 8, 1));
-  s.ErrorCorrected = FlagOf(r, 9) == -1 ? 1 : 0;
+  s.ErrorCorrected = session::IsOn(FlagOf(r, 9));
   bool graphics = r[11] == 'Y';
   s.GraphicsLetter = graphics ? "Y" : "N";
   s.GraphicsMode = graphics ? -1 : 0;
@@ -173,7 +173,7 @@ std::string& Kept(std::string& record, size_t size) {
 }  // namespace
 
 void ReadPcboardSys(Session& s) {
-  s.DropFileType = 1;
+  s.DropFileType = DropKind::kPcboardSys;
   CheckDropFile(s, s.DropFilePath, kWherePcbSys);
   std::string file;
   Trapped(s, kWherePcbSysRead,
@@ -210,7 +210,7 @@ void ReadPcboardSys(Session& s) {
 }
 
 void ReadUsersSys(Session& s) {
-  s.DropFileType = 2;
+  s.DropFileType = DropKind::kUsersSys;
   std::string pcbSys = PcbSysPathOfUsers(s);
   std::string file;
   Trapped(s, kWhereUsersPcbSys, [&] {
@@ -264,8 +264,9 @@ void ReadPcboardDat(Session& s) {
   const char* env = std::getenv("PCBDAT");
   s.PcbDatPath = env ? env : "";
   if (s.PcbDatPath.empty()) {
-    s.PcbDatPath = s.DropFileType == 1 ? ReplaceTail(Trim(s.DropFilePath), 3, "DAT")
-                                       : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
+    s.PcbDatPath = s.DropFileType == DropKind::kPcboardSys
+                       ? ReplaceTail(Trim(s.DropFilePath), 3, "DAT")
+                       : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
   }
   Trapped(s, kWherePcbDat, [&] {
     platform::TextReader dat = platform::TextReader::Open(platform::ResolvePath(s.PcbDatPath));

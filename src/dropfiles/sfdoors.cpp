@@ -5,7 +5,7 @@
 namespace dropfiles {
 
 void ReadSfdoors(Session& s) {
-  s.DropFileType = 7;
+  s.DropFileType = DropKind::kSfdoors;
   s.DisplayOn = -1;
   s.LastDate = TodayShort(s);
   SetStartTime(s);
@@ -32,7 +32,7 @@ void ReadSfdoors(Session& s) {
   s.LogonSeconds = Number32(l[15]);
   s.LogonTime =
       std::to_string(s.LogonSeconds / 3600) + ":" + std::to_string(s.LogonSeconds % 3600 / 60);
-  if (Upper(l[21]) == "TRUE") s.ErrorCorrected = 1;
+  if (Upper(l[21]) == "TRUE") s.ErrorCorrected = true;
   s.NodeNumber = Number16(l[24]);
   s.FilesToday = Number32(l[26]);
   s.MaxDailyDownloadK = Number32(l[27]);
@@ -70,7 +70,7 @@ void WriteSfdoors(Session& s) {
              kept(18),
              kept(19),
              kept(20),
-             s.ErrorCorrected == 1 ? "TRUE" : "FALSE",
+             s.ErrorCorrected ? "TRUE" : "FALSE",
              kept(22),
              kept(23),
              back(24, s.NodeNumber),

@@ -5,7 +5,7 @@
 namespace dropfiles {
 
 void ReadTribbs(Session& s) {
-  s.DropFileType = 10;
+  s.DropFileType = DropKind::kTribbs;
   Lines l =
       ReadLines(s, s.DropFilePath, {18, 13, kWhereTribbs, kWhereTribbsRead, false}, &s.DropForm);
   s.KeptLines = l;
@@ -25,7 +25,7 @@ void ReadTribbs(Session& s) {
   s.ComPort = Number16(l[12]);
   s.BaudRate = TrimBlanks(l[13]) == "0" ? "LOCAL" : l[13];
   s.PortSpeed = TrimBlanks(l[14]) == "0" ? s.BaudRate : l[14];
-  s.ErrorCorrected = TrimBlanks(l[16]) == "Y" ? -1 : 0;
+  s.ErrorCorrected = TrimBlanks(l[16]) == "Y";
   s.HostBbsName = l[17];
   s.SysopName = TrimBlanks(l[18]);
   space = s.SysopName.find(' ');
@@ -58,7 +58,7 @@ void WriteTribbs(Session& s) {
              s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
              s.PortSpeed == "LOCAL" ? "0" : s.PortSpeed,
              KeptLine(s, 15),
-             YesNo(s.ErrorCorrected == -1),
+             YesNo(s.ErrorCorrected),
              s.HostBbsName,
              s.SysopName};
   WriteLines(s, s.DropFilePath, l, kWhereWriteTribbs);

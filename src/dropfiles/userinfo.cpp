@@ -5,7 +5,7 @@
 namespace dropfiles {
 
 void ReadUserinfo(Session& s) {
-  s.DropFileType = 8;
+  s.DropFileType = DropKind::kUserinfo;
   Lines l = ReadLines(s, s.DropFilePath, {19, 1, kWhereUserinfo, kWhereUserinfoRead});
   // An empty or missing line says nothing: the DOOR.SYS value stays, so the
   // DOOR.SYS written back is neither blanked nor cut.
@@ -13,7 +13,7 @@ void ReadUserinfo(Session& s) {
   if (given(1)) s.UserName = l[1];
   if (given(2)) s.BaudRate = l[2];
   if (given(4)) s.AnsiNgText = l[4];
-  if (given(5)) s.ErrorCorrected = YesFlag(l[5]) ? 1 : 0;
+  if (given(5)) s.ErrorCorrected = YesFlag(l[5]);
   if (given(6)) {
     s.LogonTime = Trim(Left(l[6], 5));
     s.LogonMinute = TimeToMinute(s.LogonTime);

@@ -9,7 +9,7 @@
 namespace lintel {
 namespace {
 
-void Toggle(int16_t& flag) { flag = flag == -1 ? 0 : -1; }
+void Toggle(int16_t& flag) { flag = session::OnOrOff(!session::IsOn(flag)); }
 
 // F3, F4 and F7: a switch for the host, shown in the key legend.
 void ToggleSwitch(Session& s, int16_t& flag) {
@@ -20,7 +20,7 @@ void ToggleSwitch(Session& s, int16_t& flag) {
 
 // Alt-X and Alt-N: the PCBoard "sysop next" request, set or cleared.
 void SysopNext(Session& s, const char* mark) {
-  if (s.DropFileType == 1 || s.DropFileType == 2)
+  if (session::FamilyOf(s.DropFileType) == session::StatusFamily::kPcboard)
     s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
   if (s.DisplayOn == -1) terminal::StatusLine(s);
 }

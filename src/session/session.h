@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "session/carrier_event.h"
+#include "session/drop_kind.h"
+#include "session/flags.h"
 
 namespace platform {
 class Line;
@@ -45,7 +47,7 @@ struct Session {
   std::string ProductName, ProductVersion, BBSName;
   std::string SysopFirstName, SysopLastName, SysopName;
   std::string DropFilePath;
-  int16_t DropFileType = 0;
+  DropKind DropFileType = DropKind::kNone;  // the kind GetSys chose
   std::string PcbDatPath, UsersFilePath;
   // SCRAWL.INI, read at start-up (defaults when there is none).
   platform::Settings Settings;
@@ -57,7 +59,9 @@ struct Session {
   std::string ComPortText;
   int16_t ComIrq = 0;
   int16_t LocalMode = 0;
-  int16_t ErrorCorrected = 0;
+  // An error-correcting connection. The drop files spell it each their own
+  // way (1, -1, "Y", "TRUE"); their readers and writers translate.
+  bool ErrorCorrected = false;
   int16_t DataBits = 0;
 
   // Terminal, screen and local console.

@@ -51,15 +51,17 @@ std::string TimesOnText(int n) {
   return digits;
 }
 
-std::string Mark(int16_t flag) { return flag == -1 ? "Y" : "N"; }
+std::string Mark(int16_t flag) { return session::IsOn(flag) ? "Y" : "N"; }
 
-bool PcBoardFiles(const Session& s) { return s.DropFileType == 1 || s.DropFileType == 2; }
+bool PcBoardFiles(const Session& s) {
+  return session::FamilyOf(s.DropFileType) == session::StatusFamily::kPcboard;
+}
 
 void DrawStatus(Session& s, platform::Screen& scr) {
   FillRow(scr, 24);
   int col = DrawNode(s, scr);
   std::string who = "(" + s.BaudRate;
-  if (s.LocalMode == 0 && s.ErrorCorrected != 0) who += "E";
+  if (s.LocalMode == 0 && s.ErrorCorrected) who += "E";
   who += ") " + s.UserName;
   DrawAt(scr, 24, col, 0, 7, who);
   int nameEnd = col + static_cast<int>(who.size()) - 1;

@@ -6,7 +6,7 @@ namespace {
 TEST_F(DropDir, DoorSysRoundTrip) {
   Write("DOOR.SYS", Fixture("door.sys"));
   ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
-  EXPECT_EQ(s.DropFileType, 3);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kDoorSys);
   EXPECT_EQ(s.ComPort, 2);
   EXPECT_EQ(s.BaudRate, "19200");
   EXPECT_EQ(s.LocalMode, 0);
@@ -19,7 +19,7 @@ TEST_F(DropDir, DoorSysRoundTrip) {
   EXPECT_EQ(s.TimeLeft, 45);
   EXPECT_EQ(s.GraphicsMode, -1);
   EXPECT_EQ(s.Uploads, 70000);
-  EXPECT_EQ(s.ErrorCorrected, 1);
+  EXPECT_TRUE(s.ErrorCorrected);
   EXPECT_EQ(s.LogonTime, "14:05");
   EXPECT_EQ(s.LogonMinute, 845);
   Visit();
@@ -150,7 +150,7 @@ TEST_F(DropDir, ReplacingKeepsTheFileMode) {
 }
 
 TEST_F(DropDir, WriteFailureIsReportedAtTheWritersLocation) {
-  s.DropFileType = 3;
+  s.DropFileType = session::DropKind::kDoorSys;
   s.DropFilePath = "NODIR/DOOR.SYS";
   EXPECT_EQ(WriteBack(), 1);
   EXPECT_NE(Read("LINTEL.ERR").find("#  53  in Line 203 "), std::string::npos);
@@ -162,13 +162,13 @@ TEST_F(DropDir, UserinfoRoundTrip) {
   Write("DOOR.SYS", Fixture("door.sys"));
   Write("userinfo.dat", Fixture("userinfo.dat"));
   ASSERT_EQ(ReadDrop("USERINFO.DAT"), -1);
-  EXPECT_EQ(s.DropFileType, 8);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kUserinfo);
   EXPECT_EQ(s.DropFilePath, "USERINFO.DAT");
   EXPECT_EQ(s.UserName, "PATRICIA CALLER");
   EXPECT_EQ(s.BaudRate, "LOCAL");
   EXPECT_EQ(s.LocalMode, 1);
   EXPECT_EQ(s.ComPort, 2);
-  EXPECT_EQ(s.ErrorCorrected, 0);
+  EXPECT_FALSE(s.ErrorCorrected);
   EXPECT_EQ(s.LogonTime, "15:30");
   EXPECT_EQ(s.LogonMinute, 930);
   EXPECT_EQ(s.TimeLeft, 30);

@@ -10,7 +10,7 @@ TEST_F(DropDir, GtuserWordsAndConfigurationLines) {
   s.ConfigOpen = true;
   rig.clock.Set(14, 25, 0);
   ASSERT_EQ(ReadDrop("GTUSER.BBS"), -1);
-  EXPECT_EQ(s.DropFileType, 9);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kGtuser);
   EXPECT_EQ(s.ComPortText, "3");
   EXPECT_EQ(s.ComPort, 3);
   EXPECT_EQ(s.NodeNumber, 4);

@@ -16,7 +16,7 @@ std::vector<std::string> Lines(size_t n,
 TEST_F(DropDir, CallinfoRoundTrip) {
   Write("CALLINFO.BBS", Fixture("callinfo.bbs"));
   ASSERT_EQ(ReadDrop("CALLINFO.BBS"), -1);
-  EXPECT_EQ(s.DropFileType, 4);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kCallinfo);
   EXPECT_EQ(s.BaudRate, "19200");
   EXPECT_EQ(s.LocalMode, 0);
   EXPECT_EQ(s.ComPort, 2);
@@ -24,7 +24,7 @@ TEST_F(DropDir, CallinfoRoundTrip) {
   EXPECT_EQ(s.LogonTime, "14:05");
   EXPECT_EQ(s.LogonMinute, 845);
   EXPECT_EQ(s.LastDate, "03-17-95");
-  EXPECT_EQ(s.ErrorCorrected, -1);
+  EXPECT_TRUE(s.ErrorCorrected);
   EXPECT_EQ(s.NodeNumber, 3);
   EXPECT_EQ(s.PortSpeed, "38400");
   EXPECT_EQ(s.DisplayOn, -1);
@@ -67,7 +67,7 @@ TEST_F(DropDir, CallinfoSpeedPortAndNode) {
 TEST_F(DropDir, ChainTxtIsReadAndLeftAlone) {
   Write("chain.txt", Fixture("chain.txt"));
   ASSERT_EQ(ReadDrop("CHAIN.TXT"), -1);
-  EXPECT_EQ(s.DropFileType, 5);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kChainTxt);
   EXPECT_EQ(s.UserRecord, 1234);
   EXPECT_EQ(s.Alias, "PATTY");
   EXPECT_EQ(s.FirstName, "PAT");
@@ -102,7 +102,7 @@ TEST_F(DropDir, ChainTxtLocalAndOutOfDayLogon) {
 TEST_F(DropDir, DorinfoRoundTrip) {
   Write("DORINFO1.DEF", Fixture("dorinfo1.def"));
   ASSERT_EQ(ReadDrop("DORINFO1.DEF"), -1);
-  EXPECT_EQ(s.DropFileType, 6);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kDorinfo);
   EXPECT_EQ(s.UserName, "PAT CALLER");
   EXPECT_EQ(s.BaudRate, "19200");
   EXPECT_EQ(s.PortSpeed, "19200");
@@ -143,11 +143,11 @@ TEST_F(DropDir, DorinfoCom0) {
 TEST_F(DropDir, SfdoorsRoundTrip) {
   Write("SFDOORS.DAT", Fixture("sfdoors.dat"));
   ASSERT_EQ(ReadDrop("SFDOORS.DAT"), -1);
-  EXPECT_EQ(s.DropFileType, 7);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kSfdoors);
   EXPECT_EQ(s.BaudRate, "19200");
   EXPECT_EQ(s.AnsiMode, -1);
   EXPECT_EQ(s.GraphicsMode, -1);
-  EXPECT_EQ(s.ErrorCorrected, 1);
+  EXPECT_TRUE(s.ErrorCorrected);
   EXPECT_EQ(s.LogonSeconds, 50700);
   EXPECT_EQ(s.LogonTime, "14:5");
   EXPECT_EQ(s.LogonMinute, 600);  // the start time
@@ -174,7 +174,7 @@ TEST_F(DropDir, SfdoorsLocalAndShort) {
 TEST_F(DropDir, TribbsRoundTrip) {
   Write("TRIBBS.SYS", Fixture("tribbs.sys"));
   ASSERT_EQ(ReadDrop("TRIBBS.SYS"), -1);
-  EXPECT_EQ(s.DropFileType, 10);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kTribbs);
   EXPECT_EQ(s.UserName, "PAT CALLER ");
   EXPECT_EQ(s.FirstName, "PAT");
   EXPECT_EQ(s.ExpertMode, "N");

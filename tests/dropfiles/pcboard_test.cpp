@@ -77,7 +77,7 @@ TEST_F(DropDir, PcboardSysRoundTripKeepsEveryOtherByte) {
   Write("PCBOARD.SYS", original + "TAIL");
   HostFiles();
   ASSERT_EQ(ReadDrop("PCBOARD.SYS"), -1);
-  EXPECT_EQ(s.DropFileType, 1);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kPcboardSys);
   EXPECT_EQ(s.PcbDatPath, "PCBOARD.DAT");
   EXPECT_EQ(s.UsersFilePath, "USERS");
   EXPECT_EQ(s.BaudRate, "2400");
@@ -85,7 +85,7 @@ TEST_F(DropDir, PcboardSysRoundTripKeepsEveryOtherByte) {
   EXPECT_EQ(s.DisplayOn, -1);
   EXPECT_EQ(s.PrinterOn, 0);
   EXPECT_EQ(s.SysopNextFlag, "X");
-  EXPECT_EQ(s.ErrorCorrected, 1);
+  EXPECT_TRUE(s.ErrorCorrected);
   EXPECT_EQ(s.GraphicsLetter, "N");
   EXPECT_EQ(s.GraphicsMode, 0);
   EXPECT_EQ(s.UserName, "PAT CALLER");
@@ -204,7 +204,7 @@ TEST_F(DropDir, UsersSysRoundTripKeepsPaddingAndCounts) {
   Write("users.sys", users);
   HostFiles();
   ASSERT_EQ(ReadDrop("USERS.SYS"), -1);
-  EXPECT_EQ(s.DropFileType, 2);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kUsersSys);
   EXPECT_EQ(s.PcbDatPath, "PCBOARD.DAT");
   EXPECT_EQ(s.UserName, "PAT CALLER");
   EXPECT_EQ(s.FirstName, "PAT");

@@ -1,6 +1,7 @@
 // Choosing the kind by the end of the path, the existence check, the
 // configuration error, and the completion rules.
 #include "dropfiles/drop_dir.h"
+#include "dropfiles/formats.h"
 
 namespace {
 
@@ -9,21 +10,22 @@ using dropfiles::CompleteDropFile;
 // With no file present, each kind's reader records its code and the
 // existence check reports error 53 at the kind's location.
 TEST_F(DropDir, MissingFileReportsKindAndLocation) {
+  using K = session::DropKind;
   struct Case {
     const char* path;
-    int16_t type;
+    session::DropKind type;
     int location;
   } cases[] = {
-      {"PCBOARD.SYS", 1, 50},  {"DOOR.SYS", 3, 30},
-      {"MYDOOR.SYS", 3, 30},   {"CALLINFO.BBS", 4, 20},
-      {"CHAIN.TXT", 5, 130},   {"DORINFO1.DEF", 6, 40},
-      {"DORINFO.DEF", 6, 40},  {"C:\\BBS\\DORINFO3.DEF", 6, 40},
-      {"SFDOORS.DAT", 7, 120}, {"USERINFO.DAT", 3, 30},  // its DOOR.SYS first
-      {"GTUSER.BBS", 9, 45},   {"TRIBBS.SYS", 10, 73},
+      {"PCBOARD.SYS", K::kPcboardSys, 50}, {"DOOR.SYS", K::kDoorSys, 30},
+      {"MYDOOR.SYS", K::kDoorSys, 30},     {"CALLINFO.BBS", K::kCallinfo, 20},
+      {"CHAIN.TXT", K::kChainTxt, 130},    {"DORINFO1.DEF", K::kDorinfo, 40},
+      {"DORINFO.DEF", K::kDorinfo, 40},    {"C:\\BBS\\DORINFO3.DEF", K::kDorinfo, 40},
+      {"SFDOORS.DAT", K::kSfdoors, 120},   {"USERINFO.DAT", K::kDoorSys, 30},  // its DOOR.SYS first
+      {"GTUSER.BBS", K::kGtuser, 45},      {"TRIBBS.SYS", K::kTribbs, 73},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("LINTEL.ERR");
-    s.DropFileType = 0;
+    s.DropFileType = session::DropKind::kNone;
     EXPECT_EQ(ReadDrop(c.path), 1) << c.path;
     EXPECT_EQ(s.DropFileType, c.type) << c.path;
     std::string log = Read("LINTEL.ERR");
@@ -35,7 +37,7 @@ TEST_F(DropDir, MissingFileReportsKindAndLocation) {
 TEST_F(DropDir, UserinfoMissingBesideItsDoorSys) {
   Write("DOOR.SYS", Fixture("door.sys"));
   EXPECT_EQ(ReadDrop("USERINFO.DAT"), 1);
-  EXPECT_EQ(s.DropFileType, 8);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kUserinfo);
   EXPECT_NE(Read("LINTEL.ERR").find("in Line 75 "), std::string::npos);
 }
 
@@ -43,7 +45,7 @@ TEST_F(DropDir, UserinfoMissingBesideItsDoorSys) {
 // reader says so and ends, creating nothing.
 TEST_F(DropDir, UsersSysSuffixWithoutPcboardSys) {
   EXPECT_EQ(ReadDrop("XUSERS.SYS"), 1);
-  EXPECT_EQ(s.DropFileType, 2);
+  EXPECT_EQ(s.DropFileType, session::DropKind::kUsersSys);
   EXPECT_NE(rig.screen.Dump().find("Error reading PCBOARD.SYS"), std::string::npos);
   EXPECT_FALSE(Exists("XPCBOARD.SYS"));
   EXPECT_FALSE(Exists("LINTEL.ERR"));
@@ -54,7 +56,7 @@ TEST_F(DropDir, UnknownNamesAreAConfigurationError) {
     rig.screen.ClearAll();
     int64_t before = rig.clock.Millis();
     EXPECT_EQ(ReadDrop(path), 1) << path;
-    EXPECT_EQ(s.DropFileType, 0) << path;
+    EXPECT_EQ(s.DropFileType, session::DropKind::kNone) << path;
     std::string screen = rig.screen.Dump();
     EXPECT_NE(
         screen.find("Configuration error!  You must specify the path to one of the following:"),
@@ -92,12 +94,41 @@ TEST_F(DropDir, CompletionRules) {
 }
 
 TEST_F(DropDir, UnknownTypeWritesNothing) {
-  s.DropFileType = 0;
+  s.DropFileType = session::DropKind::kNone;
   s.DropFilePath = "DOOR.SYS";
   bool known = true;
   EXPECT_EQ(WriteBack(&known), -1);
   EXPECT_FALSE(known);
   EXPECT_FALSE(Exists("DOOR.SYS"));
+}
+
+// The table of kinds: every code from 1 up has a row, and the row's own
+// name selects it, not an earlier row's (a new row placed after a more
+// general one would be shadowed).
+TEST(Kinds, EachNameSelectsItsOwnRow) {
+  using dropfiles::Kind;
+  EXPECT_EQ(dropfiles::KindOf(session::DropKind::kNone), nullptr);
+  int code = 1;
+  for (; const Kind* row = dropfiles::KindOf(static_cast<session::DropKind>(code)); ++code) {
+    std::string name(row->name);
+    if (row->match == Kind::Match::kInLast12) name += "1.DEF";
+    EXPECT_EQ(dropfiles::KindByPath("C:\\BBS\\" + name), row) << name;
+  }
+  EXPECT_GT(code, 10);
+}
+
+// CHAIN.TXT and GTUSER.BBS are known kinds that are not written back.
+TEST_F(DropDir, KindsWithoutAWriterLeaveTheirFile) {
+  for (auto [kind, name] : {std::pair{session::DropKind::kChainTxt, "CHAIN.TXT"},
+                            std::pair{session::DropKind::kGtuser, "GTUSER.BBS"}}) {
+    Write(name, "as the host wrote it\r\n");
+    s.DropFileType = kind;
+    s.DropFilePath = name;
+    bool known = false;
+    EXPECT_EQ(WriteBack(&known), -1);
+    EXPECT_TRUE(known) << name;
+    EXPECT_EQ(Read(name), "as the host wrote it\r\n");
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ int Exit(DoorRig& rig, const std::string& how) {
 
 // A DOOR.SYS session, so that the write-back has somewhere to go.
 void DoorSys(DoorRig& rig) {
-  rig.s.DropFileType = 3;
+  rig.s.DropFileType = session::DropKind::kDoorSys;
   rig.s.DropFilePath = "DOOR.SYS";
   rig.s.ComPortText = "COM1:";
   rig.s.BBSName = "  Test BBS ";

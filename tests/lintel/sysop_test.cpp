@@ -55,18 +55,18 @@ TEST(SysopKeys, ArrowsGiveAndTakeTimeAndLevel) {
 
 TEST(SysopKeys, SysopNextOnlyForPcboardFiles) {
   struct Case {
-    int16_t dropType;
+    session::DropKind dropType;
     std::vector<int> scans;
     const char* flag;
-  } cases[] = {{3, {fakes::kAltX}, " "},
-               {1, {fakes::kAltX}, "X"},
-               {2, {fakes::kAltX, fakes::kAltX}, " "},
-               {1, {fakes::kAltX, fakes::kAltN}, "N"}};
+  } cases[] = {{session::DropKind::kDoorSys, {fakes::kAltX}, " "},
+               {session::DropKind::kPcboardSys, {fakes::kAltX}, "X"},
+               {session::DropKind::kUsersSys, {fakes::kAltX, fakes::kAltX}, " "},
+               {session::DropKind::kPcboardSys, {fakes::kAltX, fakes::kAltN}, "N"}};
   for (const Case& c : cases) {
     DoorRig rig;
     rig.s.DropFileType = c.dropType;
     EXPECT_EQ(PressThenEnter(rig, c.scans), -1);
-    EXPECT_EQ(rig.s.SysopNextFlag, c.flag) << c.dropType << " " << c.scans.size();
+    EXPECT_EQ(rig.s.SysopNextFlag, c.flag) << static_cast<int>(c.dropType) << " " << c.scans.size();
   }
 }
 

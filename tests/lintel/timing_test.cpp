@@ -147,7 +147,7 @@ TEST(CheckTime, LocalSessionNeverReopens) {
 
 // A DOOR.SYS session whose carrier handling is armed, as start-up leaves it.
 void ArmCarrier(DoorRig& rig) {
-  rig.s.DropFileType = 3;
+  rig.s.DropFileType = session::DropKind::kDoorSys;
   rig.s.DropFilePath = "DOOR.SYS";
   rig.s.ComPortText = "COM1:";
   rig.s.CarrierLoss.Install([](session::Session& x) { lintel::CarrierLost(x); });

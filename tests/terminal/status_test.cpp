@@ -28,9 +28,9 @@ struct StatusTest : ::testing::Test {
   fakes::Rig rig;
   session::Session& s = rig.s;
   void SetUp() override {
-    s.DropFileType = 1;
+    s.DropFileType = session::DropKind::kPcboardSys;
     s.NodeNumber = 7;
-    s.ErrorCorrected = 1;
+    s.ErrorCorrected = true;
     s.UserName = "JOHN DOE";
     s.LogonTime = "09:45";
     s.LogonMinute = 585;
@@ -74,7 +74,7 @@ TEST_F(StatusTest, PcBoardSession) {
 }
 
 TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
-  s.DropFileType = 3;
+  s.DropFileType = session::DropKind::kDoorSys;
   s.NodeNumber = 12;
   s.LocalMode = 1;  // no "E" without a remote line
   s.AnsiMode = 0;
@@ -179,7 +179,7 @@ TEST_F(StatusTest, LegendWithMarksAndBack) {
 }
 
 TEST_F(StatusTest, LegendForOtherDropFiles) {
-  s.DropFileType = 5;
+  s.DropFileType = session::DropKind::kChainTxt;
   s.NodeNumber = 12;
   StatusHelp(s);
   EXPECT_EQ(rig.screen.RowText(24), Row({{1,
