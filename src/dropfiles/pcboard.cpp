@@ -8,6 +8,7 @@
 #include "dropfiles/formats.h"
 #include "platform/files.h"
 #include "terminal/helpers.h"
+#include "terminal/report.h"
 
 namespace dropfiles {
 namespace {
@@ -87,10 +88,13 @@ std::string CText(const std::string& r, size_t at, size_t width) {
   return t.substr(0, t.find('\0'));
 }
 
-// Ends the program without a word and without write-back: the host wrote
-// no connect speed.
+// Ends the program without a word to the caller and without write-back:
+// the host wrote no connect speed. Only the log says why.
 void RequireSpeed(Session& s) {
-  if (s.BaudRate.empty()) throw platform::ProgramEnd{1};
+  if (!s.BaudRate.empty()) return;
+  terminal::LogFailure(s, terminal::FailureLogLine(s, "No connect speed in the drop file"),
+                       s.DropFilePath);
+  throw platform::ProgramEnd{1};
 }
 
 // The PCBOARD.SYS fields both kinds read.
@@ -219,6 +223,7 @@ void ReadUsersSys(Session& s) {
   if (file.size() < kPcbSysSize) {
     terminal::LocalBell(s);
     terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
+    terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"), pcbSys);
     terminal::Delay(s, 4, true);
     throw platform::ProgramEnd{1};
   }

@@ -50,6 +50,8 @@ void Farewell(Session& s) {
 void WriteBackError(Session& s) {
   terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "Error writing System File!!", false);
+  terminal::LogFailure(s, terminal::FailureLogLine(s, "Error writing System File!!"),
+                       s.DropFilePath);
   terminal::Delay(s, 4);
 }
 

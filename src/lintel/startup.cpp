@@ -87,6 +87,7 @@ void SetLocalSession(Session& s) {
 [[noreturn]] void NoConfiguration(Session& s) {
   terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "No Configuration file has been specified!", false);
+  terminal::LogFailure(s, terminal::FailureLogLine(s, "No Configuration file has been specified!"));
   terminal::Delay(s, 3);
   terminal::LocalPresent(s);
   throw platform::ProgramEnd{1};

@@ -7,6 +7,8 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/last_words.h"
+#include "platform/line.h"
 #include "platform/screen.h"
 #include "terminal/helpers.h"
 
@@ -53,6 +55,20 @@ std::string ErrorLogLine(Session& s, int code, int location) {
          DateText(s) + " AT " + ClockText(s);
 }
 
+std::string FailureLogLine(Session& s, const std::string& what) {
+  return "Lintel: " + what + " ON " + DateText(s) + " AT " + ClockText(s);
+}
+
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail) {
+  // Other nodes may append at the same time.
+  try {
+    platform::AppendFile(platform::ResolvePath("LINTEL.ERR"), logLine + "\r\n");
+  } catch (...) {
+  }
+  int lineFd = s.dev.line && s.dev.line->IsOpen() ? s.dev.line->Fd() : -1;
+  platform::NoteOnStderr(detail.empty() ? logLine : logLine + ": " + detail, lineFd);
+}
+
 void ErrorBanner(Session& s) {
   LocalClear(s);
   LocalBell(s);
@@ -78,13 +94,7 @@ void ReportError(Session& s, int code, int location) {
   LocalPrint(s, "  Aborting.......", true);
   Delay(s, 2, true);
 
-  // Other nodes may append at the same time; a log that cannot be written
-  // does not keep the program from ending.
-  try {
-    platform::AppendFile(platform::ResolvePath("LINTEL.ERR"),
-                         ErrorLogLine(s, code, location) + "\r\n");
-  } catch (...) {
-  }
+  LogFailure(s, ErrorLogLine(s, code, location), ErrorMessage(code));
   LocalPresent(s);
   throw platform::ProgramEnd{1};
 }

@@ -19,6 +19,16 @@ const char* ErrorMessage(int code);
 // without the line end.
 std::string ErrorLogLine(Session& s, int code, int location);
 
+// The LINTEL.ERR line of a failure that has no error code: "Lintel: ",
+// what, " ON ", the date, " AT ", the time.
+std::string FailureLogLine(Session& s, const std::string& what);
+
+// Leaves the trace of a failure the door reports: logLine appended to
+// LINTEL.ERR, and logLine (with ": " and detail, when given) on standard
+// error unless standard error is the caller's line. A log that cannot be
+// written does not stop the door.
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail = {});
+
 // The local error screen: clears, rings, draws "ERROR!" in large blinking
 // white-on-red letters at row 8, column 20, and leaves the local cursor at
 // row 20, column 20 for the message.

@@ -2,12 +2,15 @@
 // visit with a message for the sysop, never with the framework's banner.
 #include "lintel/lintel.h"
 #include "terminal/helpers.h"
+#include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "wall/wall.h"
 
 namespace wall {
 
 void WallError(Session& s, int code) {
+  // Headless under a host this is the only trace the failure leaves.
+  terminal::LogFailure(s, terminal::ErrorLogLine(s, code, 0), terminal::ErrorMessage(code));
   // Local screen only: the caller sees nothing until the screen clears.
   if (code == 62) {
     terminal::LocalColor(s, 12, 0);

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/last_words.h"
 #include "platform/line_factory.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -34,6 +35,32 @@ std::string JoinArguments(int argc, char** argv) {
     line += argv[i];
   }
   return line;
+}
+
+// Where the failure lines for standard error go: nowhere when it is the
+// caller's line, held while the door draws on the same terminal, else out
+// at once (a host keeps them).
+platform::StderrUse StderrUseFor(bool sysopAttached) {
+  if (platform::StdioIsTheLine() && (platform::SameEndpoint(2, 0) || platform::SameEndpoint(2, 1)))
+    return platform::StderrUse::kNever;
+  for (int n = 1; n <= 4; ++n) {
+    platform::PortTarget port = platform::PortTargetFor(n);
+    if (port.kind == platform::PortTarget::Kind::kDevice && platform::IsDevice(2, port.device))
+      return platform::StderrUse::kNever;
+  }
+  if (sysopAttached && platform::SameEndpoint(2, 1)) return platform::StderrUse::kHold;
+  return platform::StderrUse::kWrite;
+}
+
+// The sysop's terminal given back: its own screen then shows what the
+// door's last screen showed (a report, the last words of the visit), and
+// the failure lines held for it follow.
+void GiveBack(platform::SysopTerminal* sysop, const platform::Screen& screen) {
+  if (sysop) {
+    sysop->Restore();
+    platform::LeaveScreenText(1, screen);
+  }
+  platform::FlushHeldStderr();
 }
 
 // Runs the visit; a failure that escaped every trap still gets the error
@@ -88,6 +115,7 @@ int main(int argc, char** argv) {
   platform::SystemLineFactory lines;
   std::unique_ptr<platform::SysopTerminal> sysop;
   if (!platform::StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
+  platform::SetStderrUse(StderrUseFor(sysop != nullptr));
 
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
@@ -104,11 +132,11 @@ int main(int argc, char** argv) {
   try {
     status = RunVisit(s);
   } catch (const std::exception& e) {
-    if (sysop) sysop->Restore();
+    GiveBack(sysop.get(), screen);
     std::fprintf(stderr, "scrawl: %s\n", e.what());
     return 1;
   }
   if (s.dev.line) s.dev.line->Close();
-  if (sysop) sysop->Restore();
+  GiveBack(sysop.get(), screen);
   return status;
 }

@@ -148,8 +148,8 @@ TEST_F(DropDir, PcboardSysGraphicsAndLocalSpeed) {
 TEST_F(DropDir, PcboardSysEndings) {
   HostFiles();
   Write("PCBOARD.SYS", PcbSys("     "));
-  EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1);  // no connect speed: silent end
-  EXPECT_FALSE(Exists("LINTEL.ERR"));
+  EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1);  // no connect speed: only the log says why
+  EXPECT_EQ(Read("LINTEL.ERR").find("Lintel: No connect speed in the drop file ON "), 0u);
   EXPECT_EQ(Read("PCBOARD.SYS"), PcbSys("     "));
 
   Write("PCBOARD.SYS", PcbSys());

@@ -48,7 +48,7 @@ TEST_F(DropDir, UsersSysSuffixWithoutPcboardSys) {
   EXPECT_EQ(s.DropFileType, session::DropKind::kUsersSys);
   EXPECT_NE(rig.screen.Dump().find("Error reading PCBOARD.SYS"), std::string::npos);
   EXPECT_FALSE(Exists("XPCBOARD.SYS"));
-  EXPECT_FALSE(Exists("LINTEL.ERR"));
+  EXPECT_EQ(Read("LINTEL.ERR").find("Lintel: Error reading PCBOARD.SYS ON "), 0u);
 }
 
 TEST_F(DropDir, UnknownNamesAreAConfigurationError) {
@@ -66,7 +66,14 @@ TEST_F(DropDir, UnknownNamesAreAConfigurationError) {
               std::string::npos);
     EXPECT_GE(rig.clock.Millis() - before, 2900);
   }
-  EXPECT_FALSE(Exists("LINTEL.ERR"));
+  // One log line for each of the four.
+  std::string log = Read("LINTEL.ERR");
+  size_t lines = 0;
+  for (size_t at = log.find("Lintel: Configuration error!"); at != std::string::npos;
+       at = log.find("Lintel: Configuration error!", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
 }
 
 TEST_F(DropDir, CompletionRules) {

@@ -3,8 +3,10 @@ sends DEL, a board running over midnight, an entry left to time out, an
 installation under a directory named local, a caller's host macro, and a
 failure under a host that runs the door headless."""
 import os
+import subprocess
+import time
 
-from harness import Terminal, make_install, read_bytes
+from harness import BIN, Door, Terminal, make_install, read_bytes
 from test_remote_visit import install, start
 
 
@@ -149,3 +151,72 @@ def test_the_farewell_screen_is_not_painted_over_the_wall():
     finally:
         door.close()
         caller.close()
+
+
+def short_wall_install():
+    d = install()
+    with open(os.path.join(d, "SCRAWL.DTA"), "wb") as f:
+        f.write(b"one\r\ntwo\r\nthree\r\n")
+    return d
+
+
+def add_to_a_short_wall(caller):
+    caller.wait_for("Press <ENTER> to Continue", timeout=15)
+    caller.send("\r")
+    caller.wait_for("Would you like to add to the wall [Y/n]?")
+    caller.send("y")
+
+
+def test_a_short_wall_under_a_host_leaves_its_error_in_the_log_and_on_stderr():
+    d = short_wall_install()
+    caller = Terminal("cp437")
+    door = start(d, caller)                        # headless: no sysop terminal
+    try:
+        add_to_a_short_wall(caller)
+        assert door.wait(10, pump=[caller]) == 0
+        err = door.proc.stderr.read().decode()
+    finally:
+        door.close()
+        caller.close()
+    log = read_bytes(os.path.join(d, "LINTEL.ERR")).decode()
+    assert log.count("\r\n") == 1 and log.startswith("Lintel: ERROR #  62  in Line")
+    assert err.count("\n") == 1 and err.startswith(log.rstrip("\r\n"))
+    assert "Input Past End" in err
+
+
+def test_stderr_that_is_the_callers_line_gets_no_error_line():
+    d = short_wall_install()
+    caller = Terminal("cp437")
+    env = dict(os.environ, TERM="xterm", LINTEL_COM1="stdio")
+    proc = subprocess.Popen([BIN, "SCRAWL.CFG"], cwd=d, env=env, stdin=caller.slave,
+                            stdout=caller.slave, stderr=caller.slave, start_new_session=True)
+    try:
+        add_to_a_short_wall(caller)
+        end = time.monotonic() + 10
+        while proc.poll() is None and time.monotonic() < end:
+            caller.pump(0.05)
+        caller.pump(0.2)
+        assert proc.poll() == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+        caller.close()
+    assert b"ERROR" not in caller.raw
+    assert "ERROR #  62" in read_bytes(os.path.join(d, "LINTEL.ERR")).decode()
+
+
+def test_the_sysops_last_screen_stays_after_the_door_gives_the_terminal_back():
+    d = make_install()
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        for key, text in (("\r", "add to the wall"), ("n", "view the wall"), ("n", "Continue")):
+            t.send(key)
+            t.wait_for(text)
+        t.send("\r")
+        assert door.wait() == 0
+    finally:
+        door.close()
+    after = t.raw.rsplit(b"\x1b[?1049l", 1)[1]    # once the alternate screen is gone
+    assert "Returning you to DOS" in after.decode("utf-8", "replace")

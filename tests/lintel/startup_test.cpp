@@ -2,6 +2,7 @@
 // path, the local test session, a remote start, and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -236,7 +237,9 @@ TEST(StartDoor, NoConfigurationPath) {
   EXPECT_EQ(rig.Row(20).substr(19), "No Configuration file has been specified!");
   EXPECT_NE(rig.Row(8).find('#'), std::string::npos);  // the big letters
   EXPECT_GE(rig.clock.Millis(), 3000);
-  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+  std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_EQ(log.find("Lintel: No Configuration file has been specified! ON 12-20-2026 AT "), 0u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
   EXPECT_EQ(rig.line.opens, 1);
 }
 

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -133,7 +134,12 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   }
   for (const auto& e : fs::directory_iterator("."))  // no temporary file left
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
-  EXPECT_FALSE(fs::exists("LINTEL.ERR"));
+  // A failed step leaves its line in the log where the disk has room for
+  // it (standard error has it in any case); a step that went through none.
+  std::string log = Contents("LINTEL.ERR").value_or("");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), failed && !log.empty() ? 1 : 0);
+  EXPECT_TRUE(log.empty() || log.starts_with("Lintel: ERROR # ")) << log;
+  EXPECT_TRUE(failed || !fs::exists("LINTEL.ERR"));
   EXPECT_FALSE(fs::exists("../LINTEL.ERR"));
   EXPECT_EQ(ScratchDir::Get("../DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
 }

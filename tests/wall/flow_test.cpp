@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/errors.h"
@@ -199,7 +200,10 @@ TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
     EXPECT_EQ(ScratchDir::Has("SCRAWL.DTA") ? ScratchDir::Get("SCRAWL.DTA") : "",
               c.missing ? "" : nine);
     EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
-    EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));  // not the framework's report
+    // Not the framework's banner, but the same one line in the log.
+    std::string log = ScratchDir::Get("LINTEL.ERR");
+    EXPECT_EQ(log.find(c.missing ? "Lintel: ERROR #  53 " : "Lintel: ERROR #  62 "), 0u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
   }
 }
 
