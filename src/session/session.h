@@ -119,7 +119,7 @@ struct Session {
   std::string EscChar, CrLf, SpaceChar, BackspaceChar;
 
   // PCBoard records kept from start-up to the write-back.
-  std::string PcbSysRecord;    // 128 bytes when read
+  std::string PcbSysRecord;    // 128 bytes when read, 144 in the seconds form
   std::string UsersSysRecord;  // 258 bytes when read
   // Lines of a line drop file that go back unchanged at exit, by line
   // number (entry 0 unused): DOOR.SYS, CALLINFO.BBS, SFDOORS.DAT and

@@ -13,15 +13,31 @@ namespace {
 
 int16_t ClampMinutes(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
-// Writes text at row, col in fg on bg, clipped at column 80 so that a
-// long name never wraps into the next row or scrolls the screen.
-void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg, std::string_view text) {
+// Writes text at row, col in fg on bg, clipped at column last (80 unless
+// told) so that a long text never runs into the next field, wraps into the
+// next row or scrolls the screen. A NUL in the text (hosts that write C
+// strings) shows as a blank.
+void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg, std::string_view text,
+            int last = platform::Screen::kCols) {
   if (col < 1) col = 1;
-  if (col > platform::Screen::kCols) return;
+  if (col > last) return;
+  std::string shown(text.substr(0, static_cast<size_t>(last - col + 1)));
+  std::replace(shown.begin(), shown.end(), '\0', ' ');
   scr.SetColor(fg, bg);
   scr.Locate(row, col);
-  scr.Print(text.substr(0, static_cast<size_t>(platform::Screen::kCols - col + 1)));
+  scr.Print(shown);
 }
+
+// A number clamped to what width columns hold, so that it never runs into
+// the next field: 9999 and -999 for four.
+long Fit(long v, int width) {
+  long most = 1;
+  for (int i = 0; i < width; ++i) most *= 10;
+  return std::clamp(v, -(most / 10 - 1), most - 1);
+}
+
+// The last column of the texts on row 24: a blank before the minutes used.
+constexpr int kTextEnd = 68;
 
 void FillRow(platform::Screen& scr, int row) {
   DrawAt(scr, row, 1, 0, 7, std::string(platform::Screen::kCols, ' '));
@@ -35,9 +51,9 @@ int DrawNode(Session& s, platform::Screen& scr) {
   return 1 + static_cast<int>(node.size());
 }
 
-// A minute count right-aligned to end in column 73.
+// A minute count right-aligned to end in column 73, at most four columns.
 void DrawMinutes(platform::Screen& scr, int row, int minutes) {
-  std::string text = std::to_string(minutes);
+  std::string text = std::to_string(Fit(minutes, 4));
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   DrawAt(scr, row, 74 - static_cast<int>(text.size()), 0, 7, text);
 }
@@ -63,14 +79,14 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   std::string who = "(" + s.BaudRate;
   if (s.LocalMode == 0 && s.ErrorCorrected) who += "E";
   who += ") " + s.UserName;
-  DrawAt(scr, 24, col, 0, 7, who);
+  DrawAt(scr, 24, col, 0, 7, who, kTextEnd);
   int nameEnd = col + static_cast<int>(who.size()) - 1;
 
   std::string door = s.ProductName + s.ProductVersion;
   int doorCol = 79 - static_cast<int>(door.size());
   doorCol = doorCol >= 0 ? doorCol / 2 : (doorCol - 1) / 2;
   if (nameEnd >= doorCol) doorCol = nameEnd + 3;
-  DrawAt(scr, 24, doorCol, 0, 7, door);
+  DrawAt(scr, 24, doorCol, 0, 7, door, kTextEnd);
 
   DrawMinutes(scr, 24, s.MinutesUsed);
   if (PcBoardFiles(s)) DrawAt(scr, 24, 74, 16, 7, s.SysopNextFlag.substr(0, 1));
@@ -78,11 +94,14 @@ void DrawStatus(Session& s, platform::Screen& scr) {
 
   FillRow(scr, 25);
   DrawAt(scr, 25, 1, 0, 7, s.AnsiMode == -1 ? "G" : "A");
-  DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate + ")  ");
-  DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(s.SecurityLevel));
+  // Each field keeps a blank before the next: the date eight columns, the
+  // level four, the counts so that the uploads and downloads end by 58.
+  DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate.substr(0, 8) + ")  ");
+  DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(Fit(s.SecurityLevel, 4)));
   DrawAt(scr, 25, 27, 0, 7,
-         "Times On=" + TimesOnText(s.TimesOn) + "  Up:Dn=" + std::to_string(s.Uploads) + ":" +
-             std::to_string(s.Downloads));
+         "Times On=" + TimesOnText(static_cast<int>(std::max<long>(s.TimesOn, -9999))) +
+             "  Up:Dn=" + std::to_string(Fit(s.Uploads, 4)) + ":" +
+             std::to_string(Fit(s.Downloads, 4)));
   DrawAt(scr, 25, 60, 0, 7, "HOME=Help");
   DrawMinutes(scr, 25, s.MinutesLeft);
   DrawAt(scr, 25, 75, 0, 7, ClockText(s).substr(0, 5));

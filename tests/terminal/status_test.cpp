@@ -206,4 +206,28 @@ TEST_F(StatusTest, OverlongTextsAreClippedAtTheRowEnd) {
   EXPECT_EQ(rig.screen.RowText(25).substr(59, 9), "HOME=Help");
 }
 
+// Numbers too wide for their places are clamped so that each field keeps
+// a blank before the next, texts stop before the minutes used, and a NUL
+// inside a text shows as a blank.
+TEST_F(StatusTest, FieldsHoldTheirPlaces) {
+  s.SecurityLevel = 21474;
+  s.TimesOn = -32768;
+  s.Uploads = 32767;
+  s.Downloads = 2000000000;
+  s.LastDate = "03/17/1995";
+  s.BaudRate = std::string("5760\0", 5);
+  s.UserName = std::string(70, 'N');
+  s.TimeLeft = 32767;
+  s.LogonMinute = -30000;  // a host's nonsense: minutes used far out of range
+  StatusLine(s);
+  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "G (03/17/19)  Sec(0)=9999"},
+                                         {27, "Times On=-9999   Up:Dn=9999:9999"},
+                                         {60, "HOME=Help"},
+                                         {70, "9999"},
+                                         {75, "10:00"}}));
+  EXPECT_EQ(
+      rig.screen.RowText(24),
+      Row({{1, "7 (5760 E) " + std::string(57, 'N')}, {70, "9999"}, {74, "N"}, {75, "09:45"}}));
+}
+
 }  // namespace
