@@ -3,7 +3,7 @@
 # its own headers and those of the layers before it in this order.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-layers=(platform session terminal dropfiles lintel wall)
+layers=(platform session terminal dropfiles lintel ibol wall)
 
 rank() {
   local i

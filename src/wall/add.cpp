@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
+#include "wall/network.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -62,6 +63,7 @@ void AddLine(Session& s, bool ansiTrack) {
     WriteBulletins(wall, platform::DirSync::kLater);
     WriteWall(wall, platform::DirSync::kLater);
     platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA"});
+    ExportLine(s, s.InputText);
   }
   RemoveLeftovers(s);
 }

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
+#include "wall/network.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -48,6 +49,7 @@ bool Open(Session& s) {
   s.ProductName = "Wall Scrawls";
   s.ProductVersion = " 2.0";
   lintel::StartDoor(s);
+  ImportLines(s);  // what other boards posted since the last look
   try {
     s.ConfigOpen = false;  // StartDoor leaves the configuration open
     s.Config = {};

@@ -22,6 +22,7 @@
 #include "platform/sysop_tty.h"
 #include "session/session.h"
 #include "terminal/report.h"
+#include "wall/network.h"
 #include "wall/options.h"
 #include "wall/wall.h"
 
@@ -93,9 +94,27 @@ void RestoreOnCrash() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnFatalSignal);
 }
 
+// scrawl --sync CONFIG: other boards' lines onto the wall, with no caller
+// and no sysop's terminal.
+int Sync(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::cerr << "scrawl: --sync takes one CONFIG\n";
+    return wall::kOptionUsage;
+  }
+  platform::InstallSignalHandlers();
+  platform::SystemClock clock;
+  platform::Screen screen;
+  lintel::Session s;
+  s.dev.clock = &clock;
+  s.dev.screen = &screen;
+  return wall::SyncWall(s, args[1], std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--sync")
+    return Sync(std::vector<std::string>(argv + 1, argv + argc));
   // --help, --version and --init end here, before anything of a visit.
   if (std::optional<int> status =
           wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage: scrawl CONFIG [/IRQ] | scrawl LOCAL | scrawl --init DIR | scrawl --help | "
-    "scrawl --version\n";
+    "usage: scrawl CONFIG [/IRQ] | scrawl LOCAL | scrawl --sync CONFIG | scrawl --init DIR | "
+    "scrawl --help | scrawl --version\n";
 
 const char kHelp[] =
     "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
@@ -26,6 +26,8 @@ const char kHelp[] =
     "                        CONFIG is the configuration file (SCRAWL.CFG), /IRQ the\n"
     "                        port's IRQ digit or %IRQ%\n"
     "  scrawl LOCAL          a local test on this screen, no drop file\n"
+    "  scrawl --sync CONFIG  take the lines other boards posted onto the wall (the\n"
+    "                        inter-board wall of SCRAWL.INI), for the host's events\n"
     "  scrawl --init DIR     copy the sample installation into DIR (made when\n"
     "                        missing; files already there are never overwritten)\n"
     "  scrawl --help         this text\n"

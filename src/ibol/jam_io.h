@@ -1,0 +1,49 @@
+// File access for the JAM base: an owned descriptor, whole reads and
+// writes at an offset, little-endian fields, and the base's lock. Every
+// failure is a JamError naming the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ibol/jam.h"
+
+namespace ibol::io {
+
+class File {
+ public:
+  File() = default;
+  // Opens path for reading, or for reading and writing; create makes a
+  // missing file. A missing file opened without create is not open, no
+  // error.
+  static File Open(const std::string& path, bool write, bool create = false);
+  File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  uint64_t Size() const;
+  // Exactly n bytes at offset (fewer only at the end of the file).
+  std::string Read(uint64_t offset, size_t n) const;
+  void Write(uint64_t offset, std::string_view bytes) const;
+  void Truncate(uint64_t size) const;
+  // The base's lock: the first byte, exclusive, retried through retry.
+  void Lock(const LockRetry& retry) const;
+
+  [[noreturn]] void Fail(const std::string& what, int err) const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+uint32_t Get32(std::string_view bytes, size_t at);
+uint16_t Get16(std::string_view bytes, size_t at);
+void Put32(std::string& out, uint32_t v);
+void Put16(std::string& out, uint16_t v);
+
+}  // namespace ibol::io

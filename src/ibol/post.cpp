@@ -1,0 +1,123 @@
+// Writing and reading the oneliner post, and cleaning a remote line.
+#include "ibol/post.h"
+
+#include <cstdio>
+
+namespace ibol {
+
+const char* const kRecipient = "IBBS1LINE";
+const char* const kSubject = "InterBBS Oneliner";
+
+namespace {
+
+const char kEsc = '\x1b';
+
+// The value after "Name:" when line starts with it (ASCII case ignored).
+std::optional<std::string> Field(std::string_view line, std::string_view name) {
+  if (line.size() < name.size() + 1) return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i)
+    if ((line[i] | 0x20) != (name[i] | 0x20)) return std::nullopt;
+  if (line[name.size()] != ':') return std::nullopt;
+  std::string_view value = line.substr(name.size() + 1);
+  size_t first = value.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(value.substr(first));
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+
+std::string Trimmed(std::string_view t) {
+  size_t first = t.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(t.substr(first, t.find_last_not_of(' ') - first + 1));
+}
+
+// Length of the escape sequence at t[i] (ESC): CSI with its parameters
+// and final byte, or ESC and one more byte.
+size_t EscapeLength(std::string_view t, size_t i) {
+  if (i + 1 >= t.size()) return 1;
+  if (t[i + 1] != '[') return 2;
+  size_t j = i + 2;
+  while (j < t.size() && static_cast<unsigned char>(t[j]) >= 0x20 &&
+         static_cast<unsigned char>(t[j]) <= 0x3F)
+    ++j;
+  return (j < t.size() ? j + 1 : j) - i;
+}
+
+bool PipeCode(std::string_view t, size_t i) {
+  if (i + 2 >= t.size() || t[i] != '|') return false;
+  char a = t[i + 1], b = t[i + 2];
+  return a >= '0' && a <= '3' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') <= 31;
+}
+
+}  // namespace
+
+JamMessage PostMessage(const std::string& author, const std::string& source,
+                       const std::string& text, const Address& board, uint32_t serial,
+                       uint32_t now) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", serial);
+  JamMessage m;
+  m.attribute = kMsgLocal | kMsgTypeEcho;
+  m.dateWritten = now;
+  m.from = author;
+  m.to = kRecipient;
+  m.subject = kSubject;
+  m.origin = FormatAddress(board);
+  m.msgid = m.origin + " " + hex;
+  m.kludges = {"CHRS: CP437 2"};
+  m.text = "Author: " + author + "\rSource: " + source + "\rOneliner: " + text +
+           "\r--- Wall Scrawls 2.0\r * Origin: " + source + " (" + m.origin + ")\r";
+  return m;
+}
+
+std::optional<Post> ReadPost(const JamMessage& m) {
+  if (!SameName(Trimmed(m.to), kRecipient)) return std::nullopt;
+  Post p;
+  bool author = false, source = false, line = false;
+  std::string_view text = m.text;
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    std::string_view row = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (auto v = Field(row, "Author"); v && !author) {
+      p.author = *v;
+      author = true;
+    } else if (auto s = Field(row, "Source"); s && !source) {
+      p.source = *s;
+      source = true;
+    } else if (auto o = Field(row, "Oneliner")) {
+      p.text += (line ? " " : "") + *o;
+      line = true;
+    }
+  }
+  if (!author || !source || !line) return std::nullopt;
+  p.msgid = Trimmed(m.msgid);
+  p.address = ParseAddress(Trimmed(m.origin));
+  if (!p.address) p.address = LeadingAddress(p.msgid);
+  return p;
+}
+
+std::string SafeLine(std::string_view t, size_t maxLength) {
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c == kEsc) {
+      i += EscapeLength(t, i);
+    } else if (PipeCode(t, i)) {
+      i += 3;
+    } else {
+      if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
+      ++i;
+    }
+  }
+  out = Trimmed(out);
+  if (out.size() > maxLength) out = Trimmed(out.substr(0, maxLength));
+  return out;
+}
+
+}  // namespace ibol

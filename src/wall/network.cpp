@@ -1,0 +1,124 @@
+// The inter-board wall's settings, its reports, and the post of a line
+// added here.
+#include "wall/network.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ibol/post.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/report.h"
+#include "wall/wall.h"
+
+namespace wall {
+namespace {
+
+const char* const kPrefix = "Inter-board wall: ";
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// The session clock's local time as seconds since 1970, as JAM stores
+// times made locally.
+uint32_t LocalSeconds(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  int64_t days = DaysFromCivil(t.year, t.month, t.day);
+  return static_cast<uint32_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+std::string Trim(const std::string& t) {
+  size_t first = t.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::optional<Network> NetworkOf(Session& s, bool report) {
+  const platform::Settings& set = s.Settings;
+  if (set.ibolJam.empty() && set.ibolAddress.empty() && set.ibolSource.empty()) return std::nullopt;
+  std::string why;
+  std::optional<ibol::Address> address = ibol::ParseAddress(set.ibolAddress);
+  if (set.ibolJam.empty()) {
+    why = "SCRAWL.INI has no ibol_jam (the echo area's JAM base)";
+  } else if (set.ibolAddress.empty()) {
+    why = "SCRAWL.INI has no ibol_address (this board's FTN address)";
+  } else if (!address) {
+    why = "ibol_address \"" + set.ibolAddress + "\" is not an FTN address (zone:net/node.point)";
+  }
+  if (!why.empty()) {
+    if (report) NetworkNotice(s, why + "; the wall stays local");
+    return std::nullopt;
+  }
+  std::string source = set.ibolSource.empty() ? Trim(s.BBSName) : set.ibolSource;
+  return Network{set.ibolJam, *address, source};
+}
+
+void NetworkNotice(Session& s, const std::string& text) {
+  std::string line = kPrefix + text;
+  terminal::LocalColor(s, 14, 0);
+  terminal::LocalPrint(s, line, true);
+  terminal::LocalColor(s, 7, 0);
+  try {
+    platform::AppendFile(
+        platform::ResolvePath("LINTEL.ERR"),
+        line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s) + "\r\n");
+  } catch (const platform::RunError&) {
+  }
+  if (s.dev.display) {
+    terminal::Delay(s, 2, true);
+  } else {
+    std::fprintf(stderr, "scrawl: %s\n", line.c_str());
+  }
+}
+
+ibol::LockRetry LockWait(Session& s) {
+  int64_t start = s.dev.clock->Millis();
+  return [&s, start] {
+    if (platform::HangupReceived() || platform::TerminateReceived()) return false;
+    if (s.dev.clock->Millis() - start >= WallLock::kLockWaitMs) return false;
+    terminal::LocalPresent(s);
+    s.dev.clock->Wait(100, {platform::SignalWakeFd()});
+    return true;
+  };
+}
+
+void ExportLine(Session& s, const std::string& line) {
+  std::optional<Network> net = NetworkOf(s, false);
+  if (!net) return;
+  // Colour codes are this door's own: other boards get the words alone.
+  std::string text = Trim(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
+  // Nothing for an empty entry or one that timed out ("-1").
+  if (text.empty() || line == "-1") return;
+  std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
+  try {
+    NetState state = ReadNetState();
+    uint32_t now = LocalSeconds(s);
+    uint32_t serial = std::max(now, state.serial + 1);
+    ibol::JamBase base(net->jam, LockWait(s));
+    base.Append(ibol::PostMessage(author, net->source, text, net->address, serial, now), now);
+    state.serial = serial;
+    WriteNetState(state);
+  } catch (const ibol::JamError& e) {
+    NetworkNotice(s, std::string("the line was not posted: ") + e.what());
+  } catch (const platform::RunError& e) {
+    NetworkNotice(s, "the line was not posted: error " + std::to_string(e.code) + " (" +
+                         terminal::ErrorMessage(e.code) + ")");
+  }
+}
+
+}  // namespace wall

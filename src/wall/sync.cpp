@@ -1,0 +1,38 @@
+// scrawl --sync CONFIG: the host's event scheduler takes other boards'
+// lines onto the wall between visits, with no caller and no screen.
+#include <ostream>
+
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "terminal/report.h"
+#include "wall/network.h"
+
+namespace wall {
+
+int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
+  // The board's name (line 2) names this board's own posts.
+  try {
+    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
+    config.ReadLine();
+    s.BBSName = lintel::TrimBlanks(config.ReadLine());
+  } catch (const platform::RunError& e) {
+    err << "scrawl: " << configPath << ": " << terminal::ErrorMessage(e.code) << "\n";
+    return 1;
+  }
+  s.Settings = platform::LoadSettings();
+  for (const std::string& problem : s.Settings.problems)
+    err << "scrawl: SCRAWL.INI: " << problem << "\n";
+  if (!NetworkOf(s, false) && s.Settings.ibolJam.empty() && s.Settings.ibolAddress.empty()) {
+    err << "scrawl: --sync: SCRAWL.INI sets up no inter-board wall (ibol_jam, ibol_address)\n";
+    return 1;
+  }
+  if (!NetworkOf(s, true)) return 1;
+  int added = ImportLines(s);
+  if (added < 0) return 1;
+  out << "scrawl: " << added << (added == 1 ? " line" : " lines") << " from other boards\n";
+  return 0;
+}
+
+}  // namespace wall

@@ -1,0 +1,274 @@
+// The JAM base: the bytes an append writes, reading back, last-read
+// records, the lock shared with other programs, and an append that fails
+// leaving the base as it was.
+#include "ibol/jam.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ibol/ftn.h"
+#include "ibol/jam_io.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using ibol::io::Get16;
+using ibol::io::Get32;
+
+ibol::JamMessage Sample(const std::string& text, const std::string& from = "Pat") {
+  ibol::JamMessage m;
+  m.attribute = ibol::kMsgLocal | ibol::kMsgTypeEcho;
+  m.dateWritten = 1000;
+  m.from = from;
+  m.to = "IBBS1LINE";
+  m.subject = "InterBBS Oneliner";
+  m.origin = "21:1/100";
+  m.msgid = "21:1/100 00000001";
+  m.text = text;
+  return m;
+}
+
+// The newest-first numbers and texts a scan visits.
+std::vector<std::string> Scan(const ibol::JamBase& base, uint32_t after, uint32_t upTo) {
+  std::vector<std::string> seen;
+  base.ScanBackward(after, upTo, [&](const ibol::JamMessage& m) {
+    seen.push_back(std::to_string(m.number) + ":" + m.text);
+    return true;
+  });
+  return seen;
+}
+
+std::string AllFiles() {
+  return ScratchDir::Get("fsx.jhr") + "|" + ScratchDir::Get("fsx.jdt") + "|" +
+         ScratchDir::Get("fsx.jdx") + "|" + ScratchDir::Get("fsx.jlr");
+}
+
+TEST(JamBase, AppendMakesTheBaseAndWritesWhatTheFormatDefines) {
+  ScratchDir dir;
+  ibol::JamBase base("fsx", nullptr);
+  EXPECT_FALSE(base.Numbers().exists);
+  EXPECT_EQ(base.Append(Sample("Author: Pat\r"), 777), 1u);
+  for (const char* f : {"fsx.jhr", "fsx.jdt", "fsx.jdx", "fsx.jlr"})
+    EXPECT_TRUE(ScratchDir::Has(f));
+
+  std::string jhr = ScratchDir::Get("fsx.jhr");
+  ASSERT_GT(jhr.size(), 1024u + 76u);
+  EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
+  EXPECT_EQ(Get32(jhr, 4), 777u);  // created
+  EXPECT_EQ(Get32(jhr, 8), 1u);    // modification counter
+  EXPECT_EQ(Get32(jhr, 12), 1u);   // active messages
+  EXPECT_EQ(Get32(jhr, 20), 1u);   // first number
+  std::string h = jhr.substr(1024);
+  EXPECT_EQ(h.substr(0, 4), std::string("JAM\0", 4));
+  EXPECT_EQ(Get16(h, 4), 1u);  // revision
+  EXPECT_EQ(Get32(h, 8), h.size() - 76);
+  EXPECT_EQ(Get32(h, 16), ibol::JamCrc("21:1/100 00000001"));
+  EXPECT_EQ(Get32(h, 36), 1000u);        // written
+  EXPECT_EQ(Get32(h, 44), 0u);           // not processed: the tosser exports it
+  EXPECT_EQ(Get32(h, 48), 1u);           // number
+  EXPECT_EQ(Get32(h, 52), 0x01000001u);  // local, echomail
+  EXPECT_EQ(Get32(h, 60), 0u);           // text offset
+  EXPECT_EQ(Get32(h, 64), 12u);          // text length
+  EXPECT_EQ(ScratchDir::Get("fsx.jdt"), "Author: Pat\r");
+  std::string jdx = ScratchDir::Get("fsx.jdx");
+  ASSERT_EQ(jdx.size(), 8u);
+  EXPECT_EQ(Get32(jdx, 0), ibol::JamCrc("ibbs1line"));
+  EXPECT_EQ(Get32(jdx, 4), 1024u);
+  // The subfields: id, reserved, length, data.
+  std::string sub = h.substr(76);
+  std::vector<std::pair<int, std::string>> fields;
+  for (size_t p = 0; p + 8 <= sub.size(); p += 8 + Get32(sub, p + 4))
+    fields.emplace_back(Get16(sub, p), sub.substr(p + 8, Get32(sub, p + 4)));
+  EXPECT_EQ(fields, (std::vector<std::pair<int, std::string>>{{0, "21:1/100"},
+                                                              {2, "Pat"},
+                                                              {3, "IBBS1LINE"},
+                                                              {6, "InterBBS Oneliner"},
+                                                              {4, "21:1/100 00000001"}}));
+}
+
+TEST(JamBase, ScanReadsNewestFirstWithinItsRange) {
+  ScratchDir dir;
+  ibol::JamBase base("fsx", nullptr);
+  for (const char* t : {"one", "two", "three", "four"}) base.Append(Sample(t), 1);
+  ibol::JamBase::Range r = base.Numbers();
+  EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.first, 1u);
+  EXPECT_EQ(r.highest, 4u);
+  EXPECT_EQ(Scan(base, 0, 4), (std::vector<std::string>{"4:four", "3:three", "2:two", "1:one"}));
+  EXPECT_EQ(Scan(base, 2, 3), (std::vector<std::string>{"3:three"}));
+  EXPECT_TRUE(Scan(base, 4, 4).empty());
+  EXPECT_TRUE(Scan(base, 9, 4).empty());
+  // A stop after the first visit.
+  int visits = 0;
+  base.ScanBackward(0, 4, [&](const ibol::JamMessage&) { return ++visits < 1; });
+  EXPECT_EQ(visits, 1);
+  // Fields come back as written.
+  base.ScanBackward(3, 4, [](const ibol::JamMessage& m) {
+    EXPECT_EQ(m.from, "Pat");
+    EXPECT_EQ(m.origin, "21:1/100");
+    EXPECT_EQ(m.msgid, "21:1/100 00000001");
+    EXPECT_EQ(m.attribute, 0x01000001u);
+    return true;
+  });
+}
+
+TEST(JamBase, DeletedAndMissingMessagesAreSkipped) {
+  ScratchDir dir;
+  ibol::JamBase base("fsx", nullptr);
+  for (const char* t : {"one", "two", "three"}) base.Append(Sample(t), 1);
+  // Message 2 deleted (attribute), message 3's index entry cleared.
+  std::string jhr = ScratchDir::Get("fsx.jhr");
+  std::string jdx = ScratchDir::Get("fsx.jdx");
+  uint32_t second = Get32(jdx, 12);
+  jhr[second + 55] = static_cast<char>(0x80);
+  jdx.replace(16, 8, std::string(8, '\xff'));
+  ScratchDir::Put("fsx.jhr", jhr);
+  ScratchDir::Put("fsx.jdx", jdx);
+  EXPECT_EQ(Scan(base, 0, 3), (std::vector<std::string>{"1:one"}));
+}
+
+TEST(JamBase, LastReadRecordsOfTheirOwn) {
+  ScratchDir dir;
+  ibol::JamBase base("fsx", nullptr);
+  base.Append(Sample("x"), 1);
+  std::string other(16, '\x11');  // another reader's record stays as it is
+  ScratchDir::Put("fsx.jlr", other);
+  EXPECT_EQ(base.LastRead("Wall Scrawls"), 0u);
+  base.SetLastRead("Wall Scrawls", 5);
+  base.SetLastRead("Wall Scrawls", 7);  // the same record again
+  base.SetLastRead("Another Door", 3);
+  std::string jlr = ScratchDir::Get("fsx.jlr");
+  ASSERT_EQ(jlr.size(), 48u);
+  EXPECT_EQ(jlr.substr(0, 16), other);
+  EXPECT_EQ(Get32(jlr, 16), ibol::JamCrc("wall scrawls"));
+  EXPECT_EQ(Get32(jlr, 24), 7u);
+  EXPECT_EQ(Get32(jlr, 28), 7u);
+  EXPECT_EQ(base.LastRead("Wall Scrawls"), 7u);
+  EXPECT_EQ(base.LastRead("Another Door"), 3u);
+}
+
+TEST(JamBase, FilesFoundWhateverTheirCase) {
+  ScratchDir dir;
+  ibol::JamBase("FSX", nullptr).Append(Sample("x"), 1);
+  EXPECT_TRUE(ScratchDir::Has("FSX.jhr"));
+  EXPECT_EQ(ibol::JamBase("fsx", nullptr).Numbers().highest, 1u);
+}
+
+TEST(JamBase, BrokenBasesAreRefusedUntouched) {
+  struct Case {
+    const char* name;
+    std::string jhr;  // empty: no .jhr
+    std::string jdx;
+  } cases[] = {
+      {"texts without headers", "", "12345678"},
+      {"not JAM", std::string(1024, 'x'), ""},
+      {"short header", "JAM", ""},
+      {"half an index record", "", "1234"},
+  };
+  for (Case c : cases) {
+    ScratchDir dir;
+    if (c.name == std::string("half an index record")) {
+      ibol::JamBase("fsx", nullptr).Append(Sample("x"), 1);
+      ScratchDir::Put("fsx.jdx", ScratchDir::Get("fsx.jdx") + c.jdx);
+    } else {
+      if (!c.jhr.empty()) ScratchDir::Put("fsx.jhr", c.jhr);
+      if (!c.jdx.empty()) ScratchDir::Put("fsx.jdx", c.jdx);
+    }
+    std::string before = AllFiles();
+    EXPECT_THROW(ibol::JamBase("fsx", nullptr).Append(Sample("y"), 1), ibol::JamError) << c.name;
+    EXPECT_EQ(AllFiles(), before) << c.name;
+  }
+}
+
+// A disk that fills up half-way through an append: the file-size limit
+// makes the header's write fail after the text's went through.
+TEST(JamBase, AFailedAppendLeavesTheBaseAsItWas) {
+  ScratchDir dir;
+  ibol::JamBase base("fsx", nullptr);
+  base.Append(Sample("first"), 1);
+  std::string before = AllFiles();
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = ScratchDir::Get("fsx.jhr").size() + 10;
+  setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(base.Append(Sample("second"), 1), ibol::JamError);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(AllFiles(), before);
+  EXPECT_EQ(base.Append(Sample("second"), 1), 2u);  // and it still works
+}
+
+// Another program (a tosser) holding the base's lock on the first byte of
+// the .jhr file, in a child process, until told to let go.
+class TosserLock {
+ public:
+  TosserLock() {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      int fd = open("fsx.jhr", O_RDWR);
+      struct flock lk {};
+      lk.l_type = F_WRLCK;
+      lk.l_whence = SEEK_SET;
+      lk.l_len = 1;
+      char ok = fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    held = read(ready[0], &ok, 1) == 1 && ok;
+    close(ready[0]);
+  }
+  void Release() {
+    if (release_ < 0) return;
+    close(release_);
+    release_ = -1;
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+  ~TosserLock() { Release(); }
+  bool held = false;
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+TEST(JamBase, WaitsForTheTosserAndGivesUpWhenToldTo) {
+  ScratchDir dir;
+  ibol::JamBase("fsx", nullptr).Append(Sample("first"), 1);
+  std::string before = AllFiles();
+  TosserLock tosser;
+  ASSERT_TRUE(tosser.held);
+  int tries = 0;
+  ibol::JamBase impatient("fsx", [&] { return ++tries < 3; });
+  EXPECT_THROW(impatient.Append(Sample("second"), 1), ibol::JamError);
+  EXPECT_THROW(impatient.SetLastRead("Wall Scrawls", 1), ibol::JamError);
+  EXPECT_EQ(AllFiles(), before);
+  // Once the tosser lets go, the next try goes through.
+  ibol::JamBase patient("fsx", [&] {
+    tosser.Release();
+    return true;
+  });
+  EXPECT_EQ(patient.Append(Sample("second"), 1), 2u);
+}
+
+}  // namespace
