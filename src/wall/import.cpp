@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 
 #include "ibol/post.h"
 #include "platform/errors.h"
@@ -39,12 +38,13 @@ bool FromElsewhere(const ibol::Post& p, const Network& net) {
 // The new posts worth a line, oldest first: at most a wall's worth.
 std::vector<ibol::Post> NewPosts(const ibol::JamBase& base, uint32_t after, uint32_t upTo,
                                  const Network& net, const NetState& state) {
-  std::vector<ibol::Post> posts;
-  std::set<std::string> keys;
+  std::vector<ibol::Post> posts;  // newest first
   base.ScanBackward(after, upTo, [&](const ibol::JamMessage& m) {
     std::optional<ibol::Post> p = ibol::ReadPost(m);
-    if (p && FromElsewhere(*p, net) && !state.Seen(Key(*p)) && keys.insert(Key(*p)).second)
-      posts.push_back(*p);
+    if (!p || !FromElsewhere(*p, net) || state.Seen(Key(*p))) return true;
+    // A post that came twice counts where it first arrived.
+    std::erase_if(posts, [&](const ibol::Post& q) { return Key(q) == Key(*p); });
+    posts.push_back(*p);
     return posts.size() < WallLines().size();
   });
   std::reverse(posts.begin(), posts.end());

@@ -3,18 +3,16 @@
 // leaving the base as it was.
 #include "ibol/jam.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
+#include "support/base_lock.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -207,56 +205,11 @@ TEST(JamBase, AFailedAppendLeavesTheBaseAsItWas) {
   EXPECT_EQ(base.Append(Sample("second"), 1), 2u);  // and it still works
 }
 
-// Another program (a tosser) holding the base's lock on the first byte of
-// the .jhr file, in a child process, until told to let go.
-class TosserLock {
- public:
-  TosserLock() {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      int fd = open("fsx.jhr", O_RDWR);
-      struct flock lk {};
-      lk.l_type = F_WRLCK;
-      lk.l_whence = SEEK_SET;
-      lk.l_len = 1;
-      char ok = fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0;
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 0;
-    held = read(ready[0], &ok, 1) == 1 && ok;
-    close(ready[0]);
-  }
-  void Release() {
-    if (release_ < 0) return;
-    close(release_);
-    release_ = -1;
-    int status;
-    waitpid(pid_, &status, 0);
-  }
-  ~TosserLock() { Release(); }
-  bool held = false;
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
-
 TEST(JamBase, WaitsForTheTosserAndGivesUpWhenToldTo) {
   ScratchDir dir;
   ibol::JamBase("fsx", nullptr).Append(Sample("first"), 1);
   std::string before = AllFiles();
-  TosserLock tosser;
+  BaseLock tosser("fsx.jhr");
   ASSERT_TRUE(tosser.held);
   int tries = 0;
   ibol::JamBase impatient("fsx", [&] { return ++tries < 3; });

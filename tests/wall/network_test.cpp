@@ -1,0 +1,252 @@
+// The inter-board wall in whole visits and in --sync: a line added here is
+// posted to the echo area, other boards' posts join the wall at the start
+// of a visit, made safe and never twice, and a door without the settings,
+// or with broken ones, keeps its wall to itself.
+#include "wall/network.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ibol/jam.h"
+#include "ibol/post.h"
+#include "support/base_lock.h"
+#include "visit_support.h"
+
+namespace {
+
+const char* const kBase = "msgs/fsx_dat";
+
+// A post as the tosser stores it after a toss.
+ibol::JamMessage Remote(const std::string& line, const std::string& msgid,
+                        const std::string& from = "21:1/101", const std::string& to = "IBBS1LINE") {
+  ibol::JamMessage m;
+  m.attribute = ibol::kMsgTypeEcho | 0x10;  // sent: not to be exported again
+  m.from = "Remote Guy";
+  m.to = to;
+  m.subject = "InterBBS Oneliner";
+  m.origin = from;
+  m.msgid = msgid;
+  m.text = "Author: Remote Guy\rSource: Other BBS\rOneliner: " + line +
+           "\r--- tosser\r * Origin: Other BBS (" + from + ")\r";
+  return m;
+}
+
+class NetworkTest : public VisitTest {
+ protected:
+  void SetUp() override {
+    VisitTest::SetUp();
+    std::filesystem::create_directory("msgs");
+  }
+  static void Configure() {
+    ScratchDir::Put("SCRAWL.INI",
+                    "# the inter-board wall\nibol_jam = msgs/fsx_dat\n"
+                    "ibol_address = 21:1/100\n");
+  }
+  static void Post(const ibol::JamMessage& m) { ibol::JamBase(kBase, nullptr).Append(m, 0); }
+  static std::vector<ibol::JamMessage> Messages() {
+    std::vector<ibol::JamMessage> all;
+    ibol::JamBase(kBase, nullptr).ScanBackward(0, ~0u, [&](const ibol::JamMessage& m) {
+      all.insert(all.begin(), m);
+      return true;
+    });
+    return all;
+  }
+  // A visit that only says no, twice: the start alone.
+  int QuietVisit() {
+    AnswerProbe();
+    Keys({"\r", "n", "n", "\r"});
+    return Visit();
+  }
+  // The start's import alone, with the settings as start-up reads them.
+  int Import() {
+    rig.s.Settings = platform::LoadSettings();
+    return wall::ImportLines(rig.s);
+  }
+};
+
+TEST_F(NetworkTest, WithoutTheSettingsNothingOfTheNetworkIsTouched) {
+  AnswerProbe();
+  Keys({"\r", "y", "just here\r", "n", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(wall::ReadWall()[9], "just here");
+  EXPECT_TRUE(std::filesystem::is_empty("msgs"));
+  EXPECT_FALSE(ScratchDir::Has("SCRAWL.IDS"));
+  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+}
+
+TEST_F(NetworkTest, AnAddedLineIsPostedWithoutItsColourCodes) {
+  Configure();
+  AnswerProbe();
+  Keys({"\r", "y", "Hi {there{ @all@\r", "n", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(wall::ReadWall()[9], "Hi {there{ @all@");  // the wall keeps them
+  std::vector<ibol::JamMessage> all = Messages();
+  ASSERT_EQ(all.size(), 1u);
+  const ibol::JamMessage& m = all[0];
+  EXPECT_EQ(m.from, "ROSIE");  // the alias of the drop file
+  EXPECT_EQ(m.to, "IBBS1LINE");
+  EXPECT_EQ(m.attribute, ibol::kMsgLocal | ibol::kMsgTypeEcho);
+  EXPECT_EQ(m.text,
+            "Author: ROSIE\rSource: The Brick House BBS\rOneliner: Hi there all\r"
+            "--- Wall Scrawls 2.0\r * Origin: The Brick House BBS (21:1/100)\r");
+  // The MSGID's serial is remembered, so the next post's differs.
+  wall::NetState state = wall::ReadNetState();
+  char serial[9];
+  std::snprintf(serial, sizeof serial, "%08x", state.serial);
+  EXPECT_EQ(m.msgid, "21:1/100 " + std::string(serial));
+  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+}
+
+TEST_F(NetworkTest, OtherBoardsPostsJoinTheWallAtTheStartMadeSafeAndOnce) {
+  Configure();
+  Post(Remote("first remote", "21:1/101 00000001"));
+  Post(Remote("our own, echoed back", "21:1/100 00000007", "21:1/100"));
+  Post(Remote("not a oneliner", "21:1/101 00000002", "21:1/101", "All"));
+  Post(Remote("\x1b[2J|12@HANGUP@ " + std::string(300, 'x'), "21:1/102 00000003", "21:1/102"));
+  Post(Remote("first remote", "21:1/101 00000001"));  // the same post again
+  EXPECT_EQ(QuietVisit(), 0);
+
+  wall::WallLines w = wall::ReadWall();
+  std::string hostile = "@HANGUP@ " + std::string(66, 'x');
+  EXPECT_EQ(w[8], "first remote");
+  EXPECT_EQ(w[9], hostile);
+  platform::TextReader in(sampleWall);
+  in.ReadLine();
+  in.ReadLine();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(w[i], in.ReadLine());
+  // The bulletins were written once, from the new wall; the host macro is
+  // broken there as for a caller's line.
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(w).plain);
+  EXPECT_NE(ScratchDir::Get("BULL.BLT").find("@ HANGUP@"), std::string::npos);
+  EXPECT_EQ(ibol::JamBase(kBase, nullptr).LastRead("Wall Scrawls"), 5u);
+  EXPECT_EQ(wall::ReadNetState().ids,
+            (std::vector<std::string>{"21:1/101 00000001", "21:1/102 00000003"}));
+
+  // Nothing new: nothing changes. One new post: one more line.
+  std::string before = ScratchDir::Get("SCRAWL.DTA");
+  EXPECT_EQ(Import(), 0);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), before);
+  Post(Remote("second remote", "21:1/101 00000004"));
+  EXPECT_EQ(Import(), 1);
+  EXPECT_EQ(wall::ReadWall()[9], "second remote");
+}
+
+TEST_F(NetworkTest, OnlyTheNewestWallsWorthIsTakenInArrivalOrder) {
+  Configure();
+  for (int n = 1; n <= 15; ++n)
+    Post(Remote("post " + std::to_string(n), "21:1/101 " + std::to_string(n)));
+  EXPECT_EQ(Import(), 10);
+  wall::WallLines w = wall::ReadWall();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(w[i], "post " + std::to_string(i + 6));
+  EXPECT_EQ(ibol::JamBase(kBase, nullptr).LastRead("Wall Scrawls"), 15u);
+}
+
+TEST_F(NetworkTest, ABaseMadeAnewIsReadAgainWithoutDoubles) {
+  Configure();
+  Post(Remote("one", "21:1/101 1"));
+  Post(Remote("two", "21:1/101 2"));
+  Post(Remote("three", "21:1/101 3"));
+  EXPECT_EQ(Import(), 3);
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+    std::filesystem::remove(std::string(kBase) + ext);
+  Post(Remote("three", "21:1/101 3"));
+  Post(Remote("four", "21:1/101 4"));
+  // Our record was lost with the old base: all is read, "three" is known.
+  EXPECT_EQ(Import(), 1);
+  wall::WallLines w = wall::ReadWall();
+  EXPECT_EQ(w[8], "three");
+  EXPECT_EQ(w[9], "four");
+}
+
+TEST_F(NetworkTest, BrokenSettingsAreReportedAndTheWallStaysLocal) {
+  struct Case {
+    const char* ini;
+    const char* reason;
+  } cases[] = {
+      {"ibol_jam = msgs/fsx_dat\n", "no ibol_address"},
+      {"ibol_address = 21:1/100\n", "no ibol_jam"},
+      {"ibol_jam = msgs/fsx_dat\nibol_address = fsxnet 100\n", "\"fsxnet 100\" is not an FTN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::filesystem::create_directory("msgs");
+    ScratchDir::Put("SCRAWL.INI", c.ini);
+    fakes::Rig r;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t t = r.clock.Millis() + 5000;
+    for (const char* k : {"\r", "y", "still here\r", "n", "\r"}) r.line.TypeAt(t += 1000, k);
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_EQ(wall::ReadWall()[9], "still here");
+    std::string log = ScratchDir::Get("LINTEL.ERR");
+    EXPECT_EQ(log.find("Inter-board wall: "), 0u) << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_NE(log.find("the wall stays local ON 12-20-2026 AT 21:31:"), std::string::npos) << log;
+    EXPECT_EQ(VisitTest::Count(log, "\r\n"), 1u);  // once a visit
+    EXPECT_TRUE(std::filesystem::is_empty("msgs"));
+  }
+}
+
+TEST_F(NetworkTest, ABaseLockedTooLongCostsNoLocalLine) {
+  Configure();
+  Post(Remote("ours", "21:1/100 1", "21:1/100"));
+  std::string before =
+      ScratchDir::Get(std::string(kBase) + ".jhr") + ScratchDir::Get(std::string(kBase) + ".jdt");
+  BaseLock tosser(std::string(kBase) + ".jhr");
+  ASSERT_TRUE(tosser.held);
+  AnswerProbe();
+  Keys({"\r", "y", "kept anyway\r"}, 15000);  // after the import gave up
+  Keys({"n", "\r"}, 15000 + 3000 + 12000);    // after the post gave up
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(wall::ReadWall()[9], "kept anyway");
+  EXPECT_EQ(
+      ScratchDir::Get(std::string(kBase) + ".jhr") + ScratchDir::Get(std::string(kBase) + ".jdt"),
+      before);
+  std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_NE(log.find("no lines taken from other boards: msgs/fsx_dat.jhr: is locked"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("the line was not posted: msgs/fsx_dat.jhr: is locked"), std::string::npos)
+      << log;
+}
+
+TEST_F(NetworkTest, SyncTakesThePostsWithNoCaller) {
+  struct Case {
+    const char* config;
+    bool ini;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"SCRAWL.CFG", true, 0, "scrawl: 2 lines from other boards\n", ""},
+      {"scrawl.cfg", true, 0, "scrawl: 0 lines from other boards\n", ""},  // found in any case
+      {"NONE.CFG", true, 1, "", "scrawl: NONE.CFG: File not found\n"},
+      {"SCRAWL.CFG", false, 1, "", "sets up no inter-board wall"},
+  };
+  Post(Remote("one", "21:1/101 1"));
+  Post(Remote("two", "21:1/101 2"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    if (c.ini) {
+      Configure();
+    } else {
+      std::filesystem::remove("SCRAWL.INI");
+    }
+    lintel::Session s;
+    s.dev.clock = &rig.clock;
+    s.dev.screen = &rig.screen;
+    std::ostringstream out, err;
+    EXPECT_EQ(wall::SyncWall(s, c.config, out, err), c.status);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(wall::ReadWall()[9], "two");
+}
+
+}  // namespace
