@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "network.h"
 #include "references.h"
 #include "report.h"
 #include "stages.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   bench::MeasureWaitingAndEcho(paths, report);
   bench::MeasureStart(paths, report);
   bench::MeasureThroughput(paths, report);
+  bench::MeasureNetwork(paths, report);
   report.Print();
   return report.complete() ? 0 : 1;
 }

@@ -102,8 +102,7 @@ void ExportLine(Session& s, const std::string& line) {
   if (!net) return;
   // Colour codes are this door's own: other boards get the words alone.
   std::string text = Trim(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
-  // Nothing for an empty entry or one that timed out ("-1").
-  if (text.empty() || line == "-1") return;
+  if (text.empty()) return;  // an empty entry is no post
   std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
   try {
     NetState state = ReadNetState();
