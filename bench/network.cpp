@@ -38,23 +38,39 @@ void MakeBase(const Install& inst) {
   }
 }
 
-// Runs scrawl --sync once with the newest kNew posts unread; its time from
-// fork to exit.
-double SyncOnce(const Paths& p, const Install& inst) {
-  ibol::JamBase(inst.dir + "/msgs/fsx_dat", nullptr).SetLastRead(kReader, kPosts - kNew);
-  std::filesystem::remove(inst.dir + "/SCRAWL.IDS");
+// Runs scrawl --sync once in dir with the newest kNew posts unread; its
+// time from fork to exit.
+double SyncOnce(const Paths& p, const std::string& dir) {
+  ibol::JamBase(dir + "/msgs/fsx_dat", nullptr).SetLastRead(kReader, kPosts - kNew);
+  std::filesystem::remove(dir + "/SCRAWL.IDS");
   Launch l;
   l.argv = {p.door, "--sync", "SCRAWL.CFG"};
-  l.cwd = inst.dir;
-  l.errLog = inst.dir + "/sync.err";
+  l.cwd = dir;
+  l.errLog = dir + "/sync.err";
   Clock::time_point start = Clock::now();
   Child c(l);
   bool ended = c.WaitExit(10);
   double ms = Ms(Clock::now() - start);
   if (!ended || c.Ended() != "exited with status 0")
-    throw StepFailed("--sync: " + (ended ? c.Ended() : std::string("did not end in 10 s")) + ": " +
-                     inst.Head("sync.err"));
+    throw StepFailed("--sync: " + (ended ? c.Ended() : std::string("did not end in 10 s")));
   return ms;
+}
+
+// The same runs in a copy of the installation on tmpfs, where flushing a
+// file to the disk costs nothing: what is left is the door's own work.
+double SyncInMemory(const Paths& p, const Install& inst) {
+  std::string dir = "/dev/shm/scrawl-bench-sync";
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(inst.dir, dir, std::filesystem::copy_options::recursive);
+  std::vector<double> runs;
+  try {
+    for (int i = 0; i < kSyncRuns; ++i) runs.push_back(SyncOnce(p, dir));
+  } catch (...) {
+    std::filesystem::remove_all(dir);
+    throw;
+  }
+  std::filesystem::remove_all(dir);
+  return Median(runs);
 }
 
 // A local visit's exec to the opening screen's pause prompt.
@@ -76,14 +92,16 @@ void MeasureNetwork(const Paths& p, Report& r) {
     double makeS = Seconds(Clock::now() - made);
     inst.Put("SCRAWL.INI", kIni);
     std::vector<double> sync;
-    for (int i = 0; i < kSyncRuns; ++i) sync.push_back(SyncOnce(p, inst));
+    for (int i = 0; i < kSyncRuns; ++i) sync.push_back(SyncOnce(p, inst.dir));
     std::string wall = inst.Head("SCRAWL.DTA", 4000);
     if (wall.find("post " + std::to_string(kPosts) + "\r\n") == std::string::npos)
       throw StepFailed("--sync: the newest post is not on the wall");
     r.Add({Format("--sync, %u new posts in a JAM base of %u (fork to exit, median of %d)", kNew,
                   kPosts, kSyncRuns),
-           Format("%.2f ms", Median(sync)), Format("base made in %.1f s", makeS), "< 50 ms",
-           Met(Median(sync) < 50)});
+           Format("%.2f ms", Median(sync)),
+           Format("on tmpfs (no disk flushes) %.2f ms; base made in %.1f s", SyncInMemory(p, inst),
+                  makeS),
+           "< 50 ms", Met(Median(sync) < 50)});
 
     // Nothing new from here on: the record is at the newest post.
     ibol::JamBase(inst.dir + "/msgs/fsx_dat", nullptr).SetLastRead(kReader, kPosts);
