@@ -104,7 +104,7 @@ int Sync(const std::vector<std::string>& args) {
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;
-  lintel::Session s;
+  session::Session s;
   s.dev.clock = &clock;
   s.dev.screen = &screen;
   return wall::SyncWall(s, args[1], std::cout, std::cerr);

@@ -14,7 +14,7 @@
 
 namespace wall {
 
-using lintel::Session;
+using session::Session;
 
 // What the settings say, once checked.
 struct Network {

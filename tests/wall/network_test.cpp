@@ -238,7 +238,7 @@ TEST_F(NetworkTest, SyncTakesThePostsWithNoCaller) {
     } else {
       std::filesystem::remove("SCRAWL.INI");
     }
-    lintel::Session s;
+    session::Session s;
     s.dev.clock = &rig.clock;
     s.dev.screen = &rig.screen;
     std::ostringstream out, err;
