@@ -76,9 +76,10 @@ int Import(Session& s, const Network& net) {
       AddToWall(wall, ibol::SafeLine(p.text));
       state.Add(Key(p));
     }
-    WriteBulletins(wall);
-    WriteWall(wall);
-    WriteNetState(state);
+    WriteBulletins(wall, platform::DirSync::kLater);
+    WriteWall(wall, platform::DirSync::kLater);
+    WriteNetState(state, platform::DirSync::kLater);
+    platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA", kStateFile});
   }
   base.SetLastRead(kReader, range.highest);
   return static_cast<int>(posts.size());
@@ -110,12 +111,12 @@ NetState ReadNetState() {
   return state;
 }
 
-void WriteNetState(const NetState& state) {
+void WriteNetState(const NetState& state, platform::DirSync dirSync) {
   char serial[9];
   std::snprintf(serial, sizeof serial, "%08x", state.serial);
   std::string data = "serial " + std::string(serial) + "\r\n";
   for (const std::string& id : state.ids) data += id + "\r\n";
-  platform::ReplaceFile(kStateFile, data);
+  platform::ReplaceFile(kStateFile, data, dirSync);
 }
 
 int ImportLines(Session& s) {

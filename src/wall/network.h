@@ -10,6 +10,7 @@
 
 #include "ibol/ftn.h"
 #include "ibol/jam.h"
+#include "platform/files.h"
 #include "session/session.h"
 
 namespace wall {
@@ -59,6 +60,6 @@ struct NetState {
   void Add(const std::string& id);
 };
 NetState ReadNetState();
-void WriteNetState(const NetState& state);
+void WriteNetState(const NetState& state, platform::DirSync dirSync = platform::DirSync::kEach);
 
 }  // namespace wall
