@@ -2,10 +2,7 @@
 // added here.
 #include "wall/network.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 #include "ibol/post.h"
 #include "platform/clock.h"
@@ -73,17 +70,8 @@ void NetworkNotice(Session& s, const std::string& text) {
   terminal::LocalColor(s, 14, 0);
   terminal::LocalPrint(s, line, true);
   terminal::LocalColor(s, 7, 0);
-  try {
-    platform::AppendFile(
-        platform::ResolvePath("LINTEL.ERR"),
-        line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s) + "\r\n");
-  } catch (const platform::RunError&) {
-  }
-  if (s.dev.display) {
-    terminal::Delay(s, 2, true);
-  } else {
-    std::fprintf(stderr, "scrawl: %s\n", line.c_str());
-  }
+  terminal::LogFailure(s, line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s));
+  if (s.dev.display) terminal::Delay(s, 2, true);
 }
 
 ibol::LockRetry LockWait(Session& s) {

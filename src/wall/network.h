@@ -30,8 +30,8 @@ struct Network {
 std::optional<Network> NetworkOf(Session& s, bool report);
 
 // Reports a failure of the network: the local screen (with a moment to read
-// it when the sysop watches), LINTEL.ERR, and standard error when there is
-// no sysop's terminal. The visit goes on.
+// it when the sysop watches), LINTEL.ERR and standard error. The visit goes
+// on.
 void NetworkNotice(Session& s, const std::string& text);
 
 // Waits for a JAM base that another program holds locked, on the session
