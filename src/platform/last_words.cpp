@@ -3,11 +3,14 @@
 // and the sysop's last screen as text.
 #include "platform/last_words.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -17,20 +20,37 @@ namespace {
 StderrUse use = StderrUse::kWrite;
 std::vector<std::string> held;
 
+constexpr int64_t kWriteBudgetMs = 200;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes text without ever waiting long: a terminal nobody reads (or a
+// full pipe) gets what fits within a fifth of a second, so the door still
+// ends promptly.
 void WriteAll(int fd, const std::string& text) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const int64_t deadline = NowMs() + kWriteBudgetMs;
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
     ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {  // a descriptor left non-blocking
-      pollfd ready{fd, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) > 0) continue;
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      continue;
     }
-    if (n <= 0) return;  // nowhere to report a failed report
-    p += n;
-    left -= static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    int64_t wait = deadline - NowMs();
+    if (n == 0 || errno != EAGAIN || wait <= 0) break;  // nowhere to report a failed report
+    pollfd ready{fd, POLLOUT, 0};
+    poll(&ready, 1, static_cast<int>(wait));
   }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
 }  // namespace
@@ -47,8 +67,10 @@ void NoteOnStderr(const std::string& text, int lineFd) {
 }
 
 void FlushHeldStderr() {
-  for (const std::string& line : held) WriteAll(2, line);
+  std::string all;
+  for (const std::string& line : held) all += line;
   held.clear();
+  if (!all.empty()) WriteAll(2, all);
 }
 
 bool SameEndpoint(int fdA, int fdB) {
