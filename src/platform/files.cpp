@@ -190,7 +190,9 @@ void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
   while (dirent* e = readdir(d)) {
     std::string entry = e->d_name;
     if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string temp = dir + "/" + entry;
+    std::string temp = dir;
+    temp += '/';
+    temp += entry;
     struct stat st;
     if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > maxAgeSeconds)
       unlink(temp.c_str());

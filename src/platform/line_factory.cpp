@@ -2,7 +2,10 @@
 #include "platform/line_factory.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
+#include "platform/line_filter.h"
 #include "platform/serial_line.h"
 
 namespace platform {
@@ -11,6 +14,20 @@ namespace {
 constexpr int kPorts = 4;
 
 std::string PortVariable(int port) { return "LINTEL_COM" + std::to_string(port); }
+
+// The transport that carries the caller's bytes.
+std::unique_ptr<Line> MakeTransport(const LinePlace& place) {
+  PortTarget target = PortTargetFor(place.comPort);
+  switch (target.kind) {
+    case PortTarget::Kind::kStdio:
+      return TtyLine::OverStdio(place.handshake);
+    case PortTarget::Kind::kDevice:
+      return TtyLine::OverDevice(target.device, place.handshake);
+    case PortTarget::Kind::kNone:
+      break;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -45,16 +62,9 @@ std::string LineSettingsError() {
 }
 
 std::unique_ptr<Line> MakeLine(const LinePlace& place) {
-  PortTarget target = PortTargetFor(place.comPort);
-  switch (target.kind) {
-    case PortTarget::Kind::kStdio:
-      return TtyLine::OverStdio(place.handshake);
-    case PortTarget::Kind::kDevice:
-      return TtyLine::OverDevice(target.device, place.handshake);
-    case PortTarget::Kind::kNone:
-      break;
-  }
-  return nullptr;
+  // The filters this place needs, nearest the door first; none yet.
+  std::vector<std::unique_ptr<LineFilter>> filters;
+  return WithFilters(MakeTransport(place), std::move(filters));
 }
 
 Line* SystemLineFactory::Build(const LinePlace& place) {

@@ -36,8 +36,8 @@ bool StdioIsTheLine();
 std::string LineSettingsError();
 
 // The transport-neutral line for a place; nullptr when it names no line.
-// Byte filters (telnet commands, character-set translation) wrap the
-// transport here, so everything above sees one Line.
+// The filters the place needs (telnet commands, character-set translation;
+// line_filter.h) wrap the transport here, so everything above sees one Line.
 std::unique_ptr<Line> MakeLine(const LinePlace& place);
 
 // What start-up asks for the line once the drop file is read. The factory

@@ -1,0 +1,98 @@
+// A line with filters between the door and its transport.
+#include "platform/line_filter.h"
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr size_t kChunk = 4096;  // raw bytes taken from the transport at once
+
+}  // namespace
+
+FilteredLine::FilteredLine(std::unique_ptr<Line> transport,
+                           std::vector<std::unique_ptr<LineFilter>> filters)
+    : transport_(std::move(transport)), filters_(std::move(filters)) {}
+
+bool FilteredLine::Open() {
+  in_.clear();
+  head_ = 0;
+  return transport_->Open();
+}
+
+void FilteredLine::Close() { transport_->Close(); }
+
+// The transport's carrier-loss event is this line's.
+void FilteredLine::TakeEvent() {
+  if (!transport_->carrierEvent) return;
+  transport_->carrierEvent = false;
+  carrierEvent = true;
+}
+
+// Sends bytes as filter number `filter` gives them: through the filters
+// below it, then on the transport.
+void FilteredLine::SendBelow(size_t filter, std::string bytes) {
+  for (size_t i = filter + 1; i < filters_.size() && !bytes.empty(); ++i) {
+    std::string out;
+    filters_[i]->Outgoing(bytes, out);
+    bytes = std::move(out);
+  }
+  if (!bytes.empty()) transport_->Send(bytes);
+  TakeEvent();
+}
+
+// Once everything filtered has been read, takes what the transport holds
+// and passes it up through the filters, answering where a filter answers.
+void FilteredLine::Pull() {
+  if (head_ < in_.size()) return;
+  in_.clear();
+  head_ = 0;
+  std::string raw;
+  while (raw.size() < kChunk && transport_->CharReady()) {
+    raw += static_cast<char>(transport_->ReadChar());
+  }
+  TakeEvent();
+  for (size_t i = filters_.size(); i-- > 0 && !raw.empty();) {
+    std::string up, reply;
+    filters_[i]->Incoming(raw, up, reply);
+    if (!reply.empty()) SendBelow(i, std::move(reply));
+    raw = std::move(up);
+  }
+  in_ = std::move(raw);
+}
+
+bool FilteredLine::CharReady() {
+  Pull();
+  return head_ < in_.size();
+}
+
+int FilteredLine::ReadChar() {
+  Pull();
+  if (head_ >= in_.size()) return 0;
+  return static_cast<unsigned char>(in_[head_++]);
+}
+
+void FilteredLine::Flush() {
+  in_.clear();
+  head_ = 0;
+  transport_->Flush();
+}
+
+void FilteredLine::Send(std::string_view bytes) {
+  std::string out(bytes);
+  for (size_t i = 0; i < filters_.size() && !out.empty(); ++i) {
+    std::string next;
+    filters_[i]->Outgoing(out, next);
+    out = std::move(next);
+  }
+  if (!out.empty()) transport_->Send(out);
+  TakeEvent();
+}
+
+std::unique_ptr<Line> WithFilters(std::unique_ptr<Line> transport,
+                                  std::vector<std::unique_ptr<LineFilter>> filters) {
+  if (!transport || filters.empty()) return transport;
+  return std::make_unique<FilteredLine>(std::move(transport), std::move(filters));
+}
+
+}  // namespace platform

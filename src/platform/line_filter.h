@@ -1,0 +1,64 @@
+// Filters change bytes on their way between the door and the transport
+// that carries them: telnet commands and 0xFF doubling on a socket, CP437
+// to UTF-8 and back for a UTF-8 caller. They sit at the line, below
+// everything that counts columns or rows, so the rest of the door sees the
+// caller's bytes as CP437 only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line.h"
+
+namespace platform {
+
+class LineFilter {
+ public:
+  virtual ~LineFilter() = default;
+  // Bytes the door sends, appended to out as the transport should carry
+  // them.
+  virtual void Outgoing(std::string_view bytes, std::string& out) = 0;
+  // Bytes the transport delivered, appended to in as the door should read
+  // them. A filter may hold back an unfinished sequence until the rest
+  // comes, and may answer on the transport (a telnet negotiation) through
+  // reply, which goes out through the filters below it.
+  virtual void Incoming(std::string_view bytes, std::string& in, std::string& reply) = 0;
+};
+
+// A line whose bytes pass through filters: the first filter is nearest the
+// door, the last nearest the transport. Everything else (opening, the
+// carrier, the descriptor to wait on, the kind) is the transport's.
+class FilteredLine : public Line {
+ public:
+  FilteredLine(std::unique_ptr<Line> transport, std::vector<std::unique_ptr<LineFilter>> filters);
+
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return transport_->IsOpen(); }
+  void Flush() override;
+  bool CharReady() override;
+  int ReadChar() override;
+  void Send(std::string_view bytes) override;
+  bool CarrierLost() override { return transport_->CarrierLost(); }
+  int Fd() const override { return transport_->Fd(); }
+  LineKind Kind() const override { return transport_->Kind(); }
+
+ private:
+  void Pull();
+  void SendBelow(size_t filter, std::string bytes);
+  void TakeEvent();
+
+  std::unique_ptr<Line> transport_;
+  std::vector<std::unique_ptr<LineFilter>> filters_;
+  std::string in_;  // filtered bytes not yet read
+  size_t head_ = 0;
+};
+
+// The transport itself when there are no filters, else the transport
+// wrapped in them.
+std::unique_ptr<Line> WithFilters(std::unique_ptr<Line> transport,
+                                  std::vector<std::unique_ptr<LineFilter>> filters);
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// Filters at the line: bytes change on the way out and the way in, in the
+// order of the filters; a sequence cut between two reads is held until the
+// rest comes; answers go out through the filters below the one answering;
+// and the transport's carrier loss is the filtered line's.
+#include "platform/line_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fakes.h"
+
+namespace {
+
+// Doubles 0xFF going out and undoubles it coming in, as telnet does; a "?"
+// from the caller is answered with "!" and not passed on.
+struct Doubler : platform::LineFilter {
+  std::string held;
+  void Outgoing(std::string_view bytes, std::string& out) override {
+    for (char c : bytes) {
+      out += c;
+      if (c == '\xff') out += c;
+    }
+  }
+  void Incoming(std::string_view bytes, std::string& in, std::string& reply) override {
+    std::string all = held + std::string(bytes);
+    held.clear();
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == '?') {
+        reply += '!';
+      } else if (all[i] != '\xff') {
+        in += all[i];
+      } else if (i + 1 == all.size()) {
+        held = "\xff";  // the rest of the pair comes later
+      } else {
+        in += all[++i];
+      }
+    }
+  }
+};
+
+// Upper-cases what the door sends; answers a "#" from the caller with 0xFF.
+struct Upper : platform::LineFilter {
+  void Outgoing(std::string_view bytes, std::string& out) override {
+    for (char c : bytes) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  void Incoming(std::string_view bytes, std::string& in, std::string& reply) override {
+    for (char c : bytes) {
+      if (c == '#')
+        reply += '\xff';
+      else
+        in += c;
+    }
+  }
+};
+
+struct FilterTest : ::testing::Test {
+  fakes::FakeClock clock;
+  fakes::FakeLine* transport = nullptr;
+  std::unique_ptr<platform::Line> line;
+  void SetUp() override {
+    auto fake = std::make_unique<fakes::FakeLine>(clock);
+    transport = fake.get();
+    std::vector<std::unique_ptr<platform::LineFilter>> filters;
+    filters.push_back(std::make_unique<Upper>());
+    filters.push_back(std::make_unique<Doubler>());
+    line = platform::WithFilters(std::move(fake), std::move(filters));
+    ASSERT_TRUE(line->Open());
+  }
+  std::string ReadAll() {
+    std::string got;
+    while (line->CharReady()) got += static_cast<char>(line->ReadChar());
+    return got;
+  }
+};
+
+TEST_F(FilterTest, BytesPassEveryFilterInOrderBothWays) {
+  line->Send("hi\xff");
+  EXPECT_EQ(transport->sent, "HI\xff\xff");
+  transport->Type("ab\xff\xff");
+  transport->Type("c\xff");
+  EXPECT_EQ(ReadAll(),
+            "ab\xff"
+            "c");
+  transport->Type(
+      "\xff"
+      "d");  // the second half of the pair
+  EXPECT_EQ(ReadAll(),
+            "\xff"
+            "d");
+  EXPECT_EQ(line->Kind(), transport->Kind());
+  EXPECT_EQ(line->Fd(), transport->Fd());
+}
+
+TEST_F(FilterTest, AnswersGoOutThroughTheFiltersBelowTheOneAnswering) {
+  transport->Type("x?#y");
+  EXPECT_EQ(ReadAll(), "xy");
+  // "!" from the doubler goes straight out; 0xFF from the upper filter is
+  // doubled on its way.
+  EXPECT_EQ(transport->sent, "!\xff\xff");
+}
+
+TEST_F(FilterTest, TheTransportsCarrierLossIsTheLines) {
+  transport->HangUpAt(clock.Millis());
+  line->Send("gone");
+  EXPECT_TRUE(line->carrierEvent);
+  EXPECT_TRUE(line->CarrierLost());
+  line->carrierEvent = false;
+  EXPECT_FALSE(line->CharReady());
+  EXPECT_TRUE(line->carrierEvent);
+  line->Close();
+  EXPECT_FALSE(line->IsOpen());
+}
+
+TEST(WithFilters, NoFiltersIsTheTransportItself) {
+  fakes::FakeClock clock;
+  auto fake = std::make_unique<fakes::FakeLine>(clock);
+  platform::Line* raw = fake.get();
+  EXPECT_EQ(platform::WithFilters(std::move(fake), {}).get(), raw);
+}
+
+}  // namespace
