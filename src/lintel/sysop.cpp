@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lintel/lintel.h"
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
 #include "terminal/status.h"
 
@@ -68,47 +69,47 @@ void AdjustLevel(Session& s, int step) {
 
 bool HandleSysopKey(Session& s) {
   switch (static_cast<uint16_t>(s.KeyCode)) {
-    case 0x3D00:
+    case platform::ExtendedKeyCode(platform::kF3):
       ToggleSwitch(s, s.PrinterOn);
-      break;  // F3
-    case 0x3E00:
+      break;
+    case platform::ExtendedKeyCode(platform::kF4):
       ToggleSwitch(s, s.PageBell);
-      break;  // F4
-    case 0x3F00:
+      break;
+    case platform::ExtendedKeyCode(platform::kF5):
       SysopShell(s);
-      break;  // F5
-    case 0x4100:
+      break;
+    case platform::ExtendedKeyCode(platform::kF7):
       ToggleSwitch(s, s.CallerAlarm);
-      break;  // F7
-    case 0x4200:
-      ExitDoor(s, "Y");  // F8
-    case 0x4300:
+      break;
+    case platform::ExtendedKeyCode(platform::kF8):
+      ExitDoor(s, "Y");
+    case platform::ExtendedKeyCode(platform::kF9):
       ToggleDisplay(s);
-      break;      // F9
-    case 0x4400:  // F10
+      break;
+    case platform::ExtendedKeyCode(platform::kF10):
       if (s.ChatActive == 0) SysopChat(s);
       break;
-    case 0x4700:
+    case platform::ExtendedKeyCode(platform::kHome):
       terminal::StatusHelp(s);
-      break;  // Home
-    case 0x4800:
-      AdjustTime(s, -5);
-      break;  // Up: five more minutes
-    case 0x5000:
-      AdjustTime(s, 5);
-      break;  // Down: five fewer
-    case 0x4B00:
+      break;
+    case platform::ExtendedKeyCode(platform::kUp):
+      AdjustTime(s, -5);  // five more minutes
+      break;
+    case platform::ExtendedKeyCode(platform::kDown):
+      AdjustTime(s, 5);  // five fewer
+      break;
+    case platform::ExtendedKeyCode(platform::kLeft):
       AdjustLevel(s, -1);
-      break;  // Left
-    case 0x4D00:
+      break;
+    case platform::ExtendedKeyCode(platform::kRight):
       AdjustLevel(s, 1);
-      break;  // Right
-    case 0x2D00:
+      break;
+    case platform::ExtendedKeyCode(platform::kAltX):
       SysopNext(s, "X");
-      break;  // Alt-X
-    case 0x3100:
+      break;
+    case platform::ExtendedKeyCode(platform::kAltN):
       SysopNext(s, "N");
-      break;      // Alt-N
+      break;
     case 0x001B:  // ESC ends a chat
       if (s.ChatActive == 1) {
         s.InputText = s.EscChar;

@@ -1,7 +1,5 @@
 // The sysop's keyboard. Keys come in the PC forms the key handler expects:
-// one character, or 0x00 followed by the scan code (F3 0x3D .. F10 0x44,
-// Home 0x47, Up 0x48, Down 0x50, Left 0x4B, Right 0x4D, Alt-X 0x2D,
-// Alt-N 0x31).
+// one character, or 0x00 followed by the scan code (platform/pc_keys.h).
 #pragma once
 
 #include <string>

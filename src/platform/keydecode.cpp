@@ -3,16 +3,13 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
 
 namespace platform {
 namespace {
 
 constexpr char kEsc = 0x1B;
-// Scan codes of the keys the door acts on.
-constexpr char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44,
-               kHome = 0x47, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kAltX = 0x2D,
-               kAltN = 0x31;
 // A sequence longer than this is garbage, not a key.
 constexpr size_t kMaxSequence = 32;
 
@@ -21,7 +18,7 @@ KeyDecode Found(std::string key, size_t length) {
 }
 KeyDecode Skip(size_t length) { return {KeyMatch::kNotFound, "", length}; }
 KeyDecode Partial() { return {KeyMatch::kPartial, "", 0}; }
-KeyDecode Extended(char scan, size_t length) { return Found(std::string{'\0', scan}, length); }
+KeyDecode Extended(char scan, size_t length) { return Found(ExtendedKey(scan), length); }
 
 // The scan code for a final letter of CSI or SS3 (ESC [ A, ESC O H,
 // ESC O R, and the modified forms ESC [ 1;5 A), or 0.

@@ -35,7 +35,7 @@ TEST(GetInput, HotKeyEndsAtOnceAndEndsTheLine) {
 TEST(GetInput, TimeOutGivesMinusOneWithoutLineEnd) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(100), "\x01");
-  rig.keys.PressAt(rig.In(120), fakes::Scan(fakes::kHome));
+  rig.keys.PressAt(rig.In(120), platform::ExtendedKey(platform::kHome));
   EXPECT_EQ(rig.Input({.maxLength = 1,
                        .timeout = 180,
                        .autoReturn = 1,
@@ -201,7 +201,7 @@ TEST(GetInput, LocalKeyWinsAPassOverTheCaller) {
 TEST(GetInput, LocalFunctionKeyLeavesTheCallersCharacter) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(1), "r");
-  rig.keys.PressAt(rig.In(1), fakes::Scan(fakes::kHome));
+  rig.keys.PressAt(rig.In(1), platform::ExtendedKey(platform::kHome));
   rig.line.TypeAt(rig.In(2), "\r");
   EXPECT_EQ(rig.Input({.maxLength = 2}), -1);
   EXPECT_EQ(rig.s.InputText, "r");
@@ -240,7 +240,7 @@ TEST(GetInput, TerminateSignalEndsTheDoorWithoutFarewell) {
 
 TEST(SetKeyCode, FirstBytePlus256TimesSecond) {
   DoorRig rig;
-  lintel::SetKeyCode(rig.s, fakes::Scan(fakes::kF10));
+  lintel::SetKeyCode(rig.s, platform::ExtendedKey(platform::kF10));
   EXPECT_EQ(rig.s.KeyCode, 0x4400);
   lintel::SetKeyCode(rig.s, "\x1b");
   EXPECT_EQ(rig.s.KeyCode, 27);

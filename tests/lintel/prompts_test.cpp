@@ -29,7 +29,7 @@ TEST(PressEnter, AnyPrintableKeyEndsItUnshown) {
 // control characters and function keys do not end it.
 TEST(PressEnter, OnlyPrintableKeysOrEnterEndIt) {
   DoorRig rig;
-  rig.keys.PressAt(rig.In(1), fakes::Scan(fakes::kUp));
+  rig.keys.PressAt(rig.In(1), platform::ExtendedKey(platform::kUp));
   rig.line.TypeAt(rig.In(2), "\x01\x1b");
   rig.line.TypeAt(rig.In(3), "\r");
   EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using fakes::Scan;
+using platform::ExtendedKey;
 
 // Presses the local keys a second apart, then the caller ends the line.
 int PressThenEnter(DoorRig& rig, const std::vector<int>& scans) {
   double at = 1;
-  for (int scan : scans) rig.keys.PressAt(rig.In(at++), Scan(scan));
+  for (int scan : scans) rig.keys.PressAt(rig.In(at++), ExtendedKey(scan));
   rig.line.TypeAt(rig.In(at), "\r");
   return rig.Input({.maxLength = 10});
 }
@@ -26,9 +26,9 @@ TEST(SysopKeys, SwitchesToggleAndShowTheLegend) {
     int scan;
     int16_t session::Session::*flag;
     const char* legend;
-  } cases[] = {{fakes::kF3, &session::Session::PrinterOn, "F3=Print["},
-               {fakes::kF4, &session::Session::PageBell, "F4=Page["},
-               {fakes::kF7, &session::Session::CallerAlarm, "F7=Alarm["}};
+  } cases[] = {{platform::kF3, &session::Session::PrinterOn, "F3=Print["},
+               {platform::kF4, &session::Session::PageBell, "F4=Page["},
+               {platform::kF7, &session::Session::CallerAlarm, "F7=Alarm["}};
   for (const Case& c : cases) {
     DoorRig rig;
     EXPECT_EQ(PressThenEnter(rig, {c.scan}), -1);
@@ -44,8 +44,8 @@ TEST(SysopKeys, SwitchesToggleAndShowTheLegend) {
 TEST(SysopKeys, ArrowsGiveAndTakeTimeAndLevel) {
   DoorRig rig;
   rig.s.SecurityLevel = 10;
-  EXPECT_EQ(PressThenEnter(rig, {fakes::kUp, fakes::kUp, fakes::kDown, fakes::kRight, fakes::kRight,
-                                 fakes::kLeft}),
+  EXPECT_EQ(PressThenEnter(rig, {platform::kUp, platform::kUp, platform::kDown, platform::kRight,
+                                 platform::kRight, platform::kLeft}),
             -1);
   EXPECT_EQ(rig.s.TimeAdjust, -5);
   EXPECT_EQ(rig.s.MinutesLeft, 65);
@@ -58,10 +58,10 @@ TEST(SysopKeys, SysopNextOnlyForPcboardFiles) {
     session::DropKind dropType;
     std::vector<int> scans;
     const char* flag;
-  } cases[] = {{session::DropKind::kDoorSys, {fakes::kAltX}, " "},
-               {session::DropKind::kPcboardSys, {fakes::kAltX}, "X"},
-               {session::DropKind::kUsersSys, {fakes::kAltX, fakes::kAltX}, " "},
-               {session::DropKind::kPcboardSys, {fakes::kAltX, fakes::kAltN}, "N"}};
+  } cases[] = {{session::DropKind::kDoorSys, {platform::kAltX}, " "},
+               {session::DropKind::kPcboardSys, {platform::kAltX}, "X"},
+               {session::DropKind::kUsersSys, {platform::kAltX, platform::kAltX}, " "},
+               {session::DropKind::kPcboardSys, {platform::kAltX, platform::kAltN}, "N"}};
   for (const Case& c : cases) {
     DoorRig rig;
     rig.s.DropFileType = c.dropType;
@@ -72,7 +72,7 @@ TEST(SysopKeys, SysopNextOnlyForPcboardFiles) {
 
 TEST(SysopKeys, F8EndsTheDoorWithTheFarewell) {
   DoorRig rig;
-  EXPECT_EQ(PressThenEnter(rig, {fakes::kF8}), 0);
+  EXPECT_EQ(PressThenEnter(rig, {platform::kF8}), 0);
   EXPECT_TRUE(rig.SentHas("Thank you for using "));
   EXPECT_FALSE(rig.line.IsOpen());
 }
@@ -81,9 +81,9 @@ TEST(SysopKeys, F8EndsTheDoorWithTheFarewell) {
 // back with fresh status lines but without the earlier output.
 TEST(SysopKeys, F9TogglesTheLocalDisplayOnly) {
   DoorRig rig;
-  rig.keys.PressAt(rig.In(1), Scan(fakes::kF9));
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF9));
   rig.line.TypeAt(rig.In(2), "ab");
-  rig.keys.PressAt(rig.In(3), Scan(fakes::kF9));
+  rig.keys.PressAt(rig.In(3), ExtendedKey(platform::kF9));
   rig.line.TypeAt(rig.In(4), "\r");
   std::vector<int64_t> sendTimes;
   bool blankWhileOff = true;
@@ -107,7 +107,7 @@ TEST(SysopKeys, F5RunsTheShellAndResumesTheAnswer) {
     DoorRig rig;
     if (headless) rig.s.dev.shell = nullptr;
     rig.line.Type("ab");
-    rig.keys.PressAt(rig.In(1), Scan(fakes::kF5));
+    rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF5));
     rig.line.TypeAt(rig.In(2), "k");  // ends the pause after the shell
     rig.line.TypeAt(rig.In(3), "c\r");
     EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = 9, .col = 1}), -1);
@@ -126,10 +126,10 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
   rig.clock.Set(10, 58, 30);
   rig.Restart();
   rig.line.Type("ab");
-  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF10));
   rig.line.TypeAt(rig.In(10), "hi there\r");
   rig.line.TypeAt(rig.In(20), "\x1b");
-  rig.keys.PressAt(rig.In(30), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(30), ExtendedKey(platform::kF10));
   for (char c : std::string("hello\r")) rig.keys.PressAt(rig.In(40), std::string(1, c));
   rig.keys.PressAt(rig.In(220), "\x1b");
   rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
@@ -153,7 +153,7 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
 TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
   DoorRig rig;
   rig.line.Type("ab");
-  rig.keys.PressAt(rig.In(10), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(10), ExtendedKey(platform::kF10));
   rig.keys.PressAt(rig.In(200), "x");  // the sysop chats on; no idle time-out
   rig.keys.PressAt(rig.In(400), "\x1b");
   rig.line.TypeAt(rig.In(405), "k");  // the pause after the chat
@@ -168,7 +168,7 @@ TEST(Chat, CreditIsCountedAcrossMidnight) {
   DoorRig rig;
   rig.clock.Set(23, 58, 30);
   rig.Restart();
-  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF10));
   rig.keys.PressAt(rig.In(220), "\x1b");
   rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(230), "\r");
@@ -183,7 +183,7 @@ TEST(Chat, CreditIsCountedAcrossMidnight) {
 TEST(Chat, AtAPausePromptLinesEndAsTyped) {
   DoorRig rig;
   rig.s.AnsiMode = 0;  // the plain prompt shows every line end the caller gets
-  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF10));
   rig.line.TypeAt(rig.In(2), "one\r");
   rig.line.TypeAt(rig.In(3), "two\r");
   rig.keys.PressAt(rig.In(4), "\x1b");
@@ -198,7 +198,7 @@ TEST(Chat, AtAPausePromptLinesEndAsTyped) {
 TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   DoorRig rig;
   rig.s.DisplayOn = 0;
-  rig.keys.PressAt(rig.In(1), Scan(fakes::kF10));
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF10));
   rig.keys.PressAt(rig.In(2), "\x1b");
   bool shown = false;
   rig.line.onSend = [&](std::string_view) { shown = shown || rig.ScreenHas("Sysop CHAT active"); };

@@ -54,7 +54,8 @@ TEST(CheckTime, TimeLimitEndsTheDoor) {
     DoorRig rig;
     rig.s.TimeLeft = c.timeLeft;
     rig.Restart();
-    for (int i = 0; i < c.ups; ++i) rig.keys.PressAt(rig.In(1 + i), fakes::Scan(fakes::kUp));
+    for (int i = 0; i < c.ups; ++i)
+      rig.keys.PressAt(rig.In(1 + i), platform::ExtendedKey(platform::kUp));
     for (int minute = 1; minute < 30; ++minute) rig.line.TypeAt(rig.In(60.0 * minute), "a");
     int64_t endedAt = -1;
     rig.line.onSend = [&](std::string_view bytes) {

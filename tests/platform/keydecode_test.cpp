@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
 using platform::DecodeKey;
+using platform::ExtendedKey;
 using platform::KeyMatch;
-
-std::string Scan(char code) { return std::string{'\0', code}; }
 
 struct KeyCase {
   std::string input;
@@ -38,38 +38,38 @@ TEST(DecodeKey, Table) {
       {"\x1b\x1b", false, F, "\x1b", 1},
       {"\x1b\r", false, F, "\x1b", 1},
       // Function keys in xterm, vt220 and linux console forms.
-      {"\x1bOR", false, F, Scan(0x3D), 3},
-      {"\x1b[13~", false, F, Scan(0x3D), 5},
-      {"\x1b[[C", false, F, Scan(0x3D), 4},
-      {"\x1b[1;2R", false, F, Scan(0x3D), 6},
-      {"\x1bOS", false, F, Scan(0x3E), 3},
-      {"\x1b[14~", false, F, Scan(0x3E), 5},
-      {"\x1b[[D", false, F, Scan(0x3E), 4},
-      {"\x1b[15~", false, F, Scan(0x3F), 5},
-      {"\x1b[[E", false, F, Scan(0x3F), 4},
-      {"\x1b[18~", false, F, Scan(0x41), 5},
-      {"\x1b[19~", false, F, Scan(0x42), 5},
-      {"\x1b[20~", false, F, Scan(0x43), 5},
-      {"\x1b[21~", false, F, Scan(0x44), 5},
-      {"\x1b[21;5~", false, F, Scan(0x44), 7},
+      {"\x1bOR", false, F, ExtendedKey(0x3D), 3},
+      {"\x1b[13~", false, F, ExtendedKey(0x3D), 5},
+      {"\x1b[[C", false, F, ExtendedKey(0x3D), 4},
+      {"\x1b[1;2R", false, F, ExtendedKey(0x3D), 6},
+      {"\x1bOS", false, F, ExtendedKey(0x3E), 3},
+      {"\x1b[14~", false, F, ExtendedKey(0x3E), 5},
+      {"\x1b[[D", false, F, ExtendedKey(0x3E), 4},
+      {"\x1b[15~", false, F, ExtendedKey(0x3F), 5},
+      {"\x1b[[E", false, F, ExtendedKey(0x3F), 4},
+      {"\x1b[18~", false, F, ExtendedKey(0x41), 5},
+      {"\x1b[19~", false, F, ExtendedKey(0x42), 5},
+      {"\x1b[20~", false, F, ExtendedKey(0x43), 5},
+      {"\x1b[21~", false, F, ExtendedKey(0x44), 5},
+      {"\x1b[21;5~", false, F, ExtendedKey(0x44), 7},
       // Home and arrows.
-      {"\x1b[H", false, F, Scan(0x47), 3},
-      {"\x1b[1~", false, F, Scan(0x47), 4},
-      {"\x1bOH", false, F, Scan(0x47), 3},
-      {"\x1b[7~", false, F, Scan(0x47), 4},
-      {"\x1b[A", false, F, Scan(0x48), 3},
-      {"\x1b[B", false, F, Scan(0x50), 3},
-      {"\x1b[C", false, F, Scan(0x4D), 3},
-      {"\x1b[D", false, F, Scan(0x4B), 3},
-      {"\x1bOA", false, F, Scan(0x48), 3},
-      {"\x1bOD", false, F, Scan(0x4B), 3},
-      {"\x1b[1;5A", false, F, Scan(0x48), 6},
-      {"\x1b[Axyz", false, F, Scan(0x48), 3},
+      {"\x1b[H", false, F, ExtendedKey(0x47), 3},
+      {"\x1b[1~", false, F, ExtendedKey(0x47), 4},
+      {"\x1bOH", false, F, ExtendedKey(0x47), 3},
+      {"\x1b[7~", false, F, ExtendedKey(0x47), 4},
+      {"\x1b[A", false, F, ExtendedKey(0x48), 3},
+      {"\x1b[B", false, F, ExtendedKey(0x50), 3},
+      {"\x1b[C", false, F, ExtendedKey(0x4D), 3},
+      {"\x1b[D", false, F, ExtendedKey(0x4B), 3},
+      {"\x1bOA", false, F, ExtendedKey(0x48), 3},
+      {"\x1bOD", false, F, ExtendedKey(0x4B), 3},
+      {"\x1b[1;5A", false, F, ExtendedKey(0x48), 6},
+      {"\x1b[Axyz", false, F, ExtendedKey(0x48), 3},
       // Alt-X and Alt-N.
-      {"\x1bx", false, F, Scan(0x2D), 2},
-      {"\x1bX", false, F, Scan(0x2D), 2},
-      {"\x1bn", false, F, Scan(0x31), 2},
-      {"\x1bN", false, F, Scan(0x31), 2},
+      {"\x1bx", false, F, ExtendedKey(0x2D), 2},
+      {"\x1bX", false, F, ExtendedKey(0x2D), 2},
+      {"\x1bn", false, F, ExtendedKey(0x31), 2},
+      {"\x1bN", false, F, ExtendedKey(0x31), 2},
       // Keys that are not ours are skipped whole.
       {"\x1b[99~", false, N, "", 5},
       {"\x1b[Z", false, N, "", 3},
@@ -132,9 +132,19 @@ std::vector<std::string> DecodeChunks(const std::vector<std::string>& chunks) {
 TEST(DecodeKey, SplitInputGivesTheSameKeys) {
   const std::string stream =
       "ab\x1b[A\x1bOR\x1b[21~\x1b[5~c\x1bx\x1b[[E\x7f\xc3\xa9\xe2\x96\x88\x1b[1;5D\r";
-  const std::vector<std::string> want = {"a",    "b",        Scan(0x48), Scan(0x3D), Scan(0x44),
-                                         "c",    Scan(0x2D), Scan(0x3F), "\b",       "\x82",
-                                         "\xdb", Scan(0x4B), "\r"};
+  const std::vector<std::string> want = {"a",
+                                         "b",
+                                         ExtendedKey(0x48),
+                                         ExtendedKey(0x3D),
+                                         ExtendedKey(0x44),
+                                         "c",
+                                         ExtendedKey(0x2D),
+                                         ExtendedKey(0x3F),
+                                         "\b",
+                                         "\x82",
+                                         "\xdb",
+                                         ExtendedKey(0x4B),
+                                         "\r"};
   EXPECT_EQ(DecodeChunks({stream}), want);
   std::vector<std::string> bytes;
   for (char c : stream) bytes.emplace_back(1, c);

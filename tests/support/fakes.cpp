@@ -129,8 +129,6 @@ void FakeKeyboard::TypeText(const std::string& text) {
   for (char c : text) Press(std::string(1, c));
 }
 
-std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
 Rig::Rig() {
   s.dev.clock = &clock;
   s.dev.line = &line;

@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/line_factory.h"
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "session/session.h"
@@ -136,12 +137,6 @@ class FakeShell : public platform::Shell {
   int runs = 0;
   std::function<void()> during;
 };
-
-// PC key forms.
-std::string Scan(int code);  // "\0" + code
-inline const char kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43,
-                  kF10 = 0x44, kHome = 0x47, kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D,
-                  kAltX = 0x2D, kAltN = 0x31;
 
 // A session wired to the fakes, with the usual start values of a remote
 // ANSI caller (LocalMode 0, DisplayOn -1, AnsiMode -1, GraphicsMode -1,

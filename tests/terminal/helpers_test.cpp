@@ -103,8 +103,8 @@ TEST(Delay, ALocalKeyEndsItOnlyWhenAsked) {
 
 TEST(WaitLocalKey, BlocksUntilAKeyAndReturnsAtOnceWhenHeadless) {
   fakes::Rig rig;
-  rig.keys.PressAt(90000, fakes::Scan(fakes::kF8));
-  EXPECT_EQ(terminal::WaitLocalKey(rig.s), fakes::Scan(fakes::kF8));
+  rig.keys.PressAt(90000, platform::ExtendedKey(platform::kF8));
+  EXPECT_EQ(terminal::WaitLocalKey(rig.s), platform::ExtendedKey(platform::kF8));
   EXPECT_EQ(rig.clock.Millis(), 90000);
 
   rig.s.dev.keyboard = nullptr;
