@@ -69,7 +69,8 @@ void WriteLines(Session& s, const std::string& path, Lines lines, int location) 
   std::string text = form.ByteOrderMark ? std::string(kByteOrderMark) : "";
   for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + form.LineEnd;
   if (form.CtrlZ) text += kCtrlZ;
-  Trapped(s, location, [&] { platform::ReplaceFile(platform::ResolvePath(path), text); });
+  // The host needs its drop file back even from a full disk.
+  Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(platform::ResolvePath(path), text); });
 }
 
 void DropFileUnreadable(Session& s, int code, int location) {

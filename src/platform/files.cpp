@@ -83,6 +83,76 @@ void SyncDirectory(const std::string& dir) {
   if (fd.valid()) fsync(fd.get());
 }
 
+// The file a replacement of name changes; throws when the door may not
+// write it: a read-only file stays as it is, though the directory would let
+// a rename replace it.
+std::string WritableTarget(std::string_view name) {
+  std::string path = ReplaceTarget(ResolvePath(name));
+  if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
+  return path;
+}
+
+// The replaced file's owner and group go to its replacement where the door
+// may give them (root may; anyone may give a group of their own).
+void KeepOwner(int fd, const struct stat& old) {
+  if (old.st_uid == geteuid() && old.st_gid == getegid()) return;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  // Failing that too, the replacement keeps the door's own.
+  (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+struct Replacement {
+  int err = 0;              // 0 when replaced
+  bool tempFailed = false;  // the temporary file could not be made or written
+};
+
+// Writes a temporary file beside path, flushes it and renames it over path.
+Replacement ReplaceByTemp(const std::string& path, std::string_view contents, DirSync dirSync) {
+  std::string temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
+  OwnedFd fd(mkstemp(temp.data()));
+  if (!fd.valid()) return {errno, true};
+
+  struct stat old;
+  bool existed = stat(path.c_str(), &old) == 0;
+  if (existed) KeepOwner(fd.get(), old);
+  mode_t mode = existed ? (old.st_mode & 07777) : NewFileMode();
+  int err = WriteAll(fd.get(), contents).error;
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
+  CloseKeeping(fd, err);
+  bool tempFailed = err != 0;
+  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    return {err, tempFailed};
+  }
+  if (dirSync == DirSync::kEach) SyncDirectory(DirOf(path));
+  return {};
+}
+
+// Rewrites an existing file in place when the new contents fit in the
+// blocks it has, so that no write needs a new block of a full disk. Its
+// length never drops below a whole file: the new bytes go over the old
+// ones first, and a shorter file is cut only once they are on disk.
+// Returns 0 or the errno.
+int RewriteInPlace(const std::string& path, std::string_view contents) {
+  OwnedFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  struct stat st;
+  int err = fstat(fd.get(), &st) != 0 ? errno : 0;
+  if (err == 0 && !S_ISREG(st.st_mode)) err = EINVAL;
+  if (err == 0 && contents.size() > static_cast<uint64_t>(st.st_blocks) * 512) err = ENOSPC;
+  // From offset 0: the descriptor is fresh and not in append mode.
+  if (err == 0) err = WriteAll(fd.get(), contents).error;
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && static_cast<off_t>(contents.size()) < st.st_size) {
+    if (ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0 || fsync(fd.get()) != 0)
+      err = errno;
+  }
+  CloseKeeping(fd, err);
+  return err;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -148,26 +218,17 @@ std::string ReadWholeFile(std::string_view name) {
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
-  std::string path = ReplaceTarget(ResolvePath(name));
-  // A file the door may not write stays as it is, though the directory
-  // would let a rename replace it.
-  if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
-  std::string temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
-  OwnedFd fd(mkstemp(temp.data()));
-  if (!fd.valid()) Fail(errno);
+  std::string path = WritableTarget(name);
+  Replacement r = ReplaceByTemp(path, contents, dirSync);
+  if (r.err != 0) Fail(r.err);
+}
 
-  struct stat old;
-  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-  int err = WriteAll(fd.get(), contents).error;
-  if (err == 0 && fsync(fd.get()) != 0) err = errno;
-  if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
-  CloseKeeping(fd, err);
-  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    Fail(err);
-  }
-  if (dirSync == DirSync::kEach) SyncDirectory(DirOf(path));
+void ReplaceOrRewriteFile(std::string_view name, std::string_view contents) {
+  std::string path = WritableTarget(name);
+  Replacement r = ReplaceByTemp(path, contents, DirSync::kEach);
+  if (r.err == 0) return;
+  if (r.tempFailed && RewriteInPlace(path, contents) == 0) return;
+  Fail(r.err);
 }
 
 void SyncDirectories(std::initializer_list<std::string_view> names) {

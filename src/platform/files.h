@@ -31,11 +31,19 @@ enum class DirSync { kEach, kLater };
 
 // Replaces a file with new contents: written to a temporary file
 // (".NAME.XXXXXX") in the same directory, flushed, renamed over the old
-// one, keeping the old file's permissions. A crash leaves the old file or
-// the new one. Throws RunError (61 on a full disk, 70 when the directory or
-// file is read-only).
+// one, keeping the old file's permissions (and its owner and group where
+// the door may). A crash leaves the old file or the new one. Throws RunError (61 on a full disk, 70
+// when the directory or file is read-only).
 void ReplaceFile(std::string_view name, std::string_view contents,
                  DirSync dirSync = DirSync::kEach);
+
+// ReplaceFile for a file that must be written whatever the disk: when no
+// temporary file can be made or written (a full or read-only disk, a
+// directory the door may not write into), the existing file is rewritten
+// in place if the new contents fit in the blocks it has. A crash then may
+// leave old and new bytes mixed, but never a file cut short. For the drop
+// files, which the host needs back.
+void ReplaceOrRewriteFile(std::string_view name, std::string_view contents);
 
 // Syncs the directories that replacements of these names renamed into,
 // each directory once.

@@ -189,6 +189,35 @@ TEST_F(FilesTest, StaleTemporariesOfAFileAreRemoved) {
   EXPECT_EQ(platform::ReadWholeFile(P("bull.blt")), "wall");
 }
 
+// A replaced file keeps its owner and group where the door may give them.
+TEST_F(FilesTest, ReplaceFileKeepsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  Make("door.sys", "old");
+  ASSERT_EQ(chown(P("door.sys").c_str(), 1234, 5678), 0);
+  platform::ReplaceFile(P("DOOR.SYS"), "new");
+  platform::ReplaceOrRewriteFile(P("DOOR.SYS"), "newer");
+  struct stat st;
+  ASSERT_EQ(stat(P("door.sys").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+}
+
+// In a directory the door may not write into, a drop file is rewritten in
+// place when the new contents fit in its blocks; one that does not fit is
+// refused and left whole.
+TEST_F(FilesTest, ADropFileInAReadOnlyDirectoryIsRewrittenInPlace) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  Dir("node");
+  Make("node/door.sys", std::string(100, 'o'));
+  ASSERT_EQ(chmod(P("node").c_str(), 0555), 0);
+  platform::ReplaceOrRewriteFile(P("node/DOOR.SYS"), "new\r\n");
+  EXPECT_EQ(platform::ReadWholeFile(P("node/door.sys")), "new\r\n");
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceFile(P("node/DOOR.SYS"), "x"); }), 70);
+  std::string huge(1 << 20, 'h');
+  EXPECT_EQ(CodeOf([&] { platform::ReplaceOrRewriteFile(P("node/DOOR.SYS"), huge); }), 70);
+  EXPECT_EQ(platform::ReadWholeFile(P("node/door.sys")), "new\r\n");
+}
+
 TEST_F(FilesTest, WriteAtChangesBytesInPlace) {
   Make("users", "abcdefgh");
   platform::WriteAt(P("USERS"), 4, "XY");

@@ -144,6 +144,51 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   EXPECT_EQ(ScratchDir::Get("../DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
 }
 
+// A visit that answers no twice, with its drop file DOOR.SYS (padded with
+// blanks that the write-back drops) on the spoiled disk too.
+struct DropRun {
+  int status;
+  std::string padded, back, err;
+};
+DropRun VisitWithTheDropFileOn(void (*spoil)()) {
+  DropRun run;
+  run.padded = ScratchDir::Get("../DOOR.SYS") + std::string(400, ' ') + "\r\n";
+  ScratchDir::Put("DOOR.SYS", run.padded);
+  ScratchDir::Put("SCRAWL.CFG", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+  spoil();
+  fakes::Rig r;
+  r.clock.Set(21, 31, 0);
+  r.s.CommandLine = "SCRAWL.CFG";
+  int64_t at = r.clock.Millis() + 5000;
+  for (const char* k : {"\r", "n", "n", "\r"}) r.line.TypeAt(at += 1000, k);
+  ::testing::internal::CaptureStderr();
+  run.status = r.Run([&r] { wall::RunDoor(r.s); });
+  run.err = ::testing::internal::GetCapturedStderr();
+  run.back = ScratchDir::Get("DOOR.SYS");
+  return run;
+}
+
+// No temporary copy can be written on a full disk, so DOOR.SYS is rewritten
+// in place (the blocks it has hold it) and the call goes back to the host.
+TEST_F(DiskTest, AFullDiskStillTakesTheDropFileBack) {
+  DropRun run = VisitWithTheDropFileOn(Full);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.back.substr(0, 7), "COM1:\r\n");
+  EXPECT_EQ(run.back.find("    "), std::string::npos);  // the whole new file, cut to size
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists("LINTEL.ERR"));
+}
+
+// Nothing can be written on a read-only disk: the error line that LINTEL.ERR
+// cannot take goes to standard error.
+TEST_F(DiskTest, AReadOnlyDiskReportsOnStandardError) {
+  DropRun run = VisitWithTheDropFileOn(ReadOnlyDisk);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.back, run.padded);
+  EXPECT_NE(run.err.find("Lintel: ERROR #  70 "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists("LINTEL.ERR"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, DiskTest,
                          ::testing::Values(Case{"FullFirstAdd", false, Full, 0},
                                            Case{"RoomForTwoNewBulletins", false, RoomForTwo, 2},
