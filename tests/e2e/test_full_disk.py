@@ -12,7 +12,7 @@ import pytest
 from harness import Door, Terminal, make_install, read_bytes
 from test_remote_visit import door_sys
 
-PADDED = door_sys() + b" " * 400 + b"\r\n"     # blanks the write-back drops
+DROP = door_sys()
 
 
 @pytest.fixture
@@ -28,7 +28,9 @@ def disk():
             if os.path.isfile(os.path.join(d, name)):
                 shutil.copy(os.path.join(d, name), mnt)
         with open(os.path.join(mnt, "DOOR.SYS"), "wb") as f:
-            f.write(PADDED)
+            f.write(DROP)
+        day_back = os.stat(mnt).st_mtime - 86400
+        os.utime(os.path.join(mnt, "DOOR.SYS"), (day_back, day_back))
         with open(os.path.join(mnt, "SCRAWL.CFG"), "wb") as f:
             f.write(b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n")
         yield mnt
@@ -65,11 +67,14 @@ def visit_saying_no(mnt):
 
 
 def test_a_full_disk_still_takes_the_drop_file_back(disk):
+    before = os.stat(os.path.join(disk, "DOOR.SYS"))
     fill(disk)
     rc, err = visit_saying_no(disk)
     assert rc == 0, err
-    back = read_bytes(os.path.join(disk, "DOOR.SYS"))
-    assert back.startswith(b"COM1:\r\n") and b"    " not in back
+    after = os.stat(os.path.join(disk, "DOOR.SYS"))
+    assert after.st_ino == before.st_ino and after.st_mtime > before.st_mtime  # in place
+    back = read_bytes(os.path.join(disk, "DOOR.SYS")).split(b"\r\n")
+    assert back[0] == b"COM1:" and int(back[18]) in (44, 45)
     assert not os.path.exists(os.path.join(disk, "LINTEL.ERR"))
 
 
@@ -78,5 +83,5 @@ def test_a_read_only_disk_reports_on_standard_error(disk):
     rc, err = visit_saying_no(disk)
     assert rc == 1
     assert "Lintel: ERROR #  70 " in err
-    assert read_bytes(os.path.join(disk, "DOOR.SYS")) == PADDED
+    assert read_bytes(os.path.join(disk, "DOOR.SYS")) == DROP
     assert not os.path.exists(os.path.join(disk, "LINTEL.ERR"))

@@ -9,11 +9,13 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -144,16 +146,20 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   EXPECT_EQ(ScratchDir::Get("../DOOR.SYS").substr(0, 7), "COM1:\r\n");  // written back
 }
 
-// A visit that answers no twice, with its drop file DOOR.SYS (padded with
-// blanks that the write-back drops) on the spoiled disk too.
+// A visit that answers no twice, with its drop file DOOR.SYS on the spoiled
+// disk too, dated a day back so that a write-back shows.
 struct DropRun {
   int status;
-  std::string padded, back, err;
+  std::string before, back, err;
+  struct stat was, is;
 };
 DropRun VisitWithTheDropFileOn(void (*spoil)()) {
   DropRun run;
-  run.padded = ScratchDir::Get("../DOOR.SYS") + std::string(400, ' ') + "\r\n";
-  ScratchDir::Put("DOOR.SYS", run.padded);
+  run.before = ScratchDir::Get("../DOOR.SYS");
+  ScratchDir::Put("DOOR.SYS", run.before);
+  struct timeval dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+  utimes("DOOR.SYS", dayBack);
+  stat("DOOR.SYS", &run.was);
   ScratchDir::Put("SCRAWL.CFG", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
   spoil();
   fakes::Rig r;
@@ -165,6 +171,7 @@ DropRun VisitWithTheDropFileOn(void (*spoil)()) {
   run.status = r.Run([&r] { wall::RunDoor(r.s); });
   run.err = ::testing::internal::GetCapturedStderr();
   run.back = ScratchDir::Get("DOOR.SYS");
+  stat("DOOR.SYS", &run.is);
   return run;
 }
 
@@ -173,8 +180,9 @@ DropRun VisitWithTheDropFileOn(void (*spoil)()) {
 TEST_F(DiskTest, AFullDiskStillTakesTheDropFileBack) {
   DropRun run = VisitWithTheDropFileOn(Full);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.back.substr(0, 7), "COM1:\r\n");
-  EXPECT_EQ(run.back.find("    "), std::string::npos);  // the whole new file, cut to size
+  EXPECT_EQ(run.back, run.before);  // nothing changed in the visit; whole
+  EXPECT_EQ(run.is.st_ino, run.was.st_ino);
+  EXPECT_GT(run.is.st_mtime, run.was.st_mtime);  // but written back, in place
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(fs::exists("LINTEL.ERR"));
 }
@@ -184,7 +192,8 @@ TEST_F(DiskTest, AFullDiskStillTakesTheDropFileBack) {
 TEST_F(DiskTest, AReadOnlyDiskReportsOnStandardError) {
   DropRun run = VisitWithTheDropFileOn(ReadOnlyDisk);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.back, run.padded);
+  EXPECT_EQ(run.back, run.before);
+  EXPECT_EQ(run.is.st_mtime, run.was.st_mtime);
   EXPECT_NE(run.err.find("Lintel: ERROR #  70 "), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists("LINTEL.ERR"));
 }
