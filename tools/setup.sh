@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
       faketime libfaketime tmux clang libclang-rt-14-dev dpkg-dev clang-tidy clang-format
-      crashmail binkd)
+      crashmail binkd telnet socat)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

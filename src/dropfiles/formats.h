@@ -42,6 +42,8 @@ enum Where : int {
   kWhereSfdoorsRead = 121,
   kWhereChain = 130,
   kWhereChainRead = 131,
+  kWhereDoor32 = 140,
+  kWhereDoor32Read = 141,
   kWhereWritePcbSys = 201,
   kWhereWriteUsersPcbSys = 202,
   kWhereWriteDoorSys = 203,
@@ -85,6 +87,7 @@ void ReadSfdoors(Session& s);
 void ReadUserinfo(Session& s);
 void ReadGtuser(Session& s);
 void ReadTribbs(Session& s);
+void ReadDoor32(Session& s);
 
 // Writers, run by PutSys.
 void WritePcboardSys(Session& s);

@@ -17,6 +17,7 @@ namespace {
       s, "Configuration error!  You must specify the path to one of the following:", true);
   terminal::LocalPrint(s, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", true);
   terminal::LocalPrint(s, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS", true);
+  terminal::LocalPrint(s, "(or DOOR32.SYS)", true);
   terminal::LogFailure(s,
                        terminal::FailureLogLine(s, "Configuration error! Drop file not recognised"),
                        s.DropFilePath);

@@ -54,6 +54,7 @@ constexpr Kind kKinds[] = {
     {"USERINFO.DAT", M::kEnd, DropKind::kUserinfo, ReadUserinfoPair, WriteUserinfoPair},
     {"GTUSER.BBS", M::kEnd, DropKind::kGtuser, ReadGtuserPair, nullptr},
     {"TRIBBS.SYS", M::kEnd, DropKind::kTribbs, ReadTribbs, WriteTribbs},
+    {"DOOR32.SYS", M::kEnd, DropKind::kDoor32, ReadDoor32, nullptr},
 };
 
 bool Matches(const Kind& k, std::string_view path) {

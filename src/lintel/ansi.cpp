@@ -13,6 +13,8 @@ void DetectAnsi(Session& s) {
     s.AnsiMode = -1;
     return;
   }
+  // DOOR32.SYS told the caller's emulation: the host has asked already.
+  if (s.Emulation >= 0) return;
   terminal::ComFlush(s);
   terminal::ComSendString(s, " ");
   terminal::ComSendString(s, s.EscChar + "[6n");

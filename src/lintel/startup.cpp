@@ -1,6 +1,7 @@
 // Start-up: the operating-system check, the session's constants and clocks,
 // the command line, the configuration file, the drop file, the first
 // screen clear and the serial port.
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -40,6 +41,36 @@ bool HasWord(const std::string& text, const std::string& word) {
     if (startsWord && (end == text.size() || text[end] == ' ')) return true;
   }
   return false;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the /IRQ option starts: the first word that is "/" and a digit,
+// else the first word that begins with "/"; the slashes inside a Linux
+// path are no option.
+size_t OptionSlash(const std::string& text) {
+  size_t first = std::string::npos;
+  for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1)) {
+    if (at > 0 && text[at - 1] != ' ') continue;
+    if (at + 1 < text.size() && IsDigit(text[at + 1])) return at;
+    if (first == std::string::npos) first = at;
+  }
+  return first;
+}
+
+// The first word from position at that is no IRQ option ("/" and a digit,
+// or %IRQ%): the drop file, when the command line names one.
+std::string DropFileWord(const std::string& text, size_t at) {
+  while (at < text.size()) {
+    size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    size_t end = std::min(text.find(' ', start), text.size());
+    std::string word = text.substr(start, end - start);
+    bool option = word == "%IRQ%" || (word.size() > 1 && word[0] == '/' && IsDigit(word[1]));
+    if (!option) return word;
+    at = end;
+  }
+  return {};
 }
 
 void CheckDosVersion(Session& s) {
@@ -93,11 +124,14 @@ void SetLocalSession(Session& s) {
   throw platform::ProgramEnd{1};
 }
 
-// Lines 1 to 4; the file stays open for GetSys (lines 5 and 6).
-void ReadConfiguration(Session& s, const std::string& path) {
-  s.Config = platform::TextReader::Open(platform::ResolvePath(path));
+// Lines 1 to 4; the file stays open for GetSys (lines 5 and 6). A drop
+// file named on the command line stands in for line 1, so that one
+// configuration serves every node of a host.
+void ReadConfiguration(Session& s, const CommandLineItems& items) {
+  s.Config = platform::TextReader::Open(platform::ResolvePath(items.configPath));
   s.ConfigOpen = true;
-  s.DropFilePath = ExpandDropFilePath(s.Config.ReadLine());
+  std::string line1 = s.Config.ReadLine();
+  s.DropFilePath = ExpandDropFilePath(items.dropFilePath.empty() ? line1 : items.dropFilePath);
   s.BBSName = TrimBlanks(s.Config.ReadLine());
   s.SysopFirstName = TrimBlanks(s.Config.ReadLine());
   s.SysopLastName = TrimBlanks(s.Config.ReadLine());
@@ -128,7 +162,7 @@ CommandLineItems ReadCommandLine(const std::string& commandLine) {
   std::string text = UpperCase(commandLine);
   text.erase(0, text.find_first_not_of(' '));
   CommandLineItems items;
-  size_t slash = text.find('/');
+  size_t slash = OptionSlash(text);
   if (slash != std::string::npos) {
     if (text.find("%IRQ%") != std::string::npos) {
       items.irq = dropfiles::Number16(Env("IRQ"));
@@ -139,6 +173,7 @@ CommandLineItems ReadCommandLine(const std::string& commandLine) {
   size_t blank = text.find(' ');
   items.configPath = TrimBlanks(blank == std::string::npos ? text : text.substr(0, blank + 1));
   items.local = HasWord(text, "LOCAL");
+  if (!items.local) items.dropFilePath = DropFileWord(text, blank);
   return items;
 }
 
@@ -166,7 +201,7 @@ void StartDoor(Session& s) {
       step = 6;
       if (items.configPath.empty()) NoConfiguration(s);
       step = 7;
-      ReadConfiguration(s, items.configPath);
+      ReadConfiguration(s, items);
       step = 8;
       dropfiles::GetSys(s);
     }

@@ -1,5 +1,5 @@
 // The caller's line, whatever carries it. Each transport is one
-// implementation (a terminal device or standard I/O today); the factory in
+// implementation (a terminal device, standard I/O, a socket); the factory in
 // line_factory.h builds the right one from what start-up learnt.
 #pragma once
 
@@ -12,6 +12,7 @@ enum class LineKind {
   kSerialDevice,    // a serial port with modem lines: DCD tells the carrier
   kPseudoTerminal,  // a terminal device without modem lines
   kStdio,           // the door's own standard input and output
+  kSocket,          // a TCP socket the host handed over, spoken as telnet
 };
 
 class Line {

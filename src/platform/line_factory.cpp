@@ -1,12 +1,15 @@
 // The COM port mapping and the one place that turns it into a line.
 #include "platform/line_factory.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "platform/line_filter.h"
 #include "platform/serial_line.h"
+#include "platform/telnet.h"
 
 namespace platform {
 namespace {
@@ -15,9 +18,17 @@ constexpr int kPorts = 4;
 
 std::string PortVariable(int port) { return "LINTEL_COM" + std::to_string(port); }
 
-// The transport that carries the caller's bytes.
+// The transport that carries the caller's bytes: standard I/O or a
+// descriptor that start-up was told of, else the device of a COM port.
 std::unique_ptr<Line> MakeTransport(const LinePlace& place) {
-  PortTarget target = PortTargetFor(place.comPort);
+  using Via = LinePlace::Via;
+  if (place.via == Via::kStdio) return TtyLine::OverStdio(place.handshake);
+  if (place.via == Via::kDescriptor ||
+      (place.via == Via::kSerialHandle && place.descriptor > 2 && isatty(place.descriptor))) {
+    return TtyLine::OverDescriptor(place.descriptor, place.handshake);
+  }
+  PortTarget target =
+      PortTargetFor(place.via == Via::kSerialHandle ? place.descriptor : place.comPort);
   switch (target.kind) {
     case PortTarget::Kind::kStdio:
       return TtyLine::OverStdio(place.handshake);
@@ -27,6 +38,14 @@ std::unique_ptr<Line> MakeTransport(const LinePlace& place) {
       break;
   }
   return nullptr;
+}
+
+bool IsStdio(const LinePlace& place) {
+  using Via = LinePlace::Via;
+  if (place.via == Via::kStdio) return true;
+  if (place.via == Via::kDescriptor) return false;
+  int port = place.via == Via::kComPort ? place.comPort : place.descriptor;
+  return PortTargetFor(port).kind == PortTarget::Kind::kStdio;
 }
 
 }  // namespace
@@ -62,12 +81,16 @@ std::string LineSettingsError() {
 }
 
 std::unique_ptr<Line> MakeLine(const LinePlace& place) {
-  // The filters this place needs, nearest the door first; none yet.
+  std::unique_ptr<Line> transport = MakeTransport(place);
+  if (!transport) return nullptr;
+  // The filters this place needs, nearest the door first.
   std::vector<std::unique_ptr<LineFilter>> filters;
-  return WithFilters(MakeTransport(place), std::move(filters));
+  if (transport->Kind() == LineKind::kSocket) filters.push_back(std::make_unique<TelnetFilter>());
+  return WithFilters(std::move(transport), std::move(filters));
 }
 
 Line* SystemLineFactory::Build(const LinePlace& place) {
+  if (onStdio && IsStdio(place)) onStdio();
   line_ = MakeLine(place);
   return line_.get();
 }

@@ -3,6 +3,7 @@
 // device, or "stdio" for the door's own standard input and output.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,23 @@
 
 namespace platform {
 
-// What start-up learnt about the caller's line from the drop file.
+// What start-up learnt about the caller's line from the drop file: a COM
+// port, or (DOOR32.SYS) standard I/O or a descriptor the host left open.
 struct LinePlace {
-  int comPort = 0;    // COM1..COM4
-  int handshake = 3;  // bit 0 XON/XOFF, bit 1 RTS/CTS
+  // kSerialHandle: a serial device's descriptor when the number is one,
+  // else the COM port of that number.
+  enum class Via { kComPort, kStdio, kDescriptor, kSerialHandle };
+  Via via = Via::kComPort;
+  int comPort = 0;      // kComPort: COM1..COM4
+  int descriptor = -1;  // kDescriptor, kSerialHandle: a socket (spoken as telnet) or a terminal
+  int handshake = 3;    // bit 0 XON/XOFF, bit 1 RTS/CTS
+
+  static LinePlace Com(int port, int handshake = 3) {
+    LinePlace place;
+    place.comPort = port;
+    place.handshake = handshake;
+    return place;
+  }
 };
 
 // Where a COM port leads on this machine.
@@ -48,11 +62,15 @@ class LineFactory {
   virtual Line* Build(const LinePlace& place) = 0;
 };
 
-// The factory of the running door: MakeLine, kept until the end.
+// The factory of the running door: MakeLine, kept until the end. When the
+// line turns out to be standard I/O, which start-up may learn only from the
+// drop file, onStdio runs first, so that the sysop's terminal lets go of it.
 class SystemLineFactory : public LineFactory {
  public:
   Line* Build(const LinePlace& place) override;
   Line* line() const { return line_.get(); }
+
+  std::function<void()> onStdio;
 
  private:
   std::unique_ptr<Line> line_;

@@ -1,4 +1,5 @@
-// The caller's line over a Linux terminal device or standard I/O.
+// The caller's line over a Linux terminal device, standard I/O or a
+// descriptor the host left open.
 #include "platform/serial_line.h"
 
 #include <fcntl.h>
@@ -56,16 +57,28 @@ std::unique_ptr<TtyLine> TtyLine::OverStdio(int handshake) {
   return std::unique_ptr<TtyLine>(new TtyLine({}, handshake, LineKind::kStdio));
 }
 
-bool TtyLine::OpenStdio() {
-  readFlags_ = MakeNonBlocking(0);
-  writeFlags_ = MakeNonBlocking(1);
+std::unique_ptr<TtyLine> TtyLine::OverDescriptor(int fd, int handshake) {
+  struct stat st;
+  LineKind kind =
+      fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) ? LineKind::kSocket : LineKind::kPseudoTerminal;
+  auto line = std::unique_ptr<TtyLine>(new TtyLine({}, handshake, kind));
+  line->hostFd_ = fd;
+  return line;
+}
+
+// Standard I/O reads 0 and writes 1; a descriptor the host named does both.
+bool TtyLine::OpenInherited() {
+  int in = hostFd_ >= 0 ? hostFd_ : 0;
+  int out = hostFd_ >= 0 ? hostFd_ : 1;
+  readFlags_ = MakeNonBlocking(in);
+  writeFlags_ = MakeNonBlocking(out);
   if (readFlags_ < 0 || writeFlags_ < 0) {
-    if (writeFlags_ >= 0) fcntl(1, F_SETFL, writeFlags_);
-    if (readFlags_ >= 0) fcntl(0, F_SETFL, readFlags_);
+    if (writeFlags_ >= 0) fcntl(out, F_SETFL, writeFlags_);
+    if (readFlags_ >= 0) fcntl(in, F_SETFL, readFlags_);
     return false;
   }
-  readFd_ = 0;
-  writeFd_ = 1;
+  readFd_ = in;
+  writeFd_ = out;
   owned_ = false;
   return true;
 }
@@ -80,14 +93,14 @@ bool TtyLine::OpenDevice() {
 
 bool TtyLine::Open() {
   Close();
-  if (!(kind_ == LineKind::kStdio ? OpenStdio() : OpenDevice())) return false;
+  if (!(Inherited() ? OpenInherited() : OpenDevice())) return false;
   saved_.clear();
   // Pipes and sockets as standard I/O have no terminal settings to take.
   bool ok = !isatty(readFd_) || TakeOver(readFd_);
   if (ok && writeFd_ != readFd_ && isatty(writeFd_) && !SameFile(readFd_, writeFd_)) {
     ok = TakeOver(writeFd_);
   }
-  if (ok && owned_) {
+  if (ok && kind_ != LineKind::kStdio && kind_ != LineKind::kSocket) {
     bool modem = !saved_.empty() && saved_.front().haveModem;
     kind_ = modem ? LineKind::kSerialDevice : LineKind::kPseudoTerminal;
   }
@@ -156,8 +169,8 @@ void TtyLine::Close() {
   } else {
     // Reverse order: when 0 and 1 share one open file, the flags saved
     // first are the host's.
-    fcntl(1, F_SETFL, writeFlags_);
-    fcntl(0, F_SETFL, readFlags_);
+    fcntl(writeFd_, F_SETFL, writeFlags_);
+    fcntl(readFd_, F_SETFL, readFlags_);
   }
   open_ = false;
   owned_ = false;

@@ -1,5 +1,7 @@
-// The caller's line over a Linux terminal: a serial device, a
-// pseudo-terminal, or the door's own standard input and output.
+// The caller's line over a Linux descriptor: a serial device or
+// pseudo-terminal the door opens, or one the host left open for it (the
+// door's own standard input and output, or a descriptor such as a socket
+// that DOOR32.SYS names).
 #pragma once
 
 #include <termios.h>
@@ -20,6 +22,8 @@ class TtyLine : public Line {
   // Handshake bit 0 turns on XON/XOFF, bit 1 RTS/CTS (3 = both).
   static std::unique_ptr<TtyLine> OverDevice(std::string path, int handshake);
   static std::unique_ptr<TtyLine> OverStdio(int handshake);
+  // A descriptor the host left open: a terminal device or a socket.
+  static std::unique_ptr<TtyLine> OverDescriptor(int fd, int handshake);
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;
   ~TtyLine() override { Close(); }
@@ -51,7 +55,8 @@ class TtyLine : public Line {
 
   TtyLine(std::string device, int handshake, LineKind kind)
       : device_(std::move(device)), handshake_(handshake), kind_(kind) {}
-  bool OpenStdio();
+  bool Inherited() const { return kind_ == LineKind::kStdio || hostFd_ >= 0; }
+  bool OpenInherited();
   bool OpenDevice();
   bool TakeOver(int fd);
   void Restore(const Saved& saved);
@@ -62,6 +67,7 @@ class TtyLine : public Line {
   void Fill();
 
   std::string device_;  // the path; empty for standard I/O
+  int hostFd_ = -1;     // a descriptor the host left open, else -1
   int handshake_;
   LineKind kind_;
   bool open_ = false;
@@ -69,7 +75,7 @@ class TtyLine : public Line {
   OwnedFd deviceFd_;
   int readFd_ = -1;
   int writeFd_ = -1;
-  int readFlags_ = -1;  // fcntl flags of the stdio fds before Open
+  int readFlags_ = -1;  // fcntl flags of inherited fds before Open
   int writeFlags_ = -1;
   bool eof_ = false;     // the read side ended (hang-up, EIO, end of input)
   bool broken_ = false;  // the write side failed or stalled past the limit

@@ -21,6 +21,7 @@ enum class DropKind : int16_t {
   kUserinfo = 8,  // USERINFO.DAT with the DOOR.SYS beside it
   kGtuser = 9,
   kTribbs = 10,
+  kDoor32 = 11,  // the host's to write: never written back
 };
 
 // Which status lines and sysop keys a kind gets. PCBoard's own files carry

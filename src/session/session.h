@@ -63,9 +63,17 @@ struct Session {
   // way (1, -1, "Y", "TRUE"); their readers and writers translate.
   bool ErrorCorrected = false;
   int16_t DataBits = 0;
+  // DOOR32.SYS names the line itself: its comm type (0 local, 1 serial,
+  // 2 telnet; -1 for the other kinds, whose line is COMn) and handle, a
+  // descriptor the door inherited (or a COM number for type 1).
+  int16_t CommType = -1;
+  int32_t CommHandle = 0;
 
   // Terminal, screen and local console.
   int16_t AnsiMode = 0, GraphicsMode = 0;
+  // The caller's terminal as DOOR32.SYS tells it (0 ASCII, 1 ANSI and up);
+  // -1 when the drop file does not say, and the door asks the terminal.
+  int16_t Emulation = -1;
   std::string GraphicsLetter, AnsiNgText;
   int16_t PageLength = 0, DefaultColor = 0;
   int16_t DisplayOn = 0, PrinterOn = 0, PageBell = 0, CallerAlarm = 0;

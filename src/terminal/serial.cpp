@@ -9,6 +9,22 @@
 namespace terminal {
 namespace {
 
+// Where the line is: DOOR32.SYS names it (type 2: a socket or terminal
+// the door inherited, standard I/O for a handle of 0 or -1; type 1: a
+// serial device's descriptor or COM number); other kinds name a COM port.
+platform::LinePlace PlaceOf(const Session& s, int port, int handshake) {
+  using Via = platform::LinePlace::Via;
+  platform::LinePlace place = platform::LinePlace::Com(port, handshake);
+  if (s.CommType == 2) {
+    place.via = s.CommHandle <= 0 ? Via::kStdio : Via::kDescriptor;
+    place.descriptor = s.CommHandle;
+  } else if (s.CommType == 1) {
+    place.via = Via::kSerialHandle;
+    place.descriptor = s.CommHandle;
+  }
+  return place;
+}
+
 platform::Line* OpenLine(Session& s) {
   platform::Line* line = s.dev.line;
   return line && line->IsOpen() ? line : nullptr;
@@ -25,7 +41,7 @@ void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed
   (void)dataBits;
   (void)parity;
   (void)speed;
-  if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build({port, handshake});
+  if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(PlaceOf(s, port, handshake));
   if (!s.dev.line || !s.dev.line->Open()) throw platform::RunError(68, 0, "Device unavailable");
 }
 

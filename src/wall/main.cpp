@@ -141,6 +141,15 @@ int main(int argc, char** argv) {
   s.dev.clock = &clock;
   s.dev.screen = &screen;
   s.dev.lines = &lines;
+  // DOOR32.SYS may hand the caller over as standard I/O: the sysop's
+  // terminal then lets go of it before the line takes it.
+  lines.onStdio = [&] {
+    if (!sysop) return;
+    sysop->Restore();
+    s.dev.keyboard = nullptr;
+    s.dev.display = nullptr;
+    s.dev.shell = nullptr;
+  };
   if (sysop) {
     s.dev.keyboard = sysop.get();
     s.dev.display = &sysop->display();

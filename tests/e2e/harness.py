@@ -140,7 +140,7 @@ class Door:
     sysop's terminal, UTF-8); otherwise it gets /dev/null and no terminal."""
 
     def __init__(self, args, cwd, env=None, sysop=True, stdio_line=None, faketime=None,
-                 program=None):
+                 program=None, pass_fds=()):
         self.env = dict(os.environ)
         self.env["TERM"] = "xterm"
         self.env.update(env or {})
@@ -164,7 +164,7 @@ class Door:
             stdout = subprocess.DEVNULL
         self.proc = subprocess.Popen(
             cmd, cwd=cwd, env=self.env, stdin=stdin, stdout=stdout,
-            stderr=subprocess.PIPE, start_new_session=True)
+            stderr=subprocess.PIPE, start_new_session=True, pass_fds=pass_fds)
 
     def wait(self, timeout=15.0, pump=None):
         end = time.monotonic() + timeout

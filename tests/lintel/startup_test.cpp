@@ -71,6 +71,30 @@ TEST(ReadCommandLine, Items) {
   }
 }
 
+TEST(ReadCommandLine, AnotherWordNamesTheDropFile) {
+  struct Case {
+    const char* line;
+    const char* config;
+    const char* drop;
+    int irq;
+  } cases[] = {
+      {"/bbs/doors/wall/SCRAWL.CFG /bbs/temp/node3/door32.sys", "/BBS/DOORS/WALL/SCRAWL.CFG",
+       "/BBS/TEMP/NODE3/DOOR32.SYS", 0},
+      {"scrawl.cfg /5 /bbs/node3/DOOR.SYS", "SCRAWL.CFG", "/BBS/NODE3/DOOR.SYS", 5},
+      {"/bbs/scrawl.cfg /bbs/node3/DOOR.SYS /2", "/BBS/SCRAWL.CFG", "/BBS/NODE3/DOOR.SYS", 2},
+      {"scrawl.cfg /3 %IRQ%", "SCRAWL.CFG", "", 3},
+      {"scrawl.cfg", "SCRAWL.CFG", "", 0},
+      {"scrawl.cfg LOCAL", "SCRAWL.CFG", "", 0},
+  };
+  for (const Case& c : cases) {
+    EnvVar irq("IRQ", "3");
+    lintel::CommandLineItems items = lintel::ReadCommandLine(c.line);
+    EXPECT_EQ(items.configPath, c.config) << c.line;
+    EXPECT_EQ(items.dropFilePath, c.drop) << c.line;
+    EXPECT_EQ(items.irq, c.irq) << c.line;
+  }
+}
+
 TEST(ExpandDropFilePath, TokensFromTheEnvironment) {
   struct Case {
     const char* drive;

@@ -135,9 +135,9 @@ TEST(PortTargetTest, PortsMapToSerialDevicesUnlessTheEnvironmentNamesOne) {
   }
   EXPECT_TRUE(platform::StdioIsTheLine());
 
-  EXPECT_EQ(platform::MakeLine({5, 3}), nullptr);
-  EXPECT_EQ(platform::MakeLine({4, 3}), nullptr);
-  std::unique_ptr<platform::Line> line = platform::MakeLine({3, 3});
+  EXPECT_EQ(platform::MakeLine(platform::LinePlace::Com(5)), nullptr);
+  EXPECT_EQ(platform::MakeLine(platform::LinePlace::Com(4)), nullptr);
+  std::unique_ptr<platform::Line> line = platform::MakeLine(platform::LinePlace::Com(3));
   ASSERT_NE(line, nullptr);
   EXPECT_FALSE(line->Open());
   EXPECT_FALSE(line->IsOpen());
@@ -303,7 +303,7 @@ int Finish(pid_t pid) {
 
 TEST_F(PtyLineTest, StdioOnATerminalIsTakenAndGivenBack) {
   pid_t child = StartChild(slave_, slave_, [] {
-    std::unique_ptr<platform::Line> made = platform::MakeLine({1, 3});
+    std::unique_ptr<platform::Line> made = platform::MakeLine(platform::LinePlace::Com(1));
     platform::Line& line = *made;
     if (!line.Open() || line.Kind() != platform::LineKind::kStdio) return 1;
     termios t{};
@@ -331,7 +331,7 @@ TEST(StdioPipeLineTest, PipesWorkAndTheirEndIsCarrierLoss) {
   Put(toDoor[1], "hi");
   close(toDoor[1]);  // the caller's side ends after two bytes
   pid_t child = StartChild(toDoor[0], fromDoor[1], [] {
-    std::unique_ptr<platform::Line> made = platform::MakeLine({1, 3});
+    std::unique_ptr<platform::Line> made = platform::MakeLine(platform::LinePlace::Com(1));
     platform::Line& line = *made;
     if (!line.Open()) return 1;
     if (Receive(line, 2) != "hi") return 2;  // bytes first, then the end

@@ -1,0 +1,125 @@
+// The telnet filter and the socket line: commands out of the caller's
+// bytes however the reads split them, 0xFF doubled on the way out, and a
+// closed or reset connection taken as carrier loss.
+#include "platform/telnet.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/line_factory.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Incoming(platform::TelnetFilter& f, const std::string& in) {
+  std::string out, reply;
+  f.Incoming(in, out, reply);
+  EXPECT_EQ(reply, "");  // the door answers no negotiation
+  return out;
+}
+
+TEST(TelnetFilter, TakesOutCommandsWholeHoweverTheReadsSplitThem) {
+  struct Case {
+    std::string in, door;
+  } cases[] = {
+      {"abc", "abc"},
+      {"\xFF\xFB\x01\xFF\xFD\x03hi", "hi"},  // WILL ECHO, DO SGA
+      {"a\xFF\xFF"
+       "b",
+       "a\xFF"
+       "b"},                                            // IAC IAC is one 0xFF
+      {"\xFF\xFA\x18\0xterm\xFF\xF0ok"s, "ok"},         // terminal type
+      {"\xFF\xFA\x1F\0\xFF\xFF\0\x19\xFF\xF0!"s, "!"},  // NAWS with an escaped 255
+      {"\xFF\xF1x\xFF\xF9y", "xy"},                     // NOP, GA
+      {"y\r\0n\r\nz\r\r\0"s, "y\rn\rz\r\r"},            // CR NUL and CR LF are CR
+      {"\r\xFF\xFF", "\r\xFF"},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.in.size(); ++cut) {
+      platform::TelnetFilter f;
+      std::string got = Incoming(f, c.in.substr(0, cut));
+      got += Incoming(f, c.in.substr(cut));
+      EXPECT_EQ(got, c.door) << "cut at " << cut;
+    }
+    platform::TelnetFilter bytewise;
+    std::string got;
+    for (char ch : c.in) got += Incoming(bytewise, std::string(1, ch));
+    EXPECT_EQ(got, c.door);
+  }
+}
+
+TEST(TelnetFilter, DoublesEvery0xFFItSends) {
+  platform::TelnetFilter f;
+  std::string out;
+  f.Outgoing(
+      "\xFF"
+      "a\xFF\xFF",
+      out);
+  EXPECT_EQ(out,
+            "\xFF\xFF"
+            "a\xFF\xFF\xFF\xFF");
+}
+
+class SocketLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  void TearDown() override {
+    for (int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  std::unique_ptr<platform::Line> Line() {
+    platform::LinePlace place;
+    place.via = platform::LinePlace::Via::kDescriptor;
+    place.descriptor = fds_[0];
+    return platform::MakeLine(place);
+  }
+  std::string Receive(platform::Line& line) {
+    std::string got;
+    while (line.CharReady()) got += static_cast<char>(line.ReadChar());
+    return got;
+  }
+  int fds_[2] = {-1, -1};  // the door's end, the caller's end
+};
+
+TEST_F(SocketLineTest, SpeaksTelnetAndNeverSurvivesAReopen) {
+  auto line = Line();
+  ASSERT_TRUE(line->Open());
+  EXPECT_EQ(line->Kind(), platform::LineKind::kSocket);
+  EXPECT_FALSE(platform::SurvivesReopen(line->Kind()));
+  const std::string in = "\xFF\xFD\x01Y\r\0";
+  ASSERT_EQ(write(fds_[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
+  EXPECT_EQ(Receive(*line), "Y\r");
+  line->Send("\xDB\xFF");
+  char buf[8];
+  ASSERT_EQ(read(fds_[1], buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 3), "\xDB\xFF\xFF");
+  EXPECT_FALSE(line->CarrierLost());
+}
+
+TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {
+  auto line = Line();
+  ASSERT_TRUE(line->Open());
+  ASSERT_EQ(write(fds_[1], "ab", 2), 2);
+  close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_EQ(Receive(*line), "ab");  // what came before the close is read first
+  EXPECT_TRUE(line->CarrierLost());
+  EXPECT_FALSE(line->CharReady());
+  EXPECT_TRUE(line->carrierEvent);
+  line->carrierEvent = false;
+  line->Send("nothing more");
+  EXPECT_TRUE(line->carrierEvent);
+}
+
+TEST_F(SocketLineTest, ADescriptorThatIsNotOpenIsNoLine) {
+  close(fds_[0]);
+  auto line = Line();
+  fds_[0] = -1;
+  EXPECT_FALSE(line->Open());
+}
+
+}  // namespace
