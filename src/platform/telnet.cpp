@@ -11,7 +11,7 @@ constexpr unsigned char kWill = 0xFB, kDont = 0xFE;  // WILL, WONT, DO, DONT
 
 }  // namespace
 
-void TelnetFilter::Incoming(std::string_view bytes, std::string& out, std::string& /*reply*/) {
+void TelnetFilter::Incoming(std::string_view bytes, std::string& in, std::string& /*reply*/) {
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     switch (state_) {
@@ -23,13 +23,13 @@ void TelnetFilter::Incoming(std::string_view bytes, std::string& out, std::strin
         if (b == kIac) {
           state_ = State::kIac;
         } else {
-          out += ch;
+          in += ch;
           if (b == '\r') state_ = State::kCr;
         }
         break;
       case State::kIac:
         if (b == kIac) {
-          out += ch;
+          in += ch;
           state_ = State::kData;
         } else if (b >= kWill && b <= kDont) {
           state_ = State::kOption;
