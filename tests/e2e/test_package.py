@@ -2,6 +2,7 @@
 scratch root, and a whole headless visit run from the installed files."""
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -11,8 +12,11 @@ import pytest
 from harness import Door, Terminal, read_bytes
 
 BUILD = os.environ.get("SCRAWL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
-# What the program links against, and so all the package may depend on.
+# What the program links against, and so all the package may depend on; a
+# build with sanitizers links their runtimes too.
 ALLOWED_DEPENDS = {"libc6", "libgcc-s1", "libstdc++6"}
+SANITIZER_RUNTIME = re.compile(r"lib(asan|ubsan|lsan|tsan)\d+")
+SANITIZED = os.environ.get("SCRAWL_SANITIZED") == "1"
 
 
 @pytest.fixture(scope="module")
@@ -41,7 +45,9 @@ def test_package_declares_its_libraries_and_nothing_else(unpacked):
     assert field(deb, "Package") == "scrawl"
     assert field(deb, "Version") == "2.0"
     names = {d.split("(")[0].strip() for d in field(deb, "Depends").split(",")}
-    assert {"libc6", "libstdc++6"} <= names <= ALLOWED_DEPENDS
+    assert {"libc6", "libstdc++6"} <= names
+    others = names - ALLOWED_DEPENDS
+    assert all(SANITIZED and SANITIZER_RUNTIME.fullmatch(n) for n in others), others
 
 
 def test_package_holds_program_sample_readme_and_manual(unpacked):
