@@ -144,11 +144,12 @@ int main(int argc, char** argv) {
   // DOOR32.SYS may hand the caller over as standard I/O: the sysop's
   // terminal then lets go of it before the line takes it.
   lines.onStdio = [&] {
-    if (!sysop) return;
-    sysop->Restore();
     s.dev.keyboard = nullptr;
     s.dev.display = nullptr;
     s.dev.shell = nullptr;
+    sysop.reset();  // its terminal back as it was, and no last screen for the caller
+    if (platform::SameEndpoint(2, 0) || platform::SameEndpoint(2, 1))
+      platform::SetStderrUse(platform::StderrUse::kNever);
   };
   if (sysop) {
     s.dev.keyboard = sysop.get();

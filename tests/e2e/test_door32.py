@@ -185,3 +185,31 @@ def test_a_visit_through_the_telnet_client():
         caller.close()
     wall = read_bytes(os.path.join(d, "SCRAWL.DTA"))
     assert b"From a telnet client\r\n" in wall
+
+
+def test_a_handle_of_minus_one_is_standard_io():
+    # As ENiGMA's DOOR32.SYS: the caller on the door's standard I/O, which
+    # is a terminal, and no LINTEL_COM1 saying so.
+    d = make_install({"DOOR32.SYS": door32_sys(-1),
+                      "SCRAWL.CFG": b"DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"})
+    caller = Terminal("cp437", answer_probe=False)
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=caller)
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        # The sysop's screen never reached the caller: no status lines.
+        # The sysop's screen let go of the terminal before the visit began:
+        # no status lines, and the caller is back on the normal screen.
+        assert "HOME=Help" not in caller.text()
+        assert caller.raw.rfind(b"\x1b[?1049l") >= caller.raw.rfind(b"\x1b[?1049h")
+        caller.send("\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(pump=[caller]) == 0
+        assert "HOME=Help" not in caller.text()  # nor the last sysop screen at exit
+    finally:
+        door.close()
+        caller.close()
