@@ -8,9 +8,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "crowd.h"
 #include "network.h"
 #include "references.h"
 #include "report.h"
@@ -43,10 +45,16 @@ int main(int argc, char** argv) {
   std::printf("scrawl_bench: door %s, sample %s\n", paths.door.c_str(), paths.sample.c_str());
   std::fflush(stdout);
   bench::Report report;
-  bench::MeasureWaitingAndEcho(paths, report);
-  bench::MeasureStart(paths, report);
-  bench::MeasureThroughput(paths, report);
-  bench::MeasureNetwork(paths, report);
+  // SCRAWL_BENCH_ONLY=crowd runs the crowd stage alone.
+  const char* only = std::getenv("SCRAWL_BENCH_ONLY");
+  bool all = !only || !*only;
+  if (all) {
+    bench::MeasureWaitingAndEcho(paths, report);
+    bench::MeasureStart(paths, report);
+    bench::MeasureThroughput(paths, report);
+  }
+  if (all || std::string(only) == "crowd") bench::MeasureCrowd(paths, report);
+  if (all) bench::MeasureNetwork(paths, report);
   report.Print();
   return report.complete() ? 0 : 1;
 }
