@@ -103,21 +103,34 @@ std::optional<Post> ReadPost(const JamMessage& m) {
 }
 
 std::string SafeLine(std::string_view t, size_t maxLength) {
-  std::string out;
+  std::string plain;
   for (size_t i = 0; i < t.size();) {
     unsigned char c = static_cast<unsigned char>(t[i]);
     if (c == kEsc) {
       i += EscapeLength(t, i);
-    } else if (PipeCode(t, i)) {
-      i += 3;
-    } else {
-      if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
-      ++i;
+      continue;
     }
+    if (c >= 0x20 && c != 0x7F) plain += static_cast<char>(c);
+    ++i;
   }
-  out = Trimmed(out);
-  if (out.size() > maxLength) out = Trimmed(out.substr(0, maxLength));
-  return out;
+  // Taking a code out can join a "|" and two digits into a new one
+  // ("|1|123"): again until none is left.
+  for (bool found = true; found;) {
+    found = false;
+    std::string out;
+    for (size_t i = 0; i < plain.size();) {
+      if (PipeCode(plain, i)) {
+        i += 3;
+        found = true;
+      } else {
+        out += plain[i++];
+      }
+    }
+    plain = std::move(out);
+  }
+  plain = Trimmed(plain);
+  if (plain.size() > maxLength) plain = Trimmed(plain.substr(0, maxLength));
+  return plain;
 }
 
 }  // namespace ibol

@@ -86,6 +86,9 @@ TEST(SafeLine, RemoteTextCannotReachTheTerminal) {
       {"del\x7f end\x1b", "del end"},
       {"|12red |07grey |31x |32y", "red grey x |32y"},
       {"50|50 odds |", "50|50 odds |"},
+      {"|1|123 and |\x01"
+       "12x",
+       "and x"},  // codes that removals join are removed too
       {"@HANGUP@ stays for the bulletins to defuse", "@HANGUP@ stays for the bulletins to defuse"},
       {"  trimmed  ", "trimmed"},
       {"\xb0\xb1\xb2 CP437 kept", "\xb0\xb1\xb2 CP437 kept"},
