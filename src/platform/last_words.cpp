@@ -4,14 +4,12 @@
 #include "platform/last_words.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <vector>
+
+#include "platform/fd.h"
 
 namespace platform {
 namespace {
@@ -20,36 +18,16 @@ namespace {
 StderrUse use = StderrUse::kWrite;
 std::vector<std::string> held;
 
-constexpr int64_t kWriteBudgetMs = 200;
-
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+constexpr int kWriteBudgetMs = 200;
 
 // Writes text without ever waiting long: a terminal nobody reads (or a
 // full pipe) gets what fits within a fifth of a second, so the door still
-// ends promptly.
-void WriteAll(int fd, const std::string& text) {
+// ends promptly. Standard error is shared with the host, so it is made
+// non-blocking only meanwhile.
+void WriteBounded(int fd, const std::string& text) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const int64_t deadline = NowMs() + kWriteBudgetMs;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    int64_t wait = deadline - NowMs();
-    if (n == 0 || errno != EAGAIN || wait <= 0) break;  // nowhere to report a failed report
-    pollfd ready{fd, POLLOUT, 0};
-    poll(&ready, 1, static_cast<int>(wait));
-  }
+  WriteAll(fd, text, kWriteBudgetMs);  // nowhere to report a failed report
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 
@@ -63,14 +41,14 @@ void NoteOnStderr(const std::string& text, int lineFd) {
     held.push_back(text + "\n");
     return;
   }
-  WriteAll(2, text + "\n");
+  WriteBounded(2, text + "\n");
 }
 
 void FlushHeldStderr() {
   std::string all;
   for (const std::string& line : held) all += line;
   held.clear();
-  if (!all.empty()) WriteAll(2, all);
+  if (!all.empty()) WriteBounded(2, all);
 }
 
 bool SameEndpoint(int fdA, int fdB) {
@@ -90,7 +68,7 @@ void LeaveScreenText(int fd, const Screen& screen) {
   std::string text = screen.Dump();
   size_t end = text.find_last_not_of('\n');
   if (end == std::string::npos) return;
-  WriteAll(fd, text.substr(0, end + 1) + "\n");
+  WriteBounded(fd, text.substr(0, end + 1) + "\n");
 }
 
 }  // namespace platform
