@@ -35,7 +35,7 @@ void ToggleDisplay(Session& s) {
     scr.SetRegion(1, 25);
     scr.Locate(24, 1);
     scr.ShowCursor(true);
-    uint8_t bar = platform::MakeAttr(0, 7);
+    uint8_t bar = platform::PackAttr(0, 7);
     for (int row = 24; row <= 25; ++row)
       for (int col = 1; col <= platform::Screen::kCols; ++col) scr.PutCell(row, col, ' ', bar);
     scr.SetColor(7, 0);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/attr.h"
 #include "platform/clock.h"
 #include "platform/fd.h"
 
@@ -32,17 +33,14 @@ void AppendCup(std::string& out, int row, int col) {
   out += 'H';
 }
 
-// The PC colour in ANSI order (bits 0 and 2 swapped).
-int AnsiColor(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2; }
-
 // SGR for a whole attribute, from a reset: blink, foreground (90-97 for the
 // bright ones), background.
 void AppendSgr(std::string& out, uint8_t attr) {
   out += "\x1b[0;";
   if (attr & 0x80) out += "5;";
-  AppendNumber(out, ((attr & 0x08) ? 90 : 30) + AnsiColor(attr & 0x07));
+  AppendNumber(out, ((attr & 0x08) ? 90 : 30) + SwapRedBlue(attr & 0x07));
   out += ';';
-  AppendNumber(out, 40 + AnsiColor(attr >> 4 & 0x07));
+  AppendNumber(out, 40 + SwapRedBlue(attr >> 4 & 0x07));
   out += 'm';
 }
 

@@ -20,16 +20,7 @@ uint16_t Blank(uint8_t attr) { return static_cast<uint16_t>(attr << 8 | 0x20); }
 
 int Index(int row, int col) { return (row - 1) * Screen::kCols + (col - 1); }
 
-// ANSI colour order (black red green yellow blue magenta cyan white) and
-// PC order (black blue green cyan red magenta brown grey) differ by
-// swapping bits 0 and 2; the swap is its own inverse.
-int SwapRedBlue(int c) { return (c & 2) | (c & 1) << 2 | (c & 4) >> 2; }
-
 }  // namespace
-
-uint8_t MakeAttr(int fg, int bg) {
-  return static_cast<uint8_t>((fg & 15) | (bg & 7) << 4 | ((fg & 16) ? 0x80 : 0));
-}
 
 Screen::Screen() { cells_.fill(Blank(kDefaultAttr)); }
 
@@ -287,7 +278,7 @@ void Screen::Locate(int row, int col) {
   wrapPending_ = false;
 }
 
-void Screen::SetColor(int fg, int bg) { attr_ = MakeAttr(fg, bg); }
+void Screen::SetColor(int fg, int bg) { attr_ = PackAttr(fg, bg & 7); }
 
 void Screen::SetRegion(int top, int bottom) {
   top_ = std::clamp(top, 1, kRows);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/attr.h"
+
 namespace platform {
 
 class Screen {
@@ -34,7 +36,8 @@ class Screen {
   void NewLine();
 
   void Locate(int row, int col);  // 1-based, clamped to the screen
-  void SetColor(int fg, int bg);  // fg 16..31 blinks; bg 0..7
+  // The attribute of PackAttr; fg 16..31 blinks, bg keeps three bits.
+  void SetColor(int fg, int bg);
   void SetAttr(uint8_t attr) { attr_ = attr; }
   uint8_t Attr() const { return attr_; }
   void SetRegion(int top, int bottom);  // rows that scroll (1..23 normally)
@@ -92,9 +95,6 @@ class Screen {
   // the region's last line does not scroll the region.
   bool wrapPending_ = false;
 };
-
-// The attribute byte: bits 0-3 foreground, 4-6 background, 7 blink.
-uint8_t MakeAttr(int fg, int bg);
 
 // The Unicode character (as UTF-8) that shows a CP437 byte.
 std::string_view Cp437ToUtf8(uint8_t ch);

@@ -147,15 +147,6 @@ void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
   col = static_cast<int16_t>(c);
 }
 
-void PackAttr(int fg, int bg, uint8_t& attribute) {
-  attribute = static_cast<uint8_t>(((fg & 16) * 8 + (bg & 15) * 16 + (fg & 15)) & 0xFF);
-}
-
-void UnpackAttr(int& fg, int& bg, uint8_t attribute) {
-  fg = (attribute & 15) + ((attribute & 0x80) ? 16 : 0);
-  bg = (attribute / 16) & 7;
-}
-
 void SaveScreen(Session& s, SavedScreen& buffer) {
   const auto& cells = s.dev.screen->Cells();
   std::copy(cells.begin(), cells.end(), buffer.begin());

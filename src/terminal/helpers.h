@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/attr.h"
 #include "session/session.h"
 
 namespace terminal {
@@ -48,8 +49,9 @@ void BigText(Session& s, const std::string& text, const std::string& fill, int r
              uint8_t attribute);
 // Erases the cell before the local cursor; returns its row and column.
 void LocalBackspace(Session& s, int16_t& row, int16_t& col);
-void PackAttr(int fg, int bg, uint8_t& attribute);
-void UnpackAttr(int& fg, int& bg, uint8_t attribute);
+// The attribute byte's packer, shared with the local screen.
+using platform::PackAttr;
+using platform::UnpackAttr;
 void SaveScreen(Session& s, SavedScreen& buffer);
 
 // Local screen writer (local-only messages): colour, position, text.

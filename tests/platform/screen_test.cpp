@@ -202,7 +202,7 @@ TEST_F(DoorScreen, PrintWrapsWithinTheRegion) {
   ExpectStatusKept();
 }
 
-TEST(Screen, SetColorAndMakeAttr) {
+TEST(Screen, SetColorAndPackAttr) {
   Screen s;
   s.SetColor(31, 4);
   EXPECT_EQ(s.Attr(), 207);  // blinking white on red
@@ -210,7 +210,7 @@ TEST(Screen, SetColorAndMakeAttr) {
   EXPECT_EQ(s.Attr(), 30);
   s.SetColor(7, 9);
   EXPECT_EQ(s.Attr(), 0x17);  // the background keeps three bits
-  EXPECT_EQ(platform::MakeAttr(16, 0), 0x80);
+  EXPECT_EQ(platform::PackAttr(16, 0), 0x80);
 }
 
 TEST(Screen, RegionAndLocateAreClamped) {

@@ -108,12 +108,12 @@ TEST_F(ShowWallTest, RowsAndColoursOnTheLocalScreen) {
                                               std::string(28, '\xC5') + "\xB4");
   EXPECT_EQ(scr.RowText(16).substr(0, 78), top);
   EXPECT_EQ(scr.RowText(18).substr(0, 78), "\xC3" + std::string(76, '\xC5') + "\xB4");
-  EXPECT_EQ(scr.Cell(1, 1) >> 8, platform::MakeAttr(8, 0));
+  EXPECT_EQ(scr.Cell(1, 1) >> 8, platform::PackAttr(8, 0));
   const int cycle[] = {10, 14, 11, 12, 13, 10, 14, 11, 12, 13};
   for (int n = 1; n <= 10; ++n) {
     int row = 5 + n;
     EXPECT_EQ(scr.RowText(row).substr(0, 5), "line ") << n;
-    EXPECT_EQ(scr.Cell(row, 1) >> 8, platform::MakeAttr(cycle[n - 1], 0)) << "line " << n;
+    EXPECT_EQ(scr.Cell(row, 1) >> 8, platform::PackAttr(cycle[n - 1], 0)) << "line " << n;
   }
   EXPECT_EQ(rig.s.CursorRow, 21);
 }
