@@ -36,6 +36,13 @@ class Line {
   virtual int Fd() const { return -1; }  // readable when bytes arrive
   // The transport; known once the line has been open.
   virtual LineKind Kind() const = 0;
+  // Turns on (or off) translation for a caller whose terminal speaks UTF-8:
+  // the door keeps sending and reading CP437, the caller's side of the line
+  // carries UTF-8. False when this line has no such translation.
+  virtual bool SetUtf8(bool on) {
+    (void)on;
+    return false;
+  }
 
   // The carrier-loss event, raised by Send and CharReady.
   bool carrierEvent = false;

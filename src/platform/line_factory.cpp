@@ -10,6 +10,7 @@
 #include "platform/line_filter.h"
 #include "platform/serial_line.h"
 #include "platform/telnet.h"
+#include "platform/utf8_filter.h"
 
 namespace platform {
 namespace {
@@ -83,8 +84,10 @@ std::string LineSettingsError() {
 std::unique_ptr<Line> MakeLine(const LinePlace& place) {
   std::unique_ptr<Line> transport = MakeTransport(place);
   if (!transport) return nullptr;
-  // The filters this place needs, nearest the door first.
+  // The filters this place needs, nearest the door first. The charset
+  // filter passes bytes unchanged until the session turns it on.
   std::vector<std::unique_ptr<LineFilter>> filters;
+  filters.push_back(std::make_unique<Utf8Filter>());
   if (transport->Kind() == LineKind::kSocket) filters.push_back(std::make_unique<TelnetFilter>());
   return WithFilters(std::move(transport), std::move(filters));
 }

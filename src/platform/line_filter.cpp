@@ -89,6 +89,12 @@ void FilteredLine::Send(std::string_view bytes) {
   TakeEvent();
 }
 
+bool FilteredLine::SetUtf8(bool on) {
+  bool done = false;
+  for (auto& filter : filters_) done = filter->SetUtf8(on) || done;
+  return done;
+}
+
 std::unique_ptr<Line> WithFilters(std::unique_ptr<Line> transport,
                                   std::vector<std::unique_ptr<LineFilter>> filters) {
   if (!transport || filters.empty()) return transport;

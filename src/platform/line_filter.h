@@ -25,6 +25,12 @@ class LineFilter {
   // comes, and may answer on the transport (a telnet negotiation) through
   // reply, which goes out through the filters below it.
   virtual void Incoming(std::string_view bytes, std::string& in, std::string& reply) = 0;
+  // Turns CP437 <-> UTF-8 translation on or off; false from a filter that
+  // does not translate charsets.
+  virtual bool SetUtf8(bool on) {
+    (void)on;
+    return false;
+  }
 };
 
 // A line whose bytes pass through filters: the first filter is nearest the
@@ -44,6 +50,7 @@ class FilteredLine : public Line {
   bool CarrierLost() override { return transport_->CarrierLost(); }
   int Fd() const override { return transport_->Fd(); }
   LineKind Kind() const override { return transport_->Kind(); }
+  bool SetUtf8(bool on) override;
 
  private:
   void Pull();

@@ -1,0 +1,153 @@
+// The CP437 <-> UTF-8 filter: off it changes nothing; on, every CP437 byte
+// from 0x80 goes out as its character while controls and escape sequences
+// stay as they are, and UTF-8 typed by the caller comes in as CP437 bytes
+// however the reads cut it, with nothing broken let through.
+#include "platform/utf8_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/line_filter.h"
+#include "platform/screen.h"
+#include "support/fakes.h"
+
+namespace {
+
+std::string Out(platform::Utf8Filter& f, std::string_view bytes) {
+  std::string out;
+  f.Outgoing(bytes, out);
+  return out;
+}
+
+std::string In(platform::Utf8Filter& f, std::string_view bytes) {
+  std::string in, reply;
+  f.Incoming(bytes, in, reply);
+  EXPECT_EQ(reply, "");
+  return in;
+}
+
+std::string AllBytes() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  return all;
+}
+
+TEST(Utf8Filter, OffPassesEveryByteBothWays) {
+  platform::Utf8Filter f;
+  EXPECT_EQ(Out(f, AllBytes()), AllBytes());
+  EXPECT_EQ(In(f, AllBytes()), AllBytes());
+}
+
+TEST(Utf8Filter, OutgoingTranslatesOnlyBytesFrom0x80) {
+  platform::Utf8Filter f;
+  ASSERT_TRUE(f.SetUtf8(true));
+  EXPECT_EQ(Out(f, "\x1b[1;44m\xdb\xdc\xdf\x1b[2;5H\xc9\xcd\xbb\r\n\a\x01\x7f"),
+            "\x1b[1;44m█▄▀\x1b[2;5H╔═╗\r\n\a\x01\x7f");
+  EXPECT_EQ(Out(f, "\xb0\xb1\xb2 \x80\xff"), "░▒▓ Ç\xc2\xa0");
+  EXPECT_EQ(Out(f, ""), "");
+}
+
+// Every byte the door can send comes back as itself when the caller types
+// what the door showed, cut at every offset; bytes below 0x80 are ASCII
+// and controls, which pass both ways untouched.
+TEST(Utf8Filter, EveryCp437ByteSurvivesTheRoundTripCutAnywhere) {
+  std::string sent;
+  for (int b = 0x80; b < 256; ++b) sent += static_cast<char>(b);
+  sent = "a\x1b[6n" + sent + "z";
+  platform::Utf8Filter door;
+  door.SetUtf8(true);
+  std::string wire = Out(door, sent);
+  for (size_t cut = 0; cut <= wire.size(); ++cut) {
+    platform::Utf8Filter f;
+    f.SetUtf8(true);
+    std::string got = In(f, wire.substr(0, cut));
+    got += In(f, wire.substr(cut));
+    ASSERT_EQ(got, sent) << "cut at " << cut;
+  }
+}
+
+// Every character a byte at a time, too: each read holds at most one
+// character's start and lets nothing out before the character is whole.
+TEST(Utf8Filter, ByteAtATimeHoldsTheCharacterUntilWhole) {
+  platform::Utf8Filter f;
+  f.SetUtf8(true);
+  EXPECT_EQ(In(f, "\xe2"), "");
+  EXPECT_EQ(In(f, "\x96"), "");
+  EXPECT_EQ(In(f, "\x88"), "\xdb");  // █
+  EXPECT_EQ(In(f, "\xc3"), "");
+  EXPECT_EQ(In(f, "\xa9x"), "\x82x");  // é
+}
+
+struct Typed {
+  const char* name;
+  std::string utf8, cp437;
+};
+
+void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
+
+class Utf8FilterInput : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(Utf8FilterInput, DecodesOrDrops) {
+  const Typed& t = GetParam();
+  for (size_t cut = 0; cut <= t.utf8.size(); ++cut) {
+    platform::Utf8Filter f;
+    f.SetUtf8(true);
+    std::string got = In(f, t.utf8.substr(0, cut));
+    got += In(f, t.utf8.substr(cut));
+    EXPECT_EQ(got, t.cp437) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8FilterInput,
+    ::testing::Values(Typed{"ascii_and_arrow_key", "ab\x1b[A\r", "ab\x1b[A\r"},
+                      Typed{"accented_letters", "Grüße",
+                            "Gr\x81\xe1"
+                            "e"},
+                      Typed{"not_in_cp437_dropped", "a€b😀c", "abc"},
+                      // ☺ and ⌂ are glyphs the PC draws for 0x01 and 0x7F:
+                      // typed, they would be controls, so they are dropped.
+                      Typed{"control_glyphs_dropped", "a☺b⌂c", "abc"},
+                      Typed{"stray_continuation_dropped",
+                            "a\x80\xbf"
+                            "b",
+                            "ab"},
+                      Typed{"lead_broken_off", "a\xc3z\xe2\x96q", "azq"},
+                      Typed{"overlong_dropped", "a\xc0\xa1\xe0\x80\xa1z", "az"},
+                      Typed{"never_utf8_bytes", "a\xfe\xff\xf5z", "az"},
+                      Typed{"no_break_space", "\xc2\xa0", "\xff"}),
+    [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
+
+TEST(Utf8Filter, SwitchingDropsAHeldStart) {
+  platform::Utf8Filter f;
+  f.SetUtf8(true);
+  EXPECT_EQ(In(f, "\xe2\x96"), "");
+  f.SetUtf8(false);
+  EXPECT_EQ(In(f, "\x88x"), "\x88x");
+}
+
+// On a built line the session turns translation on through the line
+// itself; a line without the filter says it cannot.
+TEST(Utf8FilterLine, TurnedOnThroughTheLine) {
+  fakes::FakeClock clock;
+  auto owned = std::make_unique<fakes::FakeLine>(clock);
+  fakes::FakeLine* transport = owned.get();
+  EXPECT_FALSE(transport->SetUtf8(true));
+  std::vector<std::unique_ptr<platform::LineFilter>> filters;
+  filters.push_back(std::make_unique<platform::Utf8Filter>());
+  auto line = platform::WithFilters(std::move(owned), std::move(filters));
+  ASSERT_TRUE(line->Open());
+  line->Send("\xdb");
+  EXPECT_EQ(transport->sent, "\xdb");
+  EXPECT_TRUE(line->SetUtf8(true));
+  line->Send("\xdb");
+  EXPECT_EQ(transport->sent, "\xdb█");
+  transport->Type("\xe2\x96");
+  EXPECT_FALSE(line->CharReady());
+  transport->Type("\x88");
+  ASSERT_TRUE(line->CharReady());
+  EXPECT_EQ(line->ReadChar(), 0xdb);
+}
+
+}  // namespace
