@@ -24,14 +24,15 @@ def enter_the_line(caller):
     caller.wait_for(">--------1")
 
 
-def test_backspace_sent_as_del_erases_and_stores_nothing():
-    d = install()
+def visit_typing(d, typed, view_timeout=10, **start_kw):
+    """A remote visit that types at the line entry, declines the view and
+    leaves; returns the caller's terminal (closed) for its bytes."""
     caller = Terminal("cp437")
-    door = start(d, caller)
+    door = start(d, caller, **start_kw)
     try:
         enter_the_line(caller)
-        caller.type("Helpx\x7f\x7flo there\r")
-        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.type(typed)
+        caller.wait_for("Would you like to view the wall [Y/n]?", timeout=view_timeout)
         caller.send("n")
         caller.wait_for("Press <ENTER> to Continue")
         caller.send("\r")
@@ -39,6 +40,12 @@ def test_backspace_sent_as_del_erases_and_stores_nothing():
     finally:
         door.close()
         caller.close()
+    return caller
+
+
+def test_backspace_sent_as_del_erases_and_stores_nothing():
+    d = install()
+    visit_typing(d, "Helpx\x7f\x7flo there\r")
     files = wall_and_bulletins(d)
     assert files["SCRAWL.DTA"].split(b"\r\n")[9] == b"Hello there"
     for name, data in files.items():
@@ -65,19 +72,8 @@ def test_keyboard_timeout_fires_after_midnight():
 def test_entry_left_to_time_out_leaves_the_wall_as_it_was():
     d = install()
     before = wall_and_bulletins(d)
-    caller = Terminal("cp437")
-    door = start(d, caller, faketime="+0 x60")    # the 240 seconds pass in 4
-    try:
-        enter_the_line(caller)
-        caller.type("half a li")
-        caller.wait_for("Would you like to view the wall [Y/n]?", timeout=20)
-        caller.send("n")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send("\r")
-        assert door.wait(10, pump=[caller]) == 0
-    finally:
-        door.close()
-        caller.close()
+    # The entry's 240 seconds pass in 4.
+    visit_typing(d, "half a li", view_timeout=20, faketime="+0 x60")
     assert wall_and_bulletins(d) == before
     assert b"-1" not in read_bytes(os.path.join(d, "SCRAWL.DTA"))
 
@@ -89,38 +85,14 @@ def test_installation_under_a_directory_named_local_serves_the_caller():
     for name in os.listdir(top):
         if name != "local":
             os.rename(os.path.join(top, name), os.path.join(d, name))
-    caller = Terminal("cp437")
-    door = start(d, caller, args=(os.path.join(d, "SCRAWL.CFG"),))
-    try:
-        enter_the_line(caller)
-        caller.type("Under local\r")
-        caller.wait_for("Would you like to view the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send("\r")
-        assert door.wait(10, pump=[caller]) == 0
-    finally:
-        door.close()
-        caller.close()
+    visit_typing(d, "Under local\r", args=(os.path.join(d, "SCRAWL.CFG"),))
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == b"Under local"
     assert read_bytes(os.path.join(d, "DOOR.SYS")).startswith(b"COM1:\r\n")
 
 
 def test_a_callers_host_macro_is_defused_in_every_bulletin():
     d = install()
-    caller = Terminal("cp437")
-    door = start(d, caller)
-    try:
-        enter_the_line(caller)
-        caller.type("bye @HANGUP@ and @exec:rm@\r")
-        caller.wait_for("Would you like to view the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send("\r")
-        assert door.wait(10, pump=[caller]) == 0
-    finally:
-        door.close()
-        caller.close()
+    visit_typing(d, "bye @HANGUP@ and @exec:rm@\r")
     files = wall_and_bulletins(d)
     assert files.pop("SCRAWL.DTA").split(b"\r\n")[9] == b"bye @HANGUP@ and @exec:rm@"
     for name, data in files.items():
