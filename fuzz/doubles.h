@@ -3,6 +3,7 @@
 // whole run. Header-only; each target includes what it needs.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -95,7 +96,11 @@ inline void WriteFile(const char* name, const std::string& bytes) {
 inline bool EnterScratchDir(const char* tag) {
   static std::string dir;
   if (!dir.empty()) return false;
-  std::string tmpl = std::string("/tmp/scrawl-") + tag + "-XXXXXX";
+  // In memory where the machine has it: the targets that write files sync
+  // them, and on a disk the syncs, not the code, would take the time.
+  struct stat shm;
+  const char* base = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp";
+  std::string tmpl = std::string(base) + "/scrawl-" + tag + "-XXXXXX";
   Check(mkdtemp(tmpl.data()) != nullptr && chdir(tmpl.c_str()) == 0);
   dir = tmpl;
   std::atexit([] {
