@@ -1,31 +1,153 @@
-// ANSI detection: a cursor-position request to the caller's terminal.
+// ANSI detection: a cursor-position request to the caller's terminal, and
+// with it whether that terminal decodes UTF-8.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "lintel/lintel.h"
+#include "platform/clock.h"
+#include "platform/line.h"
 #include "terminal/helpers.h"
 #include "terminal/serial.h"
 
 namespace lintel {
+namespace {
+
+constexpr int64_t kProbeMs = 2000;
+// Room for a UTF-8 answer that comes late, beyond twice the time the first
+// answer took.
+constexpr int64_t kLateAnswerMs = 250;
+constexpr int64_t kLateAnswerCapMs = 1000;
+// "ä": one column on a terminal that decodes UTF-8, two on one that shows
+// each byte (and of the same width everywhere, unlike "é").
+constexpr std::string_view kWide = "\xc3\xa4";
+
+struct Position {
+  int row, col;
+};
+
+// The cursor-position reports (ESC [ row ; col R) in bytes, in order.
+std::vector<Position> Reports(std::string_view bytes) {
+  std::vector<Position> found;
+  for (size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int field = 0, value = 0, digits = 0, row = 0;
+    for (; i < bytes.size() && digits < 4; ++i) {
+      char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        ++digits;
+      } else if (c == ';' && field == 0 && digits > 0) {
+        field = 1;
+        row = value;
+        value = digits = 0;
+      } else {
+        break;
+      }
+    }
+    if (field == 1 && digits > 0 && i < bytes.size() && bytes[i] == 'R')
+      found.push_back({row, value});
+  }
+  return found;
+}
+
+// Reads what the caller sends into got until the time `until` or until
+// `reports` position reports are in; ends early when the door must leave.
+void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
+  platform::Clock& clock = *s.dev.clock;
+  int fd = s.dev.line ? s.dev.line->Fd() : -1;
+  for (;;) {
+    while (terminal::ComCharReady(s)) got += static_cast<char>(terminal::ComReadChar(s));
+    if (Reports(got).size() >= reports || terminal::LeavePending(s)) return;
+    int64_t left = until - clock.Millis();
+    if (left <= 0) return;
+    clock.Wait(std::min<int64_t>(left, 250), {fd});
+  }
+}
+
+// Whether the probe also asks about UTF-8: only when the settings leave the
+// charset to it.
+bool AsksUtf8(Session& s) { return s.Settings.charset == platform::Charset::kAuto; }
+
+// Sends the wide character and a position request after the answer in got;
+// collects the second answer within `until`, or within one more round trip
+// of the first answer's time.
+void AskUtf8(Session& s, std::string& got, int64_t sentAt, int64_t until) {
+  int64_t asked = s.dev.clock->Millis();
+  terminal::ComSendString(s, std::string(kWide) + s.EscChar + "[6n");
+  Collect(s, got, until, 2);
+  if (Reports(got).size() >= 2) return;
+  int64_t trip = asked - sentAt;
+  Collect(s, got, std::min(asked + 2 * trip + kLateAnswerMs, until + kLateAnswerCapMs), 2);
+}
+
+// Turns translation on when the wide character took one column, and blanks
+// the columns it took (two when the second answer never came), leaving the
+// cursor where the first answer put it.
+void SettleUtf8(Session& s, const std::string& got) {
+  std::vector<Position> at = Reports(got);
+  bool one = at.size() >= 2 && at[1].row == at[0].row && at[1].col == at[0].col + 1;
+  if (one) terminal::ComSetUtf8(s, true);
+  if (at.empty()) {
+    // No answer told where the character went: two columns back from
+    // where it left the cursor.
+    terminal::ComSendString(s, "\b\b  \b\b");
+    return;
+  }
+  std::string home =
+      s.EscChar + "[" + std::to_string(at[0].row) + ";" + std::to_string(at[0].col) + "H";
+  terminal::ComSendString(s, home + (one ? " " : "  ") + home);
+}
+
+// DOOR32.SYS said ANSI: one round trip, a request before and after the
+// wide character, asks only about UTF-8.
+void DetectUtf8(Session& s) {
+  terminal::ComFlush(s);
+  terminal::ComSendString(s, s.EscChar + "[6n" + std::string(kWide) + s.EscChar + "[6n");
+  std::string got;
+  Collect(s, got, s.dev.clock->Millis() + kProbeMs, 2);
+  LeaveIfPending(s);
+  SettleUtf8(s, got);
+  terminal::ComFlush(s);
+}
+
+}  // namespace
 
 // Sends a blank and ESC [6n, waits two seconds, and takes any "[" among the
 // bytes received as the answer of an ANSI terminal (an echo counts too).
-// Bytes after the buffer ran dry stay for GetInput.
+// When a position report comes within the wait and the charset is left to
+// the probe, the wide character and a second request follow it: a cursor
+// that moved one column is a UTF-8 terminal's. Bytes that come after the
+// wait stay for GetInput.
 void DetectAnsi(Session& s) {
   if (s.LocalMode == 1) {
     s.AnsiMode = -1;
     return;
   }
   // DOOR32.SYS told the caller's emulation: the host has asked already.
-  if (s.Emulation >= 0) return;
+  if (s.Emulation >= 0) {
+    if (s.Emulation >= 1 && AsksUtf8(s)) DetectUtf8(s);
+    return;
+  }
   terminal::ComFlush(s);
   terminal::ComSendString(s, " ");
   terminal::ComSendString(s, s.EscChar + "[6n");
-  terminal::Delay(s, 2);
-  LeaveIfPending(s);  // the delay ends early on a hang-up or a signal
-  while (terminal::ComCharReady(s)) {
-    if (terminal::ComReadChar(s) == '[') {
-      s.AnsiMode = -1;
-      terminal::ComFlush(s);
-      return;
-    }
+  terminal::LocalPresent(s);
+  int64_t sentAt = s.dev.clock->Millis();
+  int64_t end = sentAt + kProbeMs;
+  std::string got;
+  Collect(s, got, end, AsksUtf8(s) ? 1 : SIZE_MAX);
+  bool asked = AsksUtf8(s) && !Reports(got).empty() && !terminal::LeavePending(s);
+  if (asked) AskUtf8(s, got, sentAt, end);
+  Collect(s, got, end, SIZE_MAX);  // the wait runs its full length
+  LeaveIfPending(s);               // the wait ends early on a hang-up or a signal
+  if (asked) SettleUtf8(s, got);
+  if (got.find('[') != std::string::npos) {
+    s.AnsiMode = -1;
+    terminal::ComFlush(s);
   }
 }
 

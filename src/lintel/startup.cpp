@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "dropfiles/dropfiles.h"
 #include "lintel/lintel.h"
@@ -138,14 +140,21 @@ void ReadConfiguration(Session& s, const CommandLineItems& items) {
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
 }
 
-// SCRAWL.INI, read once a visit; what it holds that the door cannot use
-// is shown on the local screen for a moment, and otherwise ignored.
+// SCRAWL.INI, read once a visit, then LINTEL_CHARSET: a host that knows
+// the caller's terminal says its charset there, over the board's setting.
+// What the door cannot use is shown on the local screen for a moment, and
+// otherwise ignored.
 void ReadSettings(Session& s) {
   s.Settings = platform::LoadSettings();
-  if (s.Settings.problems.empty()) return;
-  terminal::LocalColor(s, 14, 0);
+  std::vector<std::string> problems;
   for (const std::string& problem : s.Settings.problems)
-    terminal::LocalPrint(s, "SCRAWL.INI: " + problem, true);
+    problems.push_back("SCRAWL.INI: " + problem);
+  std::string charset = Env("LINTEL_CHARSET");
+  if (!charset.empty() && !platform::ParseCharset(charset, s.Settings.charset))
+    problems.push_back("LINTEL_CHARSET \"" + charset + "\" is not auto, cp437 or utf-8; ignored");
+  if (problems.empty()) return;
+  terminal::LocalColor(s, 14, 0);
+  for (const std::string& problem : problems) terminal::LocalPrint(s, problem, true);
   terminal::LocalColor(s, 7, 0);
   terminal::Delay(s, 2, true);
 }
@@ -153,6 +162,9 @@ void ReadSettings(Session& s) {
 // Takes over the port the host left open and arms the carrier-loss event.
 void OpenPort(Session& s) {
   terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
+  // A charset the settings force holds from the first byte; "auto" waits
+  // for the probe.
+  if (s.Settings.charset == platform::Charset::kUtf8) terminal::ComSetUtf8(s, true);
   s.CarrierLoss.Install([](Session& x) { CarrierLost(x); });
 }
 

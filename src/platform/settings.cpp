@@ -27,16 +27,8 @@ std::string Lower(std::string text) {
 }
 
 void SetCharset(Settings& out, const std::string& value) {
-  std::string v = Lower(value);
-  if (v == "auto") {
-    out.charset = Charset::kAuto;
-  } else if (v == "cp437") {
-    out.charset = Charset::kCp437;
-  } else if (v == "utf-8" || v == "utf8") {
-    out.charset = Charset::kUtf8;
-  } else {
+  if (!ParseCharset(value, out.charset))
     out.problems.push_back("charset \"" + value + "\" is not auto, cp437 or utf-8; auto is used");
-  }
 }
 
 // Stores one known key's value; false when the key is unknown.
@@ -56,6 +48,20 @@ bool SetKey(Settings& out, const std::string& key, const std::string& value) {
 }
 
 }  // namespace
+
+bool ParseCharset(std::string_view value, Charset& charset) {
+  std::string v = Lower(std::string(value));
+  if (v == "auto") {
+    charset = Charset::kAuto;
+  } else if (v == "cp437") {
+    charset = Charset::kCp437;
+  } else if (v == "utf-8" || v == "utf8") {
+    charset = Charset::kUtf8;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 Settings ParseSettings(std::string_view text) {
   Settings out;

@@ -27,6 +27,10 @@ struct Settings {
   std::vector<std::string> problems;
 };
 
+// The charset a value names: "auto", "cp437", "utf-8" or "utf8", in any
+// case. False, leaving charset alone, for anything else.
+bool ParseCharset(std::string_view value, Charset& charset);
+
 // The settings of a file's text.
 Settings ParseSettings(std::string_view text);
 

@@ -90,4 +90,9 @@ void ServiceCarrierEvent(Session& s) {
   s.CarrierLoss.Fire(s);
 }
 
+bool ComSetUtf8(Session& s, bool on) {
+  platform::Line* line = OpenLine(s);
+  return line && line->SetUtf8(on);
+}
+
 }  // namespace terminal

@@ -21,6 +21,9 @@ int ComReadChar(Session& s);   // the byte, 0 when none
 // Sends the bytes; afterwards services a raised carrier-loss event.
 void ComSendString(Session& s, std::string_view bytes);
 int ComCarrierLost(Session& s);  // 1 when the carrier is gone
+// Turns the line's CP437 <-> UTF-8 translation on or off: the door goes on
+// sending and reading CP437. False when the line has no translation.
+bool ComSetUtf8(Session& s, bool on);
 
 // Fires the session's carrier-loss event when the line raised it.
 void ServiceCarrierEvent(Session& s);

@@ -83,7 +83,8 @@ def test_a_visit_over_the_telnet_socket():
         caller.send(bytes([NAWS, 0, 80, 0, 25, IAC, SE, IAC]))
         caller.send(bytes([DO, ECHO]))
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        assert b"\x1b[6n" not in caller.wire  # DOOR32.SYS said ANSI: no probe
+        # DOOR32.SYS said ANSI: no ANSI probe, only the UTF-8 question
+        assert b" \x1b[6n" not in caller.wire
         assert b"and a \xff\xff once" in caller.wire  # 0xFF doubled on the wire
         assert caller.untelnet().count(b"\xff") == 1
         caller.send(b"\r\x00")  # ENTER as CR NUL

@@ -288,3 +288,37 @@ TEST(StartDoor, NoSettingsNoPause) {
 }
 
 }  // namespace
+
+// The charset: SCRAWL.INI's setting, then LINTEL_CHARSET over it; a forced
+// UTF-8 turns the line's translation on as soon as the port is open.
+TEST(StartDoor, CharsetFromTheSettingsAndTheEnvironment) {
+  struct Case {
+    const char* ini;
+    const char* env;
+    platform::Charset charset;
+    bool lineUtf8;
+    std::string row1;
+  };
+  const Case cases[] = {
+      {"charset = utf-8\n", nullptr, platform::Charset::kUtf8, true, ""},
+      {"charset = cp437\n", "UTF-8", platform::Charset::kUtf8, true, ""},
+      {"charset = utf-8\n", "cp437", platform::Charset::kCp437, false, ""},
+      {"", "auto", platform::Charset::kAuto, false, ""},
+      {"charset = cp437\n", "latin1", platform::Charset::kCp437, false,
+       "LINTEL_CHARSET \"latin1\" is not auto, cp437 or utf-8; ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " / " + (c.env ? c.env : "unset"));
+    StartRig rig;
+    EnvVar env("LINTEL_CHARSET", c.env);
+    ScratchDir::Put("scrawl.ini", c.ini);
+    ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    std::string door = "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nN\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
+    for (int n = 11; n <= 18; ++n) door += "x\r\n";
+    ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
+    EXPECT_EQ(rig.Start("SCRAWL.CFG"), -1);
+    EXPECT_EQ(rig.s.Settings.charset, c.charset);
+    EXPECT_EQ(rig.line.utf8, c.lineUtf8);
+    EXPECT_EQ(rig.Row(1), c.row1);
+  }
+}

@@ -128,12 +128,11 @@ TEST(Utf8Filter, SwitchingDropsAHeldStart) {
 }
 
 // On a built line the session turns translation on through the line
-// itself; a line without the filter says it cannot.
+// itself.
 TEST(Utf8FilterLine, TurnedOnThroughTheLine) {
   fakes::FakeClock clock;
   auto owned = std::make_unique<fakes::FakeLine>(clock);
   fakes::FakeLine* transport = owned.get();
-  EXPECT_FALSE(transport->SetUtf8(true));
   std::vector<std::unique_ptr<platform::LineFilter>> filters;
   filters.push_back(std::make_unique<platform::Utf8Filter>());
   auto line = platform::WithFilters(std::move(owned), std::move(filters));

@@ -68,6 +68,10 @@ class FakeLine : public platform::Line, public Source {
   bool CarrierLost() override { return HungUp(); }
   int Fd() const override { return 1001; }
   platform::LineKind Kind() const override { return kind; }
+  bool SetUtf8(bool on) override {
+    utf8 = on;
+    return true;
+  }
   int64_t NextAt() const override;
 
   // The caller types bytes at a moment of the timeline (ms), or now.
@@ -76,7 +80,8 @@ class FakeLine : public platform::Line, public Source {
   void HangUpAt(int64_t ms) { hangUpAt_ = ms; }
   bool HungUp() const { return clock_.Millis() >= hangUpAt_; }
 
-  std::string sent;  // everything the door sent
+  std::string sent;   // everything the door sent
+  bool utf8 = false;  // the door turned UTF-8 translation on
   int opens = 0, closes = 0;
   bool openFails = false;
   platform::LineKind kind = platform::LineKind::kSerialDevice;
