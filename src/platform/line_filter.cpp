@@ -78,14 +78,18 @@ void FilteredLine::Flush() {
   transport_->Flush();
 }
 
+// Filters that change nothing are passed by, so bytes that no filter
+// changes reach the transport without a copy.
 void FilteredLine::Send(std::string_view bytes) {
-  std::string out(bytes);
-  for (size_t i = 0; i < filters_.size() && !out.empty(); ++i) {
+  std::string out;
+  for (size_t i = 0; i < filters_.size() && !bytes.empty(); ++i) {
+    if (filters_[i]->PassesThrough()) continue;
     std::string next;
-    filters_[i]->Outgoing(out, next);
+    filters_[i]->Outgoing(bytes, next);
     out = std::move(next);
+    bytes = out;
   }
-  if (!out.empty()) transport_->Send(out);
+  if (!bytes.empty()) transport_->Send(bytes);
   TakeEvent();
 }
 

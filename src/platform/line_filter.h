@@ -31,6 +31,9 @@ class LineFilter {
     (void)on;
     return false;
   }
+  // True while the filter changes no byte either way, so that the line
+  // passes bytes by it without copying them (a screen file is megabytes).
+  virtual bool PassesThrough() const { return false; }
 };
 
 // A line whose bytes pass through filters: the first filter is nearest the

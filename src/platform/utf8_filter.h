@@ -20,6 +20,7 @@ class Utf8Filter : public LineFilter {
   // would read as a control byte, and any broken sequence are dropped.
   void Incoming(std::string_view bytes, std::string& in, std::string& reply) override;
   bool SetUtf8(bool on) override;
+  bool PassesThrough() const override { return !on_; }
 
  private:
   bool on_ = false;
