@@ -4,6 +4,7 @@ A Terminal is one end of a pseudo-terminal whose bytes are rendered by
 pyte, a terminal emulator: the test reads the screen a person would see.
 """
 import atexit
+import codecs
 import os
 import pty
 import select
@@ -61,6 +62,8 @@ class Terminal:
         if raw:
             tty.setraw(self.slave)
         self.encoding = encoding
+        # A character cut between two reads is decoded whole, as a terminal would.
+        self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.Stream(self.screen)
         self.raw = b""
@@ -91,7 +94,7 @@ class Terminal:
                 return got
             got = True
             self.raw += data
-            self.stream.feed(data.decode(self.encoding, errors="replace"))
+            self.stream.feed(self.decoder.decode(data))
 
     def text(self):
         return "\n".join(self.screen.display)
