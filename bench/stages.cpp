@@ -259,6 +259,74 @@ void TransferRow(Report& r, const std::string& figure, const Transfer& door, dou
 }
 }  // namespace
 
+namespace {
+// The positioned screen file with its letters e, o and a drawn as a brick,
+// a shade and a box line: a third of its text above ASCII.
+std::string ArtScreen() {
+  std::string screen = BigScreen(true, kBigScreen);
+  for (char& c : screen) {
+    if (c == 'e') c = '\xdb';
+    if (c == 'o') c = '\xb1';
+    if (c == 'a') c = '\xc4';
+  }
+  return screen;
+}
+
+// A remote ANSI visit showing the art file with LINTEL_CHARSET set to
+// charset: the file's bytes over the time from the first byte after the
+// probe to the end mark.
+double ArtTransfer(const Paths& p, const std::string& charset) {
+  Install inst(p.sample, true);
+  std::string screen = ArtScreen();
+  inst.Put("MAIN.ANS", screen);
+  RemoteVisit v(p, inst, true, nullptr, {"LINTEL_CHARSET=" + charset});
+  v.line.in.Discard();
+  Clock::time_point first, end;
+  v.Expect(v.line.in.WaitAny(15, &first), charset + ": nothing sent after the probe within 15 s");
+  v.Expect(Reach(v.line, kEndMark, 30, nullptr, &end),
+           charset + ": the file's last line never came");
+  v.Expect(Reach(v.line, kContinue, 10), charset + ": no pause prompt after the file within 10 s");
+  return MibPerSecond(screen.size(), end - first);
+}
+
+// The bytes on the wire for the art file sent as UTF-8: each brick, shade
+// and box line is three bytes there.
+double Utf8Growth(const std::string& screen) {
+  size_t high = static_cast<size_t>(std::count_if(
+      screen.begin(), screen.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  return static_cast<double>(screen.size() + 2 * high) / static_cast<double>(screen.size());
+}
+
+double ArtTransfers(const Paths& p, const std::string& charset) {
+  std::vector<double> rates;
+  for (int i = 0; i < kDoorTransfers; ++i) rates.push_back(ArtTransfer(p, charset));
+  return Median(rates);
+}
+}  // namespace
+
+// The cost of the CP437 to UTF-8 translation at the line: the same art file
+// to a CP437 caller and to a UTF-8 caller (file bytes per second).
+void MeasureCharset(const Paths& p, Report& r) {
+  try {
+    double cp437 = ArtTransfers(p, "cp437");
+    double utf8 = ArtTransfers(p, "utf-8");
+    double share = utf8 / cp437 * 100;
+    double growth = Utf8Growth(ArtScreen());
+    double wire = utf8 * growth / cp437 * 100;
+    r.Add({Format(
+               "Positioned art file, %.0f MiB, a third above ASCII, to a UTF-8 caller (ANSI track; "
+               "median of %d)",
+               static_cast<double>(kBigScreen) / (1024.0 * 1024.0), kDoorTransfers),
+           Format("%.1f MiB/s of the file (%.0f%% of the CP437 caller's); on the wire %.1f MiB/s "
+                  "(x%.2f bytes, %.0f%% of the CP437 caller's)",
+                  utf8, share, utf8 * growth, growth, wire),
+           Format("CP437 caller %.1f MiB/s", cp437), "wire >= 90% of the CP437 caller's",
+           Met(wire >= 90)});
+  } catch (const std::exception& e) {
+    r.Fail("charset translation", e.what());
+  }
+}
+
 void MeasureThroughput(const Paths& p, Report& r) {
   const double mib = static_cast<double>(kBigScreen) / (1024.0 * 1024.0);
   for (bool positioned : {true, false}) {

@@ -13,5 +13,7 @@ void MeasureWaitingAndEcho(const Paths& paths, Report& report);
 void MeasureStart(const Paths& paths, Report& report);
 // Throughput of big screen files to a remote caller, and peak memory.
 void MeasureThroughput(const Paths& paths, Report& report);
+// The art file to a UTF-8 caller beside a CP437 caller.
+void MeasureCharset(const Paths& paths, Report& report);
 
 }  // namespace bench

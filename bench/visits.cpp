@@ -33,12 +33,13 @@ bool Reach(Pty& pty, const std::string& needle, double seconds, int* prompts,
 }
 
 RemoteVisit::RemoteVisit(const Paths& paths, const Install& inst, bool ansi,
-                         Clock::time_point* probed)
+                         Clock::time_point* probed, const std::vector<std::string>& env)
     : install(inst) {
   Launch l;
   l.argv = {paths.door, "SCRAWL.CFG"};
   l.cwd = inst.dir;
   l.env = {"LINTEL_COM1=" + line.path, "TERM=xterm"};
+  l.env.insert(l.env.end(), env.begin(), env.end());
   l.errLog = inst.dir + "/door.err";
   door = std::make_unique<Child>(l);
   Expect(line.in.WaitFor("\x1b[6n", 10, probed), "no ANSI probe (ESC [6n) within 10 s");

@@ -43,8 +43,9 @@ class RemoteVisit {
   // Starts `scrawl SCRAWL.CFG` headless with COM1 on a fresh pty and waits
   // for the ANSI probe; answers it when ansi, so the visit takes the ANSI
   // track. *probed is when the probe was handled.
+  // env: NAME=VALUE added to the door's environment.
   RemoteVisit(const Paths& paths, const Install& install, bool ansi,
-              Clock::time_point* probed = nullptr);
+              Clock::time_point* probed = nullptr, const std::vector<std::string>& env = {});
   // Need with this visit's line, installation and door.
   void Expect(bool ok, const std::string& what) {
     Need(ok, "remote visit: " + what, line.in, &install, door.get());
