@@ -261,7 +261,7 @@ void TransferRow(Report& r, const std::string& figure, const Transfer& door, dou
 
 namespace {
 // The positioned screen file with its letters e, o and a drawn as a brick,
-// a shade and a box line: a third of its text above ASCII.
+// a shade and a box line.
 std::string ArtScreen() {
   std::string screen = BigScreen(true, kBigScreen);
   for (char& c : screen) {
@@ -313,15 +313,16 @@ void MeasureCharset(const Paths& p, Report& r) {
     double share = utf8 / cp437 * 100;
     double growth = Utf8Growth(ArtScreen());
     double wire = utf8 * growth / cp437 * 100;
-    r.Add({Format(
-               "Positioned art file, %.0f MiB, a third above ASCII, to a UTF-8 caller (ANSI track; "
-               "median of %d)",
-               static_cast<double>(kBigScreen) / (1024.0 * 1024.0), kDoorTransfers),
-           Format("%.1f MiB/s of the file (%.0f%% of the CP437 caller's); on the wire %.1f MiB/s "
-                  "(x%.2f bytes, %.0f%% of the CP437 caller's)",
-                  utf8, share, utf8 * growth, growth, wire),
-           Format("CP437 caller %.1f MiB/s", cp437), "wire >= 90% of the CP437 caller's",
-           Met(wire >= 90)});
+    r.Add(
+        {Format("Positioned art file, %.0f MiB, %.0f%% of its bytes above ASCII, to a UTF-8 caller "
+                "(ANSI track; median of %d)",
+                static_cast<double>(kBigScreen) / (1024.0 * 1024.0), (growth - 1) / 2 * 100,
+                kDoorTransfers),
+         Format("%.1f MiB/s of the file (%.0f%% of the CP437 caller's); on the wire %.1f MiB/s "
+                "(x%.2f bytes, %.0f%% of the CP437 caller's)",
+                utf8, share, utf8 * growth, growth, wire),
+         Format("CP437 caller %.1f MiB/s", cp437), "wire >= 90% of the CP437 caller's",
+         Met(wire >= 90)});
   } catch (const std::exception& e) {
     r.Fail("charset translation", e.what());
   }
