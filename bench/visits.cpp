@@ -45,6 +45,13 @@ RemoteVisit::RemoteVisit(const Paths& paths, const Install& inst, bool ansi,
   Expect(line.in.WaitFor("\x1b[6n", 10, probed), "no ANSI probe (ESC [6n) within 10 s");
   if (ansi) {
     line.Send("\x1b[24;80R");
+    // Unless the charset is set, the door then asks whether "ä" moved the
+    // cursor one column; an answer that it did not keeps the caller CP437,
+    // as the visits measured here were before that question.
+    bool charsetSet = std::any_of(env.begin(), env.end(), [](const std::string& e) {
+      return e.starts_with("LINTEL_CHARSET=");
+    });
+    if (!charsetSet && line.in.WaitFor("\x1b[6n", 5)) line.Send("\x1b[24;80R");
     if (probed) *probed = Clock::now();
   }
 }
