@@ -18,6 +18,10 @@
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 
+// The wall's add question: one key, three minutes, ENTER taken at once.
+inline const lintel::InputOptions kAddQuestion{
+    .maxLength = 1, .timeout = 180, .autoReturn = 1, .prompt = "Add [Y/n]?", .row = 4, .col = 19};
+
 struct DoorRig : fakes::Rig {
   ScratchDir dir;
 

@@ -16,13 +16,7 @@ TEST(GetInput, HotKeyEndsAtOnceAndEndsTheLine) {
   for (const std::string& key : {std::string("y"), std::string("\r")}) {
     DoorRig rig;
     rig.line.TypeAt(rig.In(2), key);
-    EXPECT_EQ(rig.Input({.maxLength = 1,
-                         .timeout = 180,
-                         .autoReturn = 1,
-                         .prompt = "Add [Y/n]?",
-                         .row = 4,
-                         .col = 19}),
-              -1);
+    EXPECT_EQ(rig.Input(kAddQuestion), -1);
     EXPECT_EQ(rig.s.InputText, key == "\r" ? "" : key);
     EXPECT_EQ(rig.s.CursorRow, 5);
     EXPECT_EQ(rig.s.CursorCol, 1);
@@ -36,13 +30,7 @@ TEST(GetInput, TimeOutGivesMinusOneWithoutLineEnd) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(100), "\x01");
   rig.keys.PressAt(rig.In(120), platform::ExtendedKey(platform::kHome));
-  EXPECT_EQ(rig.Input({.maxLength = 1,
-                       .timeout = 180,
-                       .autoReturn = 1,
-                       .prompt = "Add [Y/n]?",
-                       .row = 4,
-                       .col = 19}),
-            -1);
+  EXPECT_EQ(rig.Input(kAddQuestion), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_GE(rig.clock.Millis(), 181000);
   EXPECT_LT(rig.clock.Millis(), 182500);

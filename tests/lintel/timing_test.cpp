@@ -97,13 +97,7 @@ TEST(GetInput, TimeOutAcrossMidnight) {
   rig.clock.Set(23, 58, 30);
   rig.Restart();
   const int64_t t0 = rig.clock.Millis();
-  EXPECT_EQ(rig.Input({.maxLength = 1,
-                       .timeout = 180,
-                       .autoReturn = 1,
-                       .prompt = "Add [Y/n]?",
-                       .row = 4,
-                       .col = 19}),
-            -1);
+  EXPECT_EQ(rig.Input(kAddQuestion), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_GE(rig.clock.Millis() - t0, 181000);
   EXPECT_LT(rig.clock.Millis() - t0, 182500);
