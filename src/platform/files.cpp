@@ -203,17 +203,23 @@ std::string ReadWholeFile(std::string_view name) {
   if (!fd.valid()) Fail(errno);
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(ENOENT);
-  std::string data;
-  char buf[65536];
+  // Read straight into a string the file's size, plus one byte so that the
+  // end is seen without another allocation; a file that grew meanwhile is
+  // still read whole. A megabytes screen file is then held once, not once
+  // more while its buffer doubles.
+  std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t have = 0;
   for (;;) {
-    ssize_t n = read(fd.get(), buf, sizeof buf);
+    if (have == data.size()) data.resize(data.size() * 2);
+    ssize_t n = read(fd.get(), data.data() + have, data.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  data.resize(have);
   return data;
 }
 

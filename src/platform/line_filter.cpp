@@ -3,10 +3,17 @@
 
 #include <utility>
 
+#include "platform/signals.h"
+
 namespace platform {
 namespace {
 
 constexpr size_t kChunk = 4096;  // raw bytes taken from the transport at once
+// Door bytes filtered and handed to the transport at once: a screen file
+// starts moving after its first piece is filtered, the next piece is
+// filtered while the caller's side takes the last, and the buffers stay
+// small however large the file.
+constexpr size_t kSendPiece = 65536;
 
 }  // namespace
 
@@ -23,10 +30,12 @@ bool FilteredLine::Open() {
 void FilteredLine::Close() { transport_->Close(); }
 
 // The transport's carrier-loss event is this line's.
-void FilteredLine::TakeEvent() {
-  if (!transport_->carrierEvent) return;
+// True when there was one to take.
+bool FilteredLine::TakeEvent() {
+  if (!transport_->carrierEvent) return false;
   transport_->carrierEvent = false;
   carrierEvent = true;
+  return true;
 }
 
 // Sends bytes as filter number `filter` gives them: through the filters
@@ -78,19 +87,44 @@ void FilteredLine::Flush() {
   transport_->Flush();
 }
 
-// Filters that change nothing are passed by, so bytes that no filter
-// changes reach the transport without a copy.
+// While no filter changes a byte, the bytes go to the transport as they
+// are, in one send. Otherwise they go a piece at a time, until the carrier
+// goes or the door is asked to end (the transport has then dropped the
+// rest of a piece, and the pieces after it go too).
 void FilteredLine::Send(std::string_view bytes) {
-  std::string out;
+  if (PassesThrough()) {
+    transport_->Send(bytes);
+    TakeEvent();
+    return;
+  }
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, kSendPiece);
+    bytes.remove_prefix(piece.size());
+    if (!SendPiece(piece) || TerminateReceived()) return;
+  }
+}
+
+// Filters that change nothing are passed by, so bytes that no filter
+// changes reach the transport without a copy. The two buffers take turns
+// and keep their room from one piece to the next. False when the carrier
+// went meanwhile.
+bool FilteredLine::SendPiece(std::string_view bytes) {
   for (size_t i = 0; i < filters_.size() && !bytes.empty(); ++i) {
     if (filters_[i]->PassesThrough()) continue;
-    std::string next;
-    filters_[i]->Outgoing(bytes, next);
-    out = std::move(next);
+    std::string& out = bytes.data() == sendA_.data() ? sendB_ : sendA_;
+    out.clear();
+    filters_[i]->Outgoing(bytes, out);
     bytes = out;
   }
   if (!bytes.empty()) transport_->Send(bytes);
-  TakeEvent();
+  return !TakeEvent();
+}
+
+bool FilteredLine::PassesThrough() const {
+  for (const auto& filter : filters_) {
+    if (!filter->PassesThrough()) return false;
+  }
+  return true;
 }
 
 bool FilteredLine::SetUtf8(bool on) {

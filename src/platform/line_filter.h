@@ -57,13 +57,16 @@ class FilteredLine : public Line {
 
  private:
   void Pull();
+  bool PassesThrough() const;
+  bool SendPiece(std::string_view bytes);
   void SendBelow(size_t filter, std::string bytes);
-  void TakeEvent();
+  bool TakeEvent();
 
   std::unique_ptr<Line> transport_;
   std::vector<std::unique_ptr<LineFilter>> filters_;
   std::string in_;  // filtered bytes not yet read
   size_t head_ = 0;
+  std::string sendA_, sendB_;  // a piece on its way out, between filters
 };
 
 // The transport itself when there are no filters, else the transport

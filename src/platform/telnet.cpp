@@ -53,10 +53,14 @@ void TelnetFilter::Incoming(std::string_view bytes, std::string& in, std::string
 
 void TelnetFilter::Outgoing(std::string_view bytes, std::string& out) {
   out.reserve(out.size() + bytes.size());
-  for (char ch : bytes) {
-    out += ch;
-    if (static_cast<unsigned char>(ch) == kIac) out += ch;
+  // Runs between two 0xFF bytes go out in one append; each 0xFF goes out
+  // twice.
+  for (size_t at; (at = bytes.find(static_cast<char>(kIac))) != std::string_view::npos;) {
+    out.append(bytes.substr(0, at + 1));
+    out += static_cast<char>(kIac);
+    bytes.remove_prefix(at + 1);
   }
+  out.append(bytes);
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 // The CP437 <-> UTF-8 filter, over the one CP437 table in cp437.cpp.
 #include "platform/utf8_filter.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/screen.h"
 
 namespace platform {
@@ -17,6 +21,31 @@ size_t LeadLength(unsigned char b) {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// The bytes each CP437 byte goes out as: itself below 0x80, its UTF-8 from
+// there up. Padded to four bytes so that one fixed-size copy writes any of
+// them, whatever the byte, without a branch to mispredict.
+struct Encoded {
+  char bytes[4];
+  uint32_t size;
+};
+
+const std::array<Encoded, 256>& Encodings() {
+  static const std::array<Encoded, 256> table = [] {
+    std::array<Encoded, 256> t{};
+    for (size_t b = 0; b < t.size(); ++b) {
+      if (b < 0x80) {
+        t[b] = {{static_cast<char>(b)}, 1};
+        continue;
+      }
+      std::string_view utf8 = Cp437ToUtf8(static_cast<uint8_t>(b));
+      std::memcpy(t[b].bytes, utf8.data(), utf8.size());
+      t[b].size = static_cast<uint32_t>(utf8.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
 // The CP437 byte of a whole character, when it has one above ASCII.
 void AppendCharacter(std::string_view utf8, std::string& in) {
   int b = Utf8ToCp437(utf8);
@@ -31,21 +60,24 @@ bool Utf8Filter::SetUtf8(bool on) {
   return true;
 }
 
+// Each byte is one fixed-size copy from the table, however it goes out.
+// Every CP437 character is at most three bytes of UTF-8, so three times the
+// input and one byte is room enough for the last copy's padding.
 void Utf8Filter::Outgoing(std::string_view bytes, std::string& out) {
   if (!on_) {
     out.append(bytes);
     return;
   }
-  out.reserve(out.size() + bytes.size() * 2);
-  size_t run = 0;  // start of the bytes that go out as they are
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) continue;
-    out.append(bytes.substr(run, i - run));
-    out.append(Cp437ToUtf8(b));
-    run = i + 1;
+  const auto& table = Encodings();
+  const size_t start = out.size();
+  out.resize(start + bytes.size() * 3 + 1);
+  char* to = out.data() + start;
+  for (char c : bytes) {
+    const Encoded& e = table[static_cast<unsigned char>(c)];
+    std::memcpy(to, e.bytes, sizeof e.bytes);
+    to += e.size;
   }
-  out.append(bytes.substr(run));
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void Utf8Filter::Incoming(std::string_view bytes, std::string& in, std::string&) {

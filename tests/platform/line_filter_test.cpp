@@ -112,6 +112,31 @@ TEST_F(FilterTest, TheTransportsCarrierLossIsTheLines) {
   EXPECT_FALSE(line->IsOpen());
 }
 
+// A screen file is megabytes: it goes out a piece at a time, with nothing
+// lost or repeated where the pieces meet, and a hang-up in the middle stops
+// it there.
+TEST_F(FilterTest, ALongSendGoesOutWholeInPiecesAndStopsAtAHangUp) {
+  std::string file;
+  for (int i = 0; i < 200000; ++i) file += static_cast<char>("ab\xff\r\n"[i % 5]);
+  std::string want;
+  for (char c : file) {
+    want += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (c == '\xff') want += c;
+  }
+  int sends = 0;
+  transport->onSend = [&](std::string_view) { ++sends; };
+  line->Send(file);
+  EXPECT_EQ(transport->sent, want);
+  EXPECT_GT(sends, 1);
+
+  transport->sent.clear();
+  transport->onSend = [&](std::string_view) { transport->HangUpAt(clock.Millis()); };
+  line->Send(file);
+  EXPECT_TRUE(line->carrierEvent);
+  EXPECT_LT(transport->sent.size(), want.size() / 2);
+  EXPECT_EQ(transport->sent, want.substr(0, transport->sent.size()));
+}
+
 TEST(WithFilters, NoFiltersIsTheTransportItself) {
   fakes::FakeClock clock;
   auto fake = std::make_unique<fakes::FakeLine>(clock);

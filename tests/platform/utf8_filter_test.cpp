@@ -48,6 +48,28 @@ TEST(Utf8Filter, OutgoingTranslatesOnlyBytesFrom0x80) {
   EXPECT_EQ(Out(f, ""), "");
 }
 
+// The translation copies in fixed-size steps into room it sizes itself:
+// at every length, and after what the buffer already held, the output is
+// each byte's own text and nothing more.
+TEST(Utf8Filter, OutgoingIsEachBytesTextAtEveryLength) {
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) mixed += static_cast<char>((i * 97 + i / 7) & 0xFF);
+  platform::Utf8Filter f;
+  f.SetUtf8(true);
+  for (size_t n = 0; n <= mixed.size(); ++n) {
+    std::string want = "held";
+    for (unsigned char b : mixed.substr(0, n)) {
+      if (b < 0x80)
+        want += static_cast<char>(b);
+      else
+        want += platform::Cp437ToUtf8(b);
+    }
+    std::string out = "held";
+    f.Outgoing(std::string_view(mixed).substr(0, n), out);
+    ASSERT_EQ(out, want) << "length " << n;
+  }
+}
+
 // Every byte the door can send comes back as itself when the caller types
 // what the door showed, cut at every offset; bytes below 0x80 are ASCII
 // and controls, which pass both ways untouched.
