@@ -124,6 +124,18 @@ TEST_F(FilesTest, ReadErrorsCarryTheirCodes) {
   EXPECT_EQ(CodeOf([&] { platform::TextReader::Open(P("missing")); }), 53);
 }
 
+// The read is sized from the file's length, but a file longer than that
+// (one that grew, or a kernel file whose size reads 0) still comes whole.
+TEST_F(FilesTest, AFileLongerThanItsSizeIsReadWhole) {
+  std::string big(200000, 'x');
+  Make("big.ans", big);
+  EXPECT_EQ(platform::ReadWholeFile(P("big.ans")), big);
+  std::string status = platform::ReadWholeFile("/proc/self/status");
+  EXPECT_EQ(status.rfind("Name:", 0), 0u);
+  EXPECT_NE(status.find("VmHWM:"), std::string::npos);
+  EXPECT_EQ(status.back(), '\n');
+}
+
 TEST_F(FilesTest, ReplaceFileKeepsModeAndLeavesNoTemporary) {
   Make("scrawl.dta", "old");
   ASSERT_EQ(chmod(P("scrawl.dta").c_str(), 0640), 0);
