@@ -16,6 +16,10 @@ constexpr int kEchoKeys = 1000;
 constexpr int kSlowEchoKeys = 100;  // the 50 ms poller takes ~25 ms a key
 constexpr int kStartRuns = 20;
 constexpr size_t kBigScreen = 2 * 1024 * 1024;
+// The art file is larger: a pair of visits compares two sends, and a send
+// of a few tens of milliseconds moves with every pause the host's scheduler
+// makes.
+constexpr size_t kArtScreen = 16 * 1024 * 1024;
 constexpr int kDoorTransfers = 3;  // each remote visit waits 2 s at the probe
 constexpr int kCopyTransfers = 5;
 
@@ -263,7 +267,7 @@ namespace {
 // The positioned screen file with its letters e, o and a drawn as a brick,
 // a shade and a box line.
 std::string ArtScreen() {
-  std::string screen = BigScreen(true, kBigScreen);
+  std::string screen = BigScreen(true, kArtScreen);
   for (char& c : screen) {
     if (c == 'e') c = '\xdb';
     if (c == 'o') c = '\xb1';
@@ -274,8 +278,13 @@ std::string ArtScreen() {
 
 // A remote ANSI visit showing the art file with LINTEL_CHARSET set to
 // charset: the file's bytes over the time from the first byte after the
-// probe to the end mark.
-double ArtTransfer(const Paths& p, const std::string& charset) {
+// probe to the end mark, and the door's CPU time in that window.
+struct ArtSend {
+  double mibPerSecond;  // of the file
+  double doorSeconds;   // the door's time on a CPU meanwhile
+};
+
+ArtSend ArtTransfer(const Paths& p, const std::string& charset) {
   Install inst(p.sample, true);
   std::string screen = ArtScreen();
   inst.Put("MAIN.ANS", screen);
@@ -283,10 +292,14 @@ double ArtTransfer(const Paths& p, const std::string& charset) {
   v.line.in.Discard();
   Clock::time_point first, end;
   v.Expect(v.line.in.WaitAny(15, &first), charset + ": nothing sent after the probe within 15 s");
+  std::optional<Usage> before = ReadUsage(v.door->pid());
   v.Expect(Reach(v.line, kEndMark, 30, nullptr, &end),
            charset + ": the file's last line never came");
+  std::optional<Usage> after = ReadUsage(v.door->pid());
+  v.Expect(before && after && before->runSeconds >= 0,
+           charset + ": no CPU time in /proc for the door");
   v.Expect(Reach(v.line, kContinue, 10), charset + ": no pause prompt after the file within 10 s");
-  return MibPerSecond(screen.size(), end - first);
+  return {MibPerSecond(screen.size(), end - first), after->runSeconds - before->runSeconds};
 }
 
 // The bytes on the wire for the art file sent as UTF-8: each brick, shade
@@ -297,32 +310,59 @@ double Utf8Growth(const std::string& screen) {
   return static_cast<double>(screen.size() + 2 * high) / static_cast<double>(screen.size());
 }
 
-double ArtTransfers(const Paths& p, const std::string& charset) {
-  std::vector<double> rates;
-  for (int i = 0; i < kDoorTransfers; ++i) rates.push_back(ArtTransfer(p, charset));
-  return Median(rates);
+// CP437 and UTF-8 visits taken in turns, each pair's first alternating, so
+// that a machine whose speed drifts (a shared host) slows both alike; each
+// figure is the median of the pairs' ratios.
+constexpr int kCharsetPairs = 11;
+
+struct CharsetRates {
+  double cp437, utf8;  // medians, MiB/s of the file
+  double rate;         // UTF-8 / CP437, file bytes a second
+  double cpu;          // UTF-8 / CP437, the door's CPU time for the send
+};
+
+CharsetRates ArtTransfers(const Paths& p) {
+  std::vector<double> cp437, utf8, rate, cpu;
+  for (int i = 0; i < kCharsetPairs; ++i) {
+    ArtSend a{}, b{};
+    if (i % 2 == 0) {
+      a = ArtTransfer(p, "cp437");
+      b = ArtTransfer(p, "utf-8");
+    } else {
+      b = ArtTransfer(p, "utf-8");
+      a = ArtTransfer(p, "cp437");
+    }
+    cp437.push_back(a.mibPerSecond);
+    utf8.push_back(b.mibPerSecond);
+    rate.push_back(b.mibPerSecond / a.mibPerSecond);
+    cpu.push_back(b.doorSeconds / a.doorSeconds);
+  }
+  return {Median(cp437), Median(utf8), Median(rate), Median(cpu)};
 }
 }  // namespace
 
 // The cost of the CP437 to UTF-8 translation at the line: the same art file
-// to a CP437 caller and to a UTF-8 caller (file bytes per second).
+// to a CP437 caller and to a UTF-8 caller. The UTF-8 line carries more
+// bytes for the same file, which any line takes longer over; what the
+// translation itself costs shows in what the line carries a second (wire
+// bytes against the CP437 caller's) and in the door's CPU time per wire
+// byte.
 void MeasureCharset(const Paths& p, Report& r) {
   try {
-    double cp437 = ArtTransfers(p, "cp437");
-    double utf8 = ArtTransfers(p, "utf-8");
-    double share = utf8 / cp437 * 100;
+    CharsetRates rates = ArtTransfers(p);
     double growth = Utf8Growth(ArtScreen());
-    double wire = utf8 * growth / cp437 * 100;
-    r.Add(
-        {Format("Positioned art file, %.0f MiB, %.0f%% of its bytes above ASCII, to a UTF-8 caller "
-                "(ANSI track; median of %d)",
-                static_cast<double>(kBigScreen) / (1024.0 * 1024.0), (growth - 1) / 2 * 100,
-                kDoorTransfers),
-         Format("%.1f MiB/s of the file (%.0f%% of the CP437 caller's); on the wire %.1f MiB/s "
-                "(x%.2f bytes, %.0f%% of the CP437 caller's)",
-                utf8, share, utf8 * growth, growth, wire),
-         Format("CP437 caller %.1f MiB/s", cp437), "wire >= 90% of the CP437 caller's",
-         Met(wire >= 90)});
+    double wire = rates.rate * growth * 100;
+    r.Add({Format("Positioned art file, %.0f MiB, %.0f%% of its bytes above ASCII, to a UTF-8 "
+                  "caller (ANSI track; %d pairs of a CP437 and a UTF-8 visit, medians)",
+                  static_cast<double>(kArtScreen) / (1024.0 * 1024.0), (growth - 1) / 2 * 100,
+                  kCharsetPairs),
+           Format("%.1f MiB/s of the file (%.0f%% of the CP437 caller's); on the wire %.1f MiB/s "
+                  "(x%.2f bytes, %.0f%% of the CP437 caller's); the door's CPU time per wire "
+                  "byte %+.0f%%",
+                  rates.utf8, rates.rate * 100, rates.utf8 * growth, growth, wire,
+                  (rates.cpu / growth - 1) * 100),
+           Format("CP437 caller %.1f MiB/s", rates.cp437), "wire >= 90% of the CP437 caller's",
+           Met(wire >= 90)});
   } catch (const std::exception& e) {
     r.Fail("charset translation", e.what());
   }
