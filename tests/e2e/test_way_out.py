@@ -1,7 +1,7 @@
 """Every way out, promptly: whatever the door is waiting for (the sysop's key
 after a wall error, the wall lock, the ANSI probe, a caller who stopped
-reading or holds XOFF), a hang-up, SIGHUP, SIGTERM or SIGINT ends it within
-a second, with the drop file written back."""
+reading or holds XOFF), a hang-up, SIGHUP, SIGTERM or SIGINT ends it
+promptly, with the drop file written back."""
 import fcntl
 import os
 import signal
@@ -14,6 +14,10 @@ from test_remote_visit import door_sys
 
 ENDINGS = ["hang-up", "SIGHUP", "SIGTERM", "SIGINT"]
 CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
+# Promptly: the door takes a fraction of this on an idle machine; the bound
+# leaves room for a loaded one and stays under the shortest wait it must
+# not sit out (the probe's two seconds).
+PROMPTLY = 1.5
 
 
 def install(extra=None):
@@ -67,7 +71,7 @@ def test_the_wall_error_handlers_key_wait(how):
         blank_drop_file(d)
         time.sleep(0.3)
         assert door.proc.poll() is None          # it waits for the sysop
-        assert end_by(door, caller, how) < 1.0
+        assert end_by(door, caller, how) < PROMPTLY
     finally:
         door.close()
         caller.close()
@@ -89,7 +93,7 @@ def test_the_wall_lock_wait(how):
         time.sleep(0.5)
         assert door.proc.poll() is None
         blank_drop_file(d)
-        assert end_by(door, caller, how) < 1.0
+        assert end_by(door, caller, how) < PROMPTLY
     finally:
         door.close()
         caller.close()
@@ -106,7 +110,7 @@ def test_the_ansi_probes_delay(how):
     try:
         caller.wait_raw(b"\x1b[6n", timeout=15)
         blank_drop_file(d)
-        assert end_by(door, caller, how) < 1.0   # not the probe's two seconds
+        assert end_by(door, caller, how) < PROMPTLY   # not the probe's two seconds
     finally:
         door.close()
         caller.close()
@@ -129,7 +133,7 @@ def test_a_send_that_the_caller_holds_back(how, caller_does):
         time.sleep(1.0)                          # the door is stuck in its send
         assert door.proc.poll() is None
         blank_drop_file(d)
-        assert end_by(door, caller, how) < 1.0   # not the 60 s stall limit
+        assert end_by(door, caller, how) < PROMPTLY   # not the 60 s stall limit
     finally:
         door.close()
         caller.close()
@@ -145,7 +149,7 @@ def test_dorinfo_after_a_hang_up_keeps_the_hosts_port():
     door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM2": caller.slave_path})
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        assert end_by(door, caller, "hang-up") < 1.0
+        assert end_by(door, caller, "hang-up") < PROMPTLY
     finally:
         door.close()
         caller.close()

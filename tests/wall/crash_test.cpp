@@ -117,10 +117,14 @@ TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
   auto range = std::chrono::duration_cast<std::chrono::microseconds>(2 * step).count() + 1000;
 
   std::mt19937 random(20261220);
-  const int kTrials = 200;
+  // At least 200 kills; on a loaded machine, where the step timed above can
+  // be far off, more until some have landed inside the step and between
+  // its files.
+  const int kTrials = 200, kMostTrials = 2000;
   int advanced = 0, between = 0;
   int before = WallStep();
-  for (int trial = 0; trial < kTrials; ++trial) {
+  for (int trial = 0; trial < kTrials || (trial < kMostTrials && (advanced == 0 || between == 0));
+       ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
