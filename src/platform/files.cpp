@@ -205,8 +205,8 @@ std::string ReadWholeFile(std::string_view name) {
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(ENOENT);
   // Read straight into a string the file's size, plus one byte so that the
   // end is seen without another allocation; a file that grew meanwhile is
-  // still read whole. A megabytes screen file is then held once, not once
-  // more while its buffer doubles.
+  // still read whole. A screen file of megabytes is then held once, not
+  // once more while its buffer doubles.
   std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t have = 0;
   for (;;) {

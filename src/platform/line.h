@@ -30,8 +30,9 @@ class Line {
   virtual int ReadChar() = 0;    // next byte 0..255, 0 when none
   // Sends bytes in order. Stops when the carrier goes and raises the
   // carrier-loss event. Never blocks forever under flow control, and drops
-  // what is held back once SIGTERM or SIGINT arrived.
-  virtual void Send(std::string_view bytes) = 0;
+  // what is held back once SIGTERM or SIGINT arrived. False when some bytes
+  // did not go.
+  virtual bool Send(std::string_view bytes) = 0;
   virtual bool CarrierLost() = 0;        // DCD off, or the line hung up
   virtual int Fd() const { return -1; }  // readable when bytes arrive
   // The transport; known once the line has been open.

@@ -3,8 +3,6 @@
 
 #include <utility>
 
-#include "platform/signals.h"
-
 namespace platform {
 namespace {
 
@@ -30,12 +28,10 @@ bool FilteredLine::Open() {
 void FilteredLine::Close() { transport_->Close(); }
 
 // The transport's carrier-loss event is this line's.
-// True when there was one to take.
-bool FilteredLine::TakeEvent() {
-  if (!transport_->carrierEvent) return false;
+void FilteredLine::TakeEvent() {
+  if (!transport_->carrierEvent) return;
   transport_->carrierEvent = false;
   carrierEvent = true;
-  return true;
 }
 
 // Sends bytes as filter number `filter` gives them: through the filters
@@ -88,26 +84,26 @@ void FilteredLine::Flush() {
 }
 
 // While no filter changes a byte, the bytes go to the transport as they
-// are, in one send. Otherwise they go a piece at a time, until the carrier
-// goes or the door is asked to end (the transport has then dropped the
-// rest of a piece, and the pieces after it go too).
-void FilteredLine::Send(std::string_view bytes) {
+// are, in one send. Otherwise they go a piece at a time, until a piece does
+// not all go (the carrier went, or the door was asked to end while the
+// caller was not taking bytes): the pieces after it are dropped with it.
+bool FilteredLine::Send(std::string_view bytes) {
   if (PassesThrough()) {
-    transport_->Send(bytes);
+    bool sent = transport_->Send(bytes);
     TakeEvent();
-    return;
+    return sent;
   }
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, kSendPiece);
     bytes.remove_prefix(piece.size());
-    if (!SendPiece(piece) || TerminateReceived()) return;
+    if (!SendPiece(piece)) return false;
   }
+  return true;
 }
 
 // Filters that change nothing are passed by, so bytes that no filter
 // changes reach the transport without a copy. The two buffers take turns
-// and keep their room from one piece to the next. False when the carrier
-// went meanwhile.
+// and keep their room from one piece to the next.
 bool FilteredLine::SendPiece(std::string_view bytes) {
   for (size_t i = 0; i < filters_.size() && !bytes.empty(); ++i) {
     if (filters_[i]->PassesThrough()) continue;
@@ -116,8 +112,9 @@ bool FilteredLine::SendPiece(std::string_view bytes) {
     filters_[i]->Outgoing(bytes, out);
     bytes = out;
   }
-  if (!bytes.empty()) transport_->Send(bytes);
-  return !TakeEvent();
+  bool sent = bytes.empty() || transport_->Send(bytes);
+  TakeEvent();
+  return sent;
 }
 
 bool FilteredLine::PassesThrough() const {

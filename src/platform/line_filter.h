@@ -49,7 +49,7 @@ class FilteredLine : public Line {
   void Flush() override;
   bool CharReady() override;
   int ReadChar() override;
-  void Send(std::string_view bytes) override;
+  bool Send(std::string_view bytes) override;
   bool CarrierLost() override { return transport_->CarrierLost(); }
   int Fd() const override { return transport_->Fd(); }
   LineKind Kind() const override { return transport_->Kind(); }
@@ -60,7 +60,7 @@ class FilteredLine : public Line {
   bool PassesThrough() const;
   bool SendPiece(std::string_view bytes);
   void SendBelow(size_t filter, std::string bytes);
-  bool TakeEvent();
+  void TakeEvent();
 
   std::unique_ptr<Line> transport_;
   std::vector<std::unique_ptr<LineFilter>> filters_;

@@ -262,13 +262,13 @@ void TtyLine::Flush() {
 // slices and keeps looking for a hang-up; it gives up when the carrier
 // goes, the output has not moved for the stall limit, or the door is asked
 // to end.
-void TtyLine::Send(std::string_view bytes) {
-  if (!open_) return;
+bool TtyLine::Send(std::string_view bytes) {
+  if (!open_) return false;
   int64_t moved = MonotonicMillis();
   while (!bytes.empty()) {
     if (KnownLost()) {
       carrierEvent = true;
-      return;
+      return false;
     }
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -283,7 +283,7 @@ void TtyLine::Send(std::string_view bytes) {
     }
     // Held back while the door is asked to end: the rest is dropped, so
     // that the way out need not wait for a caller who stopped reading.
-    if (TerminateReceived()) return;
+    if (TerminateReceived()) return false;
     int64_t left = stallLimitMs_ - (MonotonicMillis() - moved);
     if (left <= 0) {
       broken_ = true;
@@ -293,6 +293,7 @@ void TtyLine::Send(std::string_view bytes) {
     poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kSliceMs)));
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) broken_ = true;
   }
+  return true;
 }
 
 }  // namespace platform

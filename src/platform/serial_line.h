@@ -34,7 +34,7 @@ class TtyLine : public Line {
   void Flush() override;
   bool CharReady() override;
   int ReadChar() override;
-  void Send(std::string_view bytes) override;
+  bool Send(std::string_view bytes) override;
   bool CarrierLost() override;
   int Fd() const override { return readFd_; }
   // A device is a serial port when it reports modem lines.

@@ -125,13 +125,13 @@ TEST_F(FilterTest, ALongSendGoesOutWholeInPiecesAndStopsAtAHangUp) {
   }
   int sends = 0;
   transport->onSend = [&](std::string_view) { ++sends; };
-  line->Send(file);
+  EXPECT_TRUE(line->Send(file));
   EXPECT_EQ(transport->sent, want);
   EXPECT_GT(sends, 1);
 
   transport->sent.clear();
   transport->onSend = [&](std::string_view) { transport->HangUpAt(clock.Millis()); };
-  line->Send(file);
+  EXPECT_FALSE(line->Send(file));
   EXPECT_TRUE(line->carrierEvent);
   EXPECT_LT(transport->sent.size(), want.size() / 2);
   EXPECT_EQ(transport->sent, want.substr(0, transport->sent.size()));

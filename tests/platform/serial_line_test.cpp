@@ -190,7 +190,7 @@ TEST_F(PtyLineTest, BytesPassUnchangedAndFlowControlStaysWithTheKernel) {
   Put(master_, "a\rb\n\x13\x03\x7f\x11\xff" + std::string(1, '\0'));
   EXPECT_EQ(Receive(*line_, typed.size() + 2), typed);  // no 0x11, no 0x13
 
-  line_->Send("x\ny\r\n\x1b[0m\xfe");
+  EXPECT_TRUE(line_->Send("x\ny\r\n\x1b[0m\xfe"));
   EXPECT_EQ(ReadN(master_, 10), "x\ny\r\n\x1b[0m\xfe");
   EXPECT_FALSE(line_->carrierEvent);
   EXPECT_FALSE(line_->CarrierLost());
@@ -217,7 +217,7 @@ TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
 
   line_->carrierEvent = false;
   auto start = SteadyClock::now();
-  line_->Send("goodbye");
+  EXPECT_FALSE(line_->Send("goodbye"));
   EXPECT_TRUE(line_->carrierEvent);
   EXPECT_LT(SteadyClock::now() - start, Ms(500));
 }
@@ -248,7 +248,7 @@ TEST_F(PtyLineTest, ATerminatingSignalEndsAnOutputHeldByXoff) {
     kill(getpid(), SIGTERM);
   });
   auto start = SteadyClock::now();
-  line_->Send(std::string(256 * 1024, 'x'));
+  EXPECT_FALSE(line_->Send(std::string(256 * 1024, 'x')));
   auto took = SteadyClock::now() - start;
   term.join();
   platform::ResetSignalFlags();

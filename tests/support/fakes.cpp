@@ -86,13 +86,14 @@ int FakeLine::ReadChar() {
   return c;
 }
 
-void FakeLine::Send(std::string_view bytes) {
+bool FakeLine::Send(std::string_view bytes) {
   if (HungUp()) {
     carrierEvent = true;
-    return;
+    return false;
   }
   sent.append(bytes);
   if (onSend) onSend(bytes);
+  return true;
 }
 
 int64_t FakeLine::NextAt() const {

@@ -64,7 +64,7 @@ class FakeLine : public platform::Line, public Source {
   void Flush() override;
   bool CharReady() override;
   int ReadChar() override;
-  void Send(std::string_view bytes) override;
+  bool Send(std::string_view bytes) override;
   bool CarrierLost() override { return HungUp(); }
   int Fd() const override { return 1001; }
   platform::LineKind Kind() const override { return kind; }
