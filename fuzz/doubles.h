@@ -62,7 +62,10 @@ class QuietLine : public platform::Line {
   void Flush() override {}
   bool CharReady() override { return false; }
   int ReadChar() override { return 0; }
-  void Send(std::string_view bytes) override { sent += bytes.size(); }
+  bool Send(std::string_view bytes) override {
+    sent += bytes.size();
+    return true;
+  }
   bool CarrierLost() override { return false; }
   platform::LineKind Kind() const override { return platform::LineKind::kStdio; }
 

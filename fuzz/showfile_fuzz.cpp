@@ -31,7 +31,10 @@ class EnterLine : public fuzzing::QuietLine {
   EnterLine() { Open(); }
   bool CharReady() override { return true; }
   int ReadChar() override { return '\r'; }
-  void Send(std::string_view bytes) override { text.append(bytes); }
+  bool Send(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
   std::string text;  // everything sent
 };
 
