@@ -88,11 +88,7 @@ void FilteredLine::Flush() {
 // not all go (the carrier went, or the door was asked to end while the
 // caller was not taking bytes): the pieces after it are dropped with it.
 bool FilteredLine::Send(std::string_view bytes) {
-  if (PassesThrough()) {
-    bool sent = transport_->Send(bytes);
-    TakeEvent();
-    return sent;
-  }
+  if (PassesThrough()) return SendPiece(bytes);
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, kSendPiece);
     bytes.remove_prefix(piece.size());
