@@ -276,17 +276,16 @@ std::string ArtScreen() {
   return screen;
 }
 
-// A remote ANSI visit showing the art file with LINTEL_CHARSET set to
-// charset: the file's bytes over the time from the first byte after the
+// A remote ANSI visit showing the art file (screen) with LINTEL_CHARSET set
+// to charset: the file's bytes over the time from the first byte after the
 // probe to the end mark, and the door's CPU time in that window.
 struct ArtSend {
   double mibPerSecond;  // of the file
   double doorSeconds;   // the door's time on a CPU meanwhile
 };
 
-ArtSend ArtTransfer(const Paths& p, const std::string& charset) {
+ArtSend ArtTransfer(const Paths& p, const std::string& screen, const std::string& charset) {
   Install inst(p.sample, true);
-  std::string screen = ArtScreen();
   inst.Put("MAIN.ANS", screen);
   RemoteVisit v(p, inst, true, nullptr, {"LINTEL_CHARSET=" + charset});
   v.line.in.Discard();
@@ -321,16 +320,16 @@ struct CharsetRates {
   double cpu;          // UTF-8 / CP437, the door's CPU time for the send
 };
 
-CharsetRates ArtTransfers(const Paths& p) {
+CharsetRates ArtTransfers(const Paths& p, const std::string& screen) {
   std::vector<double> cp437, utf8, rate, cpu;
   for (int i = 0; i < kCharsetPairs; ++i) {
     ArtSend a{}, b{};
     if (i % 2 == 0) {
-      a = ArtTransfer(p, "cp437");
-      b = ArtTransfer(p, "utf-8");
+      a = ArtTransfer(p, screen, "cp437");
+      b = ArtTransfer(p, screen, "utf-8");
     } else {
-      b = ArtTransfer(p, "utf-8");
-      a = ArtTransfer(p, "cp437");
+      b = ArtTransfer(p, screen, "utf-8");
+      a = ArtTransfer(p, screen, "cp437");
     }
     cp437.push_back(a.mibPerSecond);
     utf8.push_back(b.mibPerSecond);
@@ -349,8 +348,9 @@ CharsetRates ArtTransfers(const Paths& p) {
 // byte.
 void MeasureCharset(const Paths& p, Report& r) {
   try {
-    CharsetRates rates = ArtTransfers(p);
-    double growth = Utf8Growth(ArtScreen());
+    const std::string screen = ArtScreen();
+    CharsetRates rates = ArtTransfers(p, screen);
+    double growth = Utf8Growth(screen);
     double wire = rates.rate * growth * 100;
     r.Add({Format("Positioned art file, %.0f MiB, %.0f%% of its bytes above ASCII, to a UTF-8 "
                   "caller (ANSI track; %d pairs of a CP437 and a UTF-8 visit, medians)",
