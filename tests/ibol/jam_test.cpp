@@ -12,7 +12,7 @@
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
-#include "support/base_lock.h"
+#include "support/held_lock.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -209,7 +209,7 @@ TEST(JamBase, WaitsForTheTosserAndGivesUpWhenToldTo) {
   ScratchDir dir;
   ibol::JamBase("fsx", nullptr).Append(Sample("first"), 1);
   std::string before = AllFiles();
-  BaseLock tosser("fsx.jhr");
+  HeldLock tosser("fsx.jhr", 1);
   ASSERT_TRUE(tosser.held);
   int tries = 0;
   ibol::JamBase impatient("fsx", [&] { return ++tries < 3; });

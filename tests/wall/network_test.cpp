@@ -13,7 +13,7 @@
 
 #include "ibol/jam.h"
 #include "ibol/post.h"
-#include "support/base_lock.h"
+#include "support/held_lock.h"
 #include "visit_support.h"
 
 namespace {
@@ -198,7 +198,7 @@ TEST_F(NetworkTest, ABaseLockedTooLongCostsNoLocalLine) {
   Post(Remote("ours", "21:1/100 1", "21:1/100"));
   std::string before =
       ScratchDir::Get(std::string(kBase) + ".jhr") + ScratchDir::Get(std::string(kBase) + ".jdt");
-  BaseLock tosser(std::string(kBase) + ".jhr");
+  HeldLock tosser(std::string(kBase) + ".jhr", 1);
   ASSERT_TRUE(tosser.held);
   AnswerProbe();
   Keys({"\r", "y", "kept anyway\r"}, 15000);  // after the import gave up

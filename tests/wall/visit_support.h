@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "support/fakes.h"
+#include "support/held_lock.h"
 #include "support/scratch_dir.h"
 #include "wall/wall.h"
 
@@ -109,41 +110,6 @@ inline bool LockFreeForOthers() {
 }
 
 // Another node holding the wall lock until the object goes away.
-class OtherNodeLock {
- public:
-  OtherNodeLock() {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      int fd = open("SCRAWL.LCK", O_RDWR | O_CREAT, 0666);
-      struct flock lk {};
-      lk.l_type = F_WRLCK;
-      lk.l_whence = SEEK_SET;
-      char ok = (fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0) ? 1 : 0;
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 0;
-    held = read(ready[0], &ok, 1) == 1 && ok == 1;
-    close(ready[0]);
-  }
-  ~OtherNodeLock() {
-    close(release_);
-    int status;
-    waitpid(pid_, &status, 0);
-  }
-  bool held = false;
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
+struct OtherNodeLock : HeldLock {
+  OtherNodeLock() : HeldLock("SCRAWL.LCK") {}
 };

@@ -1,5 +1,6 @@
-// Another program holding a JAM base's lock (the first byte of its .jhr
-// file) from a child process until released.
+// Another program holding a write lock on a file from a child process until
+// released: another node on the wall's SCRAWL.LCK (the whole file), or a
+// tosser on a JAM base's lock (the first byte of its .jhr file).
 #pragma once
 
 #include <fcntl.h>
@@ -9,20 +10,21 @@
 #include <cstdlib>
 #include <string>
 
-class BaseLock {
+class HeldLock {
  public:
-  explicit BaseLock(const std::string& jhr) {
+  // length 0 locks the whole file; the file is created when missing.
+  explicit HeldLock(const std::string& path, off_t length = 0) {
     int ready[2], release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) abort();
     pid_ = fork();
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
-      int fd = open(jhr.c_str(), O_RDWR);
+      int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
       struct flock lk {};
       lk.l_type = F_WRLCK;
       lk.l_whence = SEEK_SET;
-      lk.l_len = 1;
+      lk.l_len = length;
       char ok = fd >= 0 && fcntl(fd, F_SETLK, &lk) == 0;
       if (write(ready[1], &ok, 1) != 1) _exit(1);
       char c;
@@ -44,9 +46,9 @@ class BaseLock {
     int status;
     waitpid(pid_, &status, 0);
   }
-  ~BaseLock() { Release(); }
-  BaseLock(const BaseLock&) = delete;
-  BaseLock& operator=(const BaseLock&) = delete;
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
   bool held = false;
 
  private:
