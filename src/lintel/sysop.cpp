@@ -5,6 +5,7 @@
 #include "lintel/lintel.h"
 #include "platform/pc_keys.h"
 #include "platform/screen.h"
+#include "terminal/helpers.h"
 #include "terminal/status.h"
 
 namespace lintel {
@@ -76,7 +77,13 @@ bool HandleSysopKey(Session& s) {
       ToggleSwitch(s, s.PageBell);
       break;
     case platform::ExtendedKeyCode(platform::kF5):
-      SysopShell(s);
+      // Hosts may run the door on the caller's own terminal and still call
+      // the session local: a shell runs only where the sysop turned it on.
+      if (s.Settings.sysopShell) {
+        SysopShell(s);
+      } else {
+        terminal::LocalBell(s);
+      }
       break;
     case platform::ExtendedKeyCode(platform::kF7):
       ToggleSwitch(s, s.CallerAlarm);

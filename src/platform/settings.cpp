@@ -31,10 +31,40 @@ void SetCharset(Settings& out, const std::string& value) {
     out.problems.push_back("charset \"" + value + "\" is not auto, cp437 or utf-8; auto is used");
 }
 
+void SetYesNo(Settings& out, const std::string& key, const std::string& value, bool& flag) {
+  if (ParseYesNo(value, flag)) return;
+  flag = false;
+  out.problems.push_back(key + " \"" + value + "\" is not yes or no; no is used");
+}
+
+// The blank-separated words of a value.
+std::vector<std::string> Words(const std::string& value) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = value.find_first_not_of(" \t", at)) != std::string::npos) {
+    size_t end = value.find_first_of(" \t", at);
+    words.push_back(value.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 // Stores one known key's value; false when the key is unknown.
 bool SetKey(Settings& out, const std::string& key, const std::string& value) {
   if (key == "charset") {
     SetCharset(out, value);
+  } else if (key == "sysop_shell") {
+    SetYesNo(out, key, value, out.sysopShell);
+  } else if (key == "web_page") {
+    out.webPage = value;
+  } else if (key == "web_json") {
+    out.webJson = value;
+  } else if (key == "filter") {
+    out.filter = value;
+  } else if (key == "filter_log") {
+    out.filterLog = value;
+  } else if (key == "ibol_ignore") {
+    out.ibolIgnore = Words(value);
   } else if (key == "ibol_jam") {
     out.ibolJam = value;
   } else if (key == "ibol_address") {
@@ -57,6 +87,18 @@ bool ParseCharset(std::string_view value, Charset& charset) {
     charset = Charset::kCp437;
   } else if (v == "utf-8" || v == "utf8") {
     charset = Charset::kUtf8;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseYesNo(std::string_view value, bool& flag) {
+  std::string v = Lower(std::string(value));
+  if (v == "yes" || v == "on" || v == "true" || v == "1") {
+    flag = true;
+  } else if (v == "no" || v == "off" || v == "false" || v == "0") {
+    flag = false;
   } else {
     return false;
   }

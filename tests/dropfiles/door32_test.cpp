@@ -1,6 +1,8 @@
 // DOOR32.SYS: read with the common rules, the line it names kept for the
 // line factory, never written back, and a file too short for its minutes
 // left the drop-file error.
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "dropfiles/drop_dir.h"
@@ -37,15 +39,25 @@ TEST_F(DropDir, Door32FormsOfTheLines) {
     int commType, handle;
     bool local;
     int emulation, ansi, node, comPort;
+    const char* com1 = nullptr;  // LINTEL_COM1, unset when null
   } cases[] = {
       // LF line ends, blanks around the values, lines 10 and 11 missing:
       // the terminal is asked, node 1.
       {"2\n -1 \n0\nHost\n1\nPat\nPat\n10\n30\n", 2, -1, false, -1, 0, 1, 0},
       {"0\n0\n0\nHost\n1\nPat\nPat\n10\n30\n0\n2\n", 0, 0, true, 0, 0, 2, 0},
       {"1\r2\r38400\rHost\r1\rPat\rPat\r10\r30\r1\r1\r", 1, 2, false, 1, -1, 1, 2},
+      // Type 0 from a host that runs the door on the caller's pty: with
+      // LINTEL_COM1=stdio a remote visit on COM1; otherwise still local.
+      {"0\n4\n38400\nHost\n1\nPat\nPat\n10\n30\n1\n1\n", 0, 4, false, 1, -1, 1, 1, "stdio"},
+      {"0\n4\n38400\nHost\n1\nPat\nPat\n10\n30\n1\n1\n", 0, 4, true, 1, -1, 1, 0, "/dev/ttyS0"},
   };
   for (const Case& c : cases) {
     Reset();
+    if (c.com1) {
+      setenv("LINTEL_COM1", c.com1, 1);
+    } else {
+      unsetenv("LINTEL_COM1");
+    }
     Write("DOOR32.SYS", c.text);
     ASSERT_EQ(ReadDrop("DOOR32.SYS"), -1) << c.text;
     EXPECT_EQ(s.CommType, c.commType) << c.text;
@@ -56,7 +68,9 @@ TEST_F(DropDir, Door32FormsOfTheLines) {
     EXPECT_EQ(s.NodeNumber, c.node) << c.text;
     EXPECT_EQ(s.ComPort, c.comPort) << c.text;
     EXPECT_EQ(s.TimeLeft, 30) << c.text;
+    EXPECT_EQ(s.BaudRate, c.local ? std::string("LOCAL") : s.PortSpeed) << c.text;
   }
+  unsetenv("LINTEL_COM1");
 }
 
 TEST_F(DropDir, Door32WithoutItsMinutesLeftIsTheDropFileError) {

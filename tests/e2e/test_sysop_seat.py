@@ -131,7 +131,8 @@ def open_seat(files, faketime="@2026-01-12 10:00:05"):
 @pytest.fixture
 def seat():
     with open_seat({"DOOR.SYS": door_sys(),
-                    "SCRAWL.CFG": b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"}) as opened:
+                    "SCRAWL.CFG": b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n",
+                    "SCRAWL.INI": b"sysop_shell = yes\r\n"}) as opened:
         yield opened
 
 

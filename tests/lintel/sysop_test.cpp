@@ -105,6 +105,7 @@ TEST(SysopKeys, F9TogglesTheLocalDisplayOnly) {
 TEST(SysopKeys, F5RunsTheShellAndResumesTheAnswer) {
   for (bool headless : {false, true}) {
     DoorRig rig;
+    rig.s.Settings.sysopShell = true;
     if (headless) rig.s.dev.shell = nullptr;
     rig.line.Type("ab");
     rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF5));
@@ -117,6 +118,22 @@ TEST(SysopKeys, F5RunsTheShellAndResumesTheAnswer) {
     EXPECT_TRUE(rig.SentHas("I'm back. Thanks for waiting!"));
     EXPECT_EQ(rig.Row(9), "Line:abc");
   }
+}
+
+// Without sysop_shell = yes, F5 rings the local bell: no shell runs, the
+// caller sees nothing of it and the answer goes on.
+TEST(SysopKeys, F5WithoutTheSettingOnlyRingsTheBell) {
+  DoorRig rig;
+  int bells = rig.screen.Bells();
+  rig.line.Type("ab");
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF5));
+  rig.line.TypeAt(rig.In(2), "c\r");
+  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.s.InputText, "abc");
+  EXPECT_EQ(rig.shell.runs, 0);
+  EXPECT_EQ(rig.screen.Bells(), bells + 1);
+  EXPECT_FALSE(rig.SentHas("Sysop has exited to DOS ..."));
+  EXPECT_EQ(rig.Row(9), "Line:abc");
 }
 
 // A chat from 10:58:30 to 11:02:10 gives back four minutes; the caller's

@@ -63,6 +63,27 @@ TEST(ParseSettings, UnknownKeysAndBrokenLinesAreReportedOnce) {
                                                   "line 2 has no \"=\"; ignored"}));
 }
 
+TEST(ParseSettings, TheSysopsKeys) {
+  Settings s = ParseSettings(
+      "sysop_shell = Yes\n"
+      "web_page = www/wall.html\n"
+      "web_json = /srv/www/wall.json\n"
+      "filter = FILTER.TXT\n"
+      "filter_log = filtered.log\n"
+      "ibol_ignore =  21:3/*  21:1/105\t1:*\n");
+  EXPECT_TRUE(s.sysopShell);
+  EXPECT_EQ(s.webPage, "www/wall.html");
+  EXPECT_EQ(s.webJson, "/srv/www/wall.json");
+  EXPECT_EQ(s.filter, "FILTER.TXT");
+  EXPECT_EQ(s.filterLog, "filtered.log");
+  EXPECT_EQ(s.ibolIgnore, (std::vector<std::string>{"21:3/*", "21:1/105", "1:*"}));
+  EXPECT_TRUE(s.problems.empty());
+  EXPECT_FALSE(ParseSettings("").sysopShell);  // off unless the sysop says so
+  Settings wrong = ParseSettings("sysop_shell = yes\nsysop_shell = maybe");
+  EXPECT_FALSE(wrong.sysopShell);
+  EXPECT_EQ(wrong.problems.size(), 1u);
+}
+
 TEST(LoadSettings, FoundIgnoringCaseAndOptional) {
   ScratchDir dir;
   Settings none = platform::LoadSettings();
