@@ -1,8 +1,25 @@
 // DORINFOx.DEF: 13 lines, x the node digit; read at start and rewritten
 // at exit.
+#include <cctype>
+
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
+
+// The node is the digit in the name, the 8th of the path's last 12
+// characters, and 1 when that is 0 or less. Hosts name nodes 10 and up
+// with a letter, A for 10 (DORINFOA.DEF); a letter counts only in a name of
+// that form, not the "O" of a DORINFO.DEF inside a folder.
+int16_t DorinfoNode(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.size() == 12 && name.starts_with("DORINFO") && name.ends_with(".DEF") &&
+      name[7] >= 'A' && name[7] <= 'Z')
+    return static_cast<int16_t>(name[7] - 'A' + 10);
+  int16_t node = Number16(Mid(Right(path, 12), 8, 1));
+  return node <= 0 ? 1 : node;
+}
 
 void ReadDorinfo(Session& s) {
   s.DropFileType = DropKind::kDorinfo;
@@ -34,12 +51,7 @@ void ReadDorinfo(Session& s) {
   s.SecurityLevel = Number32(l[11]);
   s.TimeLeft = Number16(l[12]);
   s.FinalLineText = l[13];
-  // The node is the digit in the name, the 8th of its last 12 characters;
-  // hosts name nodes 10 and up with letters, A for 10 (DORINFOA.DEF).
-  std::string digit = Mid(Right(s.DropFilePath, 12), 8, 1);
-  s.NodeNumber =
-      digit >= "A" && digit <= "Z" ? static_cast<int16_t>(digit[0] - 'A' + 10) : Number16(digit);
-  if (s.NodeNumber <= 0) s.NodeNumber = 1;
+  s.NodeNumber = DorinfoNode(s.DropFilePath);
   s.DisplayOn = -1;
   s.PortSpeed = s.BaudRate;
   SetStartTime(s);

@@ -14,6 +14,9 @@ using session::Session;
 
 // Selects the kind by the end of DropFilePath and runs its reader.
 void GetSys(Session& s);
+// Whether the selection knows the kind of a drop file of this path (upper
+// case, as DropFilePath is).
+bool IsDropFileName(const std::string& path);
 // Returns when the file exists; otherwise reports error 53 at location.
 void CheckDropFile(Session& s, const std::string& path, int location);
 // FirstName from UserName; LocalMode from BaudRate.

@@ -83,6 +83,8 @@ void ReadDoorSys(Session& s);
 void ReadCallinfo(Session& s);
 void ReadChainTxt(Session& s);
 void ReadDorinfo(Session& s);
+// The node a DORINFOx.DEF path names.
+int16_t DorinfoNode(const std::string& path);
 void ReadSfdoors(Session& s);
 void ReadUserinfo(Session& s);
 void ReadGtuser(Session& s);

@@ -33,6 +33,8 @@ void GetSys(Session& s) {
   kind->read(s);
 }
 
+bool IsDropFileName(const std::string& path) { return KindByPath(path) != nullptr; }
+
 void CheckDropFile(Session& s, const std::string& path, int location) {
   if (terminal::FileExists(path) != 0) return;
   DropFileUnreadable(s, 53, location);

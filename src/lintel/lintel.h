@@ -72,7 +72,7 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
 // environment's IRQ with "%IRQ%"), and whether it asks for the local test.
 struct CommandLineItems {
   std::string configPath;
-  std::string dropFilePath;  // the second word when it names a file
+  std::string dropFilePath;  // a later word of a drop-file kind, or that looks like a file
   int16_t irq = 0;
   bool local = false;
 };

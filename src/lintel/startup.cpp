@@ -60,16 +60,26 @@ size_t OptionSlash(const std::string& text) {
   return first;
 }
 
-// The first word from position at that is no IRQ option ("/" and a digit,
-// or %IRQ%): the drop file, when the command line names one.
+// Whether a later word of the command line is meant as a file: one that
+// exists, or whose name (after the last "/" or backslash) holds a ".". Such a
+// word of no drop-file kind is a mistake the configuration error shows,
+// never a silent fall-back to a line 1 that other nodes share.
+bool LooksLikeFile(const std::string& word) {
+  size_t name = word.find_last_of("/\\");
+  name = name == std::string::npos ? 0 : name + 1;
+  return word.find('.', name) != std::string::npos || platform::FileExists(word);
+}
+
+// The first word from position at that names the drop file: one of a kind
+// the selection knows, or one that looks like a file. Other words ("3",
+// "/5", "%IRQ%", "-3") are left to the other items of the command line.
 std::string DropFileWord(const std::string& text, size_t at) {
   while (at < text.size()) {
     size_t start = text.find_first_not_of(' ', at);
     if (start == std::string::npos) break;
     size_t end = std::min(text.find(' ', start), text.size());
     std::string word = text.substr(start, end - start);
-    bool option = word == "%IRQ%" || (word.size() > 1 && word[0] == '/' && IsDigit(word[1]));
-    if (!option) return word;
+    if (dropfiles::IsDropFileName(word) || LooksLikeFile(word)) return word;
     at = end;
   }
   return {};

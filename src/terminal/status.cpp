@@ -67,6 +67,19 @@ std::string TimesOnText(int n) {
   return digits;
 }
 
+// "Times On=" and "Up:Dn=" from column 27. The counts are shown whole when
+// they end before column 58, else clamped to four columns each so that
+// they never run into "HOME=Help".
+std::string CountsText(const Session& s) {
+  std::string times =
+      "Times On=" + TimesOnText(static_cast<int>(std::max<long>(s.TimesOn, -9999))) + "  Up:Dn=";
+  std::string counts = std::to_string(s.Uploads) + ":" + std::to_string(s.Downloads);
+  constexpr size_t kRoom = 58 - 27;
+  if (times.size() + counts.size() > kRoom)
+    counts = std::to_string(Fit(s.Uploads, 4)) + ":" + std::to_string(Fit(s.Downloads, 4));
+  return times + counts;
+}
+
 std::string Mark(int16_t flag) { return session::IsOn(flag) ? "Y" : "N"; }
 
 bool PcBoardFiles(const Session& s) {
@@ -95,13 +108,10 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   FillRow(scr, 25);
   DrawAt(scr, 25, 1, 0, 7, s.AnsiMode == -1 ? "G" : "A");
   // Each field keeps a blank before the next: the date eight columns, the
-  // level four, the counts so that the uploads and downloads end by 58.
+  // level four.
   DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate.substr(0, 8) + ")  ");
   DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(Fit(s.SecurityLevel, 4)));
-  DrawAt(scr, 25, 27, 0, 7,
-         "Times On=" + TimesOnText(static_cast<int>(std::max<long>(s.TimesOn, -9999))) +
-             "  Up:Dn=" + std::to_string(Fit(s.Uploads, 4)) + ":" +
-             std::to_string(Fit(s.Downloads, 4)));
+  DrawAt(scr, 25, 27, 0, 7, CountsText(s));
   DrawAt(scr, 25, 60, 0, 7, "HOME=Help");
   DrawMinutes(scr, 25, s.MinutesLeft);
   DrawAt(scr, 25, 75, 0, 7, ClockText(s).substr(0, 5));

@@ -144,10 +144,10 @@ int InitInstallation(const fs::path& sample, const fs::path& dir, std::ostream& 
 
 std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream& out,
                               std::ostream& err) {
-  auto option = std::find_if(args.begin(), args.end(),
-                             [](const std::string& a) { return !a.empty() && a[0] == '-'; });
-  if (option == args.end()) return std::nullopt;
-  const std::string& name = *option;
+  // Only the first argument is an option; a later "-" word belongs to the
+  // door's command line.
+  if (args.empty() || args[0].empty() || args[0][0] != '-') return std::nullopt;
+  const std::string& name = args[0];
   if (name == "--help" || name == "-h") {
     out << kUsage << "\n" << kHelp;
     return kOptionOk;
@@ -157,7 +157,7 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
     return kOptionOk;
   }
   if (name == "--init") {
-    if (args.size() != 2 || option != args.begin()) return Usage(err, "--init takes one DIR");
+    if (args.size() != 2) return Usage(err, "--init takes one DIR");
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
     fs::path sample = ec ? fs::path() : FindSample(program);

@@ -1,6 +1,6 @@
 // The command's own options, beside the door's command line: --help,
 // --version and --init DIR. The door's command line (the configuration
-// path, "/" with the IRQ digit, LOCAL) never begins with "-", so any
+// path, "/" with the IRQ digit, LOCAL) never begins with "-", so a first
 // argument that does is an option.
 #pragma once
 

@@ -1,5 +1,7 @@
 // CALLINFO.BBS, CHAIN.TXT, DORINFOx.DEF, SFDOORS.DAT and TRIBBS.SYS: read,
 // a visit, and the write-back compared byte for byte.
+#include <algorithm>
+
 #include "dropfiles/drop_dir.h"
 
 namespace {
@@ -138,6 +140,29 @@ TEST_F(DropDir, DorinfoCom0) {
   ASSERT_EQ(ReadDrop("DORINFO7.DEF"), -1);
   EXPECT_EQ(s.BaudRate, "2400");
   EXPECT_EQ(s.ComPort, 1);
+}
+
+// The node is the 8th of the path's last 12 characters; a letter counts
+// only in a name of the form DORINFO<letter>.DEF, in any case.
+TEST_F(DropDir, DorinfoNodeFromTheName) {
+  struct Case {
+    const char* path;
+    int16_t node;
+  } cases[] = {
+      {"DORINFO1.DEF", 1},  {"NODE1/DORINFO.DEF", 1},  {"DORINFOA.DEF", 10},
+      {"DORINFOa.DEF", 10}, {"DORINFOZ.DEF", 35},      {"DORINFO.DEF", 1},
+      {"DORINFO0.DEF", 1},  {"NODE7/DORINFO9.DEF", 9}, {"NODES\\DORINFO3.DEF", 3},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    std::string onDisk = c.path;
+    std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+    std::filesystem::path folder = std::filesystem::path(onDisk).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    Write(onDisk, Text(Lines(13, {{4, "COM1"}, {5, "2400"}})));
+    ASSERT_EQ(ReadDrop(c.path), -1) << c.path;
+    EXPECT_EQ(s.NodeNumber, c.node) << c.path;
+  }
 }
 
 TEST_F(DropDir, SfdoorsRoundTrip) {

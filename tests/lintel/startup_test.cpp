@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "door_rig.h"
@@ -184,6 +185,64 @@ TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
   rig.line.HangUpAt(rig.clock.Millis());
   EXPECT_EQ(rig.Run([&] { terminal::ComSendString(rig.s, "x"); }), 0);
   EXPECT_FALSE(rig.line.IsOpen());
+}
+
+// A DOOR.SYS of a local caller named name.
+std::string LocalDoorSys(const std::string& name) {
+  std::string door = "COM0:\r\n19200\r\n8\r\n3\r\n38400\r\nN\r\nN\r\nN\r\nN\r\n" + name + "\r\n";
+  for (int n = 11; n <= 18; ++n) door += "x\r\n";
+  return door + "30\r\nGR\r\n";
+}
+
+// Command lines as hosts pass them, and what each starts: the drop file
+// of configuration line 1, one a later word names, or the configuration
+// error for a later word that names a file of no drop-file kind.
+TEST(StartDoor, CommandLinesAndWhatTheyStart) {
+  struct Case {
+    const char* line;
+    const char* user;  // whose drop file was read; nullptr: configuration error
+    int irq;
+    const char* logged = "";  // the path of the error
+  } cases[] = {
+      {"SCRAWL.CFG", "LINE ONE", 0},
+      {"scrawl.cfg /3", "LINE ONE", 3},
+      {"SCRAWL.CFG /5 %IRQ%", "LINE ONE", 7},
+      {"SCRAWL.CFG /%IRQ%", "LINE ONE", 7},
+      {"SCRAWL.CFG / %IRQ%", "LINE ONE", 7},
+      {"SCRAWL.CFG %IRQ% /", "LINE ONE", 7},
+      {"SCRAWL.CFG 3", "LINE ONE", 0},
+      {"SCRAWL.CFG /5", "LINE ONE", 5},
+      {"SCRAWL.CFG -3", "LINE ONE", 0},
+      {"SCRAWL.CFG --help", "LINE ONE", 0},
+      {"SCRAWL.CFG node3/door.sys", "NODE THREE", 0},
+      {"SCRAWL.CFG /2 node3/door32.sys", "THIRTY TWO", 2},
+      {"SCRAWL.CFG node3/door32.sys 3", "THIRTY TWO", 0},
+      {"SCRAWL.CFG DOR.SYS", nullptr, 0, "DOR.SYS"},
+      {"SCRAWL.CFG node3/notes", nullptr, 0, "NODE3/NOTES"},
+      {"SCRAWL.CFG LOCAL", "SysOp", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EnvVar irq("IRQ", "7"), com1("LINTEL_COM1", nullptr);
+    StartRig rig;
+    ScratchDir::Put("SCRAWL.CFG", "DOOR.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+    ScratchDir::Put("DOOR.SYS", LocalDoorSys("LINE ONE"));
+    std::filesystem::create_directory("node3");
+    ScratchDir::Put("node3/door.sys", LocalDoorSys("NODE THREE"));
+    ScratchDir::Put("node3/door32.sys",
+                    "0\r\n0\r\n38400\r\nHost 1\r\n1\r\nTHIRTY TWO\r\nTT\r\n10\r\n30\r\n1\r\n3\r\n");
+    ScratchDir::Put("node3/notes", "not a drop file\r\n");
+    int status = rig.Start(c.line);
+    if (c.user) {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(rig.s.UserName, c.user);
+      EXPECT_EQ(rig.s.ComIrq, c.irq);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(rig.ScreenHas("Configuration error!"));
+      EXPECT_EQ(rig.s.DropFilePath, c.logged);  // the path the error's note names
+    }
+  }
 }
 
 // The line is built once the drop file has named the port, and only then:

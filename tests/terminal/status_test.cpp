@@ -230,4 +230,30 @@ TEST_F(StatusTest, FieldsHoldTheirPlaces) {
       Row({{1, "7 (5760 E) " + std::string(57, 'N')}, {70, "9999"}, {74, "N"}, {75, "09:45"}}));
 }
 
+// Up:Dn shows both counts whole when they end before column 58; only where
+// they would not is each clamped to four columns.
+TEST_F(StatusTest, UploadAndDownloadCountsWholeWhereTheyFit) {
+  struct Case {
+    int16_t timesOn;
+    int32_t up, down;
+    const char* shown;  // from column 27
+  } cases[] = {
+      {5, 12345, 11, "Times On= 5   Up:Dn=12345:11"},
+      {5, 123456, 1234, "Times On= 5   Up:Dn=123456:1234"},  // ends in column 57
+      {5, 123456, 12345, "Times On= 5   Up:Dn=9999:9999"},
+      {12345, 12345, 11, "Times On=12,345  Up:Dn=12345:11"},  // ends in column 57
+      {12345, 12345, 123, "Times On=12,345  Up:Dn=9999:123"},
+      {5, -1234567, 0, "Times On= 5   Up:Dn=-1234567:0"},
+  };
+  for (const Case& c : cases) {
+    s.TimesOn = c.timesOn;
+    s.Uploads = c.up;
+    s.Downloads = c.down;
+    StatusLine(s);
+    // Columns 27 to 59: the text, then blanks up to "HOME=Help".
+    EXPECT_EQ(rig.screen.RowText(25).substr(26, 33), (c.shown + std::string(33, ' ')).substr(0, 33))
+        << c.up << ":" << c.down;
+  }
+}
+
 }  // namespace

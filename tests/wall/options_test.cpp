@@ -28,7 +28,13 @@ Outcome RunWith(const std::vector<std::string>& args) {
 
 TEST(RunOptions, DoorCommandLinesRunAVisit) {
   for (auto args : std::vector<std::vector<std::string>>{
-           {}, {"SCRAWL.CFG"}, {"SCRAWL.CFG", "/5"}, {"LOCAL"}, {"c:\\pcb\\scrawl.cfg", "%IRQ%"}}) {
+           {},
+           {"SCRAWL.CFG"},
+           {"SCRAWL.CFG", "/5"},
+           {"LOCAL"},
+           {"c:\\pcb\\scrawl.cfg", "%IRQ%"},
+           {"SCRAWL.CFG", "-3"},  // only the first argument is an option
+           {"SCRAWL.CFG", "--help"}}) {
     Outcome o = RunWith(args);
     EXPECT_FALSE(o.status.has_value()) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(o.out + o.err, "");
@@ -46,7 +52,6 @@ TEST(RunOptions, Options) {
       {{"-h"}, 0, "scrawl --init DIR", ""},
       {{"--version"}, 0, "Wall Scrawls 2.0\n", ""},
       {{"--bogus"}, 2, "", "scrawl: unknown option --bogus\nusage: scrawl"},
-      {{"SCRAWL.CFG", "-x"}, 2, "", "unknown option -x"},
       {{"--init"}, 2, "", "--init takes one DIR\nusage:"},
       {{"--init", "a", "b"}, 2, "", "usage:"},
   };
