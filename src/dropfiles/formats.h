@@ -105,7 +105,7 @@ void WriteTribbs(Session& s);
 // step's location.
 template <class Fn>
 void Trapped(Session& s, int location, Fn&& step);
-[[noreturn]] void TrapFailure(Session& s, int code, int location);
+[[noreturn]] void TrapFailure(Session& s, const platform::RunError& e);
 
 // Lines of a line drop file, 1-based: entry 0 is unused and entries past
 // the end of a short file are empty.
@@ -132,7 +132,7 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind,
 // Ctrl-Z. Without a form read, each line ends with CR LF.
 void WriteLines(Session& s, const std::string& path, Lines lines, int location);
 // The local message of an unreadable drop file, then the error report.
-[[noreturn]] void DropFileUnreadable(Session& s, int code, int location);
+[[noreturn]] void DropFileUnreadable(Session& s, platform::ErrorCode code, int location);
 
 // The stored line n of the kept lines, or empty.
 const std::string& KeptLine(const Session& s, size_t n);
@@ -171,12 +171,9 @@ std::string YesNo(bool on);
 
 template <class Fn>
 void Trapped(Session& s, int location, Fn&& step) {
-  try {
-    step();
-  } catch (const platform::RunError& e) {
-    TrapFailure(s, e.code, location);
-  } catch (const std::bad_alloc&) {
-    TrapFailure(s, 7, location);
+  if (auto failed = platform::Trap(location, step)) {
+    failed->location = static_cast<int16_t>(location);  // the step's own number
+    TrapFailure(s, *failed);
   }
 }
 

@@ -37,7 +37,7 @@ bool IsDropFileName(const std::string& path) { return KindByPath(path) != nullpt
 
 void CheckDropFile(Session& s, const std::string& path, int location) {
   if (terminal::FileExists(path) != 0) return;
-  DropFileUnreadable(s, 53, location);
+  DropFileUnreadable(s, platform::ErrorCode::kFileNotFound, location);
 }
 
 void CompleteDropFile(Session& s) {

@@ -8,7 +8,7 @@
 namespace dropfiles {
 namespace {
 
-constexpr int16_t kIllegalFunctionCall = 5;
+using platform::ErrorCode::kIllegalFunctionCall;
 
 // 1-based position of the next space from start, 0 when there is none.
 size_t SpaceFrom(const std::string& line, size_t start) {

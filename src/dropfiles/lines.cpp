@@ -7,7 +7,7 @@
 
 namespace dropfiles {
 
-void TrapFailure(Session& s, int code, int location) { terminal::ReportError(s, code, location); }
+void TrapFailure(Session& s, const platform::RunError& e) { terminal::ReportError(s, e); }
 
 namespace {
 
@@ -55,7 +55,8 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineF
       }
     }
   });
-  if (read.Count < static_cast<size_t>(kind.minimum)) DropFileUnreadable(s, 62, kind.location);
+  if (read.Count < static_cast<size_t>(kind.minimum))
+    DropFileUnreadable(s, platform::ErrorCode::kInputPastEnd, kind.location);
   if (form) *form = read;
   return lines;
 }
@@ -73,7 +74,7 @@ void WriteLines(Session& s, const std::string& path, Lines lines, int location) 
   Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(platform::ResolvePath(path), text); });
 }
 
-void DropFileUnreadable(Session& s, int code, int location) {
+void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
   terminal::LocalClear(s);
   terminal::LocalBell(s);
   terminal::LocalColor(s, 12, 0);

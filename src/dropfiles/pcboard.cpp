@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kPcbSysSize = 128, kUsersSize = 400, kUsersSysSize = 258;
 constexpr size_t kPcbSysSecondsSize = 144;
-constexpr int16_t kBadRecordNumber = 63, kInputPastEnd = 62;
+using platform::ErrorCode::kBadRecordNumber, platform::ErrorCode::kInputPastEnd;
 
 int16_t Get16(const std::string& r, size_t at) {
   auto b = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(r[at + i])); };

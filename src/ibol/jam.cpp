@@ -4,6 +4,7 @@
 #include "ibol/jam.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "ibol/ftn.h"
@@ -11,6 +12,16 @@
 #include "platform/files.h"
 
 namespace ibol {
+
+JamError::JamError(platform::ErrorCode errorCode, const std::string& file, const std::string& what,
+                   int err)
+    : platform::RunError(
+          errorCode, 0,
+          file + ": " + what + (err ? std::string(" (") + std::strerror(err) + ")" : "")) {
+  path = file;
+  reason = err;
+}
+
 namespace {
 
 using io::File;
@@ -208,7 +219,8 @@ JamBase::Range JamBase::Numbers() const {
 uint32_t JamBase::Append(const JamMessage& m, uint32_t now) {
   bool fresh = !platform::FileExists(File(".jhr"));
   if (fresh && (platform::FileExists(File(".jdt")) || platform::FileExists(File(".jdx"))))
-    throw JamError(path_ + ": the base has texts or an index but no .jhr file");
+    throw JamError(platform::ErrorCode::kDeviceIoError, path_,
+                   "the base has texts or an index but no .jhr file");
   Files f;
   f.jhr = io::File::Open(File(".jhr"), true, true);
   f.jhr.Lock(retry_);
@@ -278,7 +290,7 @@ uint32_t JamBase::LastRead(const std::string& reader) const {
 
 void JamBase::SetLastRead(const std::string& reader, uint32_t number) {
   io::File jhr = io::File::Open(File(".jhr"), true);
-  if (!jhr.IsOpen()) throw JamError(path_ + ": no such base");
+  if (!jhr.IsOpen()) throw JamError(platform::ErrorCode::kFileNotFound, path_, "no such base");
   jhr.Lock(retry_);
   io::File jlr = io::File::Open(File(".jlr"), true, true);
   uint64_t size = jlr.Size();

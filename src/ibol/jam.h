@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/errors.h"
 
 namespace ibol {
 
@@ -29,9 +30,12 @@ struct JamMessage {
   std::string text;                  // lines ended by CR
 };
 
-// A failure of the base, with a reason a sysop can act on.
-struct JamError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A failure of the base, with a reason a sysop can act on: "path: what
+// (the system's reason)". Its code is errno's where a call failed, else
+// 57 (device I/O error) for a base that is not sound, 53 for a missing one
+// and 24 for a lock that was never had.
+struct JamError : platform::RunError {
+  JamError(platform::ErrorCode code, const std::string& file, const std::string& what, int err = 0);
 };
 
 // Called while another program holds the lock: waits a little and returns

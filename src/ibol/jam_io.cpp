@@ -39,7 +39,8 @@ File::~File() {
 }
 
 void File::Fail(const std::string& what, int err) const {
-  throw JamError(path_ + ": " + what + (err ? std::string(" (") + std::strerror(err) + ")" : ""));
+  throw JamError(err ? platform::ErrorCodeFromErrno(err) : platform::ErrorCode::kDeviceIoError,
+                 path_, what, err);
 }
 
 uint64_t File::Size() const {
@@ -87,7 +88,9 @@ void File::Lock(const LockRetry& retry) const {
   while (fcntl(fd_, F_SETLK, &lk) != 0) {
     if (errno == EINTR) continue;
     if (errno != EACCES && errno != EAGAIN) Fail("cannot be locked", errno);
-    if (!retry || !retry()) Fail("is locked by another program", 0);
+    if (!retry || !retry())
+      throw JamError(platform::ErrorCode::kDeviceTimeout, path_,
+                     "is locked by another program (timed out)");
   }
 }
 

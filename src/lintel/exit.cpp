@@ -82,9 +82,9 @@ void ExitDoor(Session& s, const std::string& how) {
   throw platform::ProgramEnd{0};
 }
 
-void TrapError(Session& s, int code, int location) {
+void TrapError(Session& s, const platform::RunError& e) {
   terminal::LocalClear(s);
-  terminal::ReportError(s, code, location);
+  terminal::ReportError(s, e);
 }
 
 std::string TrimBlanks(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/errors.h"
 #include "session/session.h"
 
 namespace lintel {
@@ -86,8 +87,8 @@ void SysopChat(Session& s);
 void SysopShell(Session& s);
 
 // The session routines' error trap: clears the local screen and reports
-// code at location (ends the program).
-[[noreturn]] void TrapError(Session& s, int code, int location);
+// the failure (ends the program).
+[[noreturn]] void TrapError(Session& s, const platform::RunError& e);
 
 // Text helpers: blanks trimmed at both ends; ASCII letters upper-cased.
 std::string TrimBlanks(const std::string& text);

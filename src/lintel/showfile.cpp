@@ -119,13 +119,9 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
     terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = 0});
   }
   std::string text;
-  try {
-    text = platform::ReadWholeFile(platform::ResolvePath(fileName));
-  } catch (const platform::RunError& e) {
-    TrapError(s, e.code, e.location != 0 ? e.location : kReadLocation);
-  } catch (const std::bad_alloc&) {
-    TrapError(s, 7, kReadLocation);
-  }
+  auto failed = platform::Trap(
+      kReadLocation, [&] { text = platform::ReadWholeFile(platform::ResolvePath(fileName)); });
+  if (failed) TrapError(s, *failed);
   if (Positioned(text)) {
     ShowWhole(s, text);
   } else {

@@ -207,42 +207,40 @@ std::string ExpandDropFilePath(const std::string& line) {
 }
 
 void StartDoor(Session& s) {
-  int step = 1;
-  try {
-    step = 2;
+  int where = kStartLocation + 1;
+  auto at = [&](int step) { where = kStartLocation + step; };
+  auto failed = platform::Trap(where, [&] {
+    at(2);
     CheckDosVersion(s);
-    step = 3;
+    at(3);
     SetConstants(s);
-    step = 4;
+    at(4);
     CommandLineItems items = ReadCommandLine(s.CommandLine);
     s.ComIrq = items.irq;
     if (items.local) {
-      step = 5;
+      at(5);
       SetLocalSession(s);
     } else {
-      step = 6;
+      at(6);
       if (items.configPath.empty()) NoConfiguration(s);
-      step = 7;
+      at(7);
       ReadConfiguration(s, items);
-      step = 8;
+      at(8);
       dropfiles::GetSys(s);
     }
-    step = 9;
+    at(9);
     dropfiles::CompleteDropFile(s);
-    step = 10;
+    at(10);
     terminal::ClearScreen(s, 0);
     ReadSettings(s);
-    step = 11;
+    at(11);
     if (s.LocalMode != 1) OpenPort(s);
     // The time limit is tested before the first status refresh; with the
     // local display off nothing has computed the minutes left yet.
-    step = 12;
+    at(12);
     terminal::AccountMinutes(s);
-  } catch (const platform::RunError& e) {
-    TrapError(s, e.code, e.location != 0 ? e.location : kStartLocation + step);
-  } catch (const std::bad_alloc&) {
-    TrapError(s, 7, kStartLocation + step);
-  }
+  });
+  if (failed) TrapError(s, *failed);
 }
 
 }  // namespace lintel

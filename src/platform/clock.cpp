@@ -29,7 +29,7 @@ int LockRequest(int fd, int cmd) {
   lk.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file
   if (fcntl(fd, cmd, &lk) == 0) return 1;
   if (errno == EACCES || errno == EAGAIN || errno == EINTR) return 0;
-  throw RunError(ErrorCodeFromErrno(errno));
+  throw SystemError(errno);
 }
 
 void OnAlarm(int) {}

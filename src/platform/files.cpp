@@ -21,7 +21,7 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw RunError(ErrorCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw SystemError(err); }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -301,7 +301,7 @@ void AppendFile(std::string_view name, std::string_view bytes) {
 TextReader TextReader::Open(std::string_view name) { return TextReader(ReadWholeFile(name)); }
 
 std::string TextReader::ReadLine() {
-  if (AtEnd()) throw RunError(62);
+  if (AtEnd()) throw RunError(ErrorCode::kInputPastEnd);
   size_t end = data.find_first_of("\r\n", pos);
   if (end == std::string::npos) end = data.size();
   std::string line = data.substr(pos, end - pos);

@@ -134,9 +134,10 @@ Settings LoadSettings(std::string_view name) {
     // Missing is silent; a name that is there but is no regular file (a
     // directory, a FIFO) is worth a word.
     struct stat st;
-    if (e.code == 53 && lstat(path.c_str(), &st) != 0) return {};
+    if (e.code == ErrorCode::kFileNotFound && lstat(path.c_str(), &st) != 0) return {};
     Settings out;
-    out.problems.push_back("cannot be read (error " + std::to_string(e.code) + "); ignored");
+    out.problems.push_back("cannot be read (error " + std::to_string(CodeNumber(e.code)) +
+                           "); ignored");
     return out;
   }
 }

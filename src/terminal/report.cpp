@@ -15,25 +15,6 @@
 namespace terminal {
 namespace {
 
-struct CodeMessage {
-  int code;
-  const char* message;
-};
-
-constexpr CodeMessage kMessages[] = {
-    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
-    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
-    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
-    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
-    {76, "Path not found"},
-};
-
 // An integer as the log writes it: a blank or a minus sign, the digits and
 // a blank.
 std::string LogNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(std::abs(n)) + " "; }
@@ -44,15 +25,9 @@ bool DropsToLocal(int location) { return location >= 10 && location <= 70 && loc
 
 }  // namespace
 
-const char* ErrorMessage(int code) {
-  for (const CodeMessage& m : kMessages)
-    if (m.code == code) return m.message;
-  return "Undefined error";
-}
-
-std::string ErrorLogLine(Session& s, int code, int location) {
-  return "Lintel: ERROR # " + LogNumber(code) + " in Line" + LogNumber(location) + " ON " +
-         DateText(s) + " AT " + ClockText(s);
+std::string ErrorLogLine(Session& s, platform::ErrorCode code, int location) {
+  return "Lintel: ERROR # " + LogNumber(platform::CodeNumber(code)) + " in Line" +
+         LogNumber(location) + " ON " + DateText(s) + " AT " + ClockText(s);
 }
 
 std::string FailureLogLine(Session& s, const std::string& what) {
@@ -78,7 +53,7 @@ void ErrorBanner(Session& s) {
   LocalLocate(s, 20, 20);
 }
 
-void ReportError(Session& s, int code, int location) {
+void ReportError(Session& s, platform::ErrorCode code, int location, const std::string& detail) {
   if (DropsToLocal(location)) {
     s.LocalMode = 1;
     s.DisplayOn = -1;
@@ -89,14 +64,19 @@ void ReportError(Session& s, int code, int location) {
   scr.SetColor(15, 0);
   ErrorBanner(s);
   LocalColor(s, 28, 0);
-  LocalPrint(s, ErrorMessage(code), false);
+  LocalPrint(s, platform::ErrorMessage(code), false);
   LocalColor(s, 15, 0);
   LocalPrint(s, "  Aborting.......", true);
   Delay(s, 2, true);
 
-  LogFailure(s, ErrorLogLine(s, code, location), ErrorMessage(code));
+  std::string reason = platform::ErrorMessage(code);
+  LogFailure(s, ErrorLogLine(s, code, location), detail.empty() ? reason : reason + ": " + detail);
   LocalPresent(s);
   throw platform::ProgramEnd{1};
+}
+
+void ReportError(Session& s, const platform::RunError& e) {
+  ReportError(s, e.code, e.location, platform::Circumstances(e));
 }
 
 }  // namespace terminal

@@ -5,19 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/errors.h"
 #include "session/session.h"
 
 namespace terminal {
 
 using session::Session;
 
-// The message of an error code ("File not found" for 53, "Undefined error"
-// for codes not in the table).
-const char* ErrorMessage(int code);
-
 // The LINTEL.ERR line for code at location, at the session clock's time,
 // without the line end.
-std::string ErrorLogLine(Session& s, int code, int location);
+std::string ErrorLogLine(Session& s, platform::ErrorCode code, int location);
 
 // The LINTEL.ERR line of a failure that has no error code: "Lintel: ",
 // what, " ON ", the date, " AT ", the time.
@@ -35,6 +32,10 @@ void LogFailure(Session& s, const std::string& logLine, const std::string& detai
 void ErrorBanner(Session& s);
 
 // Reports and ends the program (throws platform::ProgramEnd). No write-back.
-[[noreturn]] void ReportError(Session& s, int code, int location);
+// detail, when given, follows the message on standard error.
+[[noreturn]] void ReportError(Session& s, platform::ErrorCode code, int location,
+                              const std::string& detail = {});
+// Reports a trapped failure with its code, location and description.
+[[noreturn]] void ReportError(Session& s, const platform::RunError& e);
 
 }  // namespace terminal

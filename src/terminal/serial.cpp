@@ -42,7 +42,8 @@ void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed
   (void)parity;
   (void)speed;
   if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(PlaceOf(s, port, handshake));
-  if (!s.dev.line || !s.dev.line->Open()) throw platform::RunError(68, 0, "Device unavailable");
+  if (!s.dev.line || !s.dev.line->Open())
+    throw platform::RunError(platform::ErrorCode::kDeviceUnavailable);
 }
 
 bool ComSurvivesReopen(Session& s) {

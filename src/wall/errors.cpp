@@ -8,13 +8,16 @@
 
 namespace wall {
 
-void WallError(Session& s, int code) {
+void WallError(Session& s, const platform::RunError& e) {
   // Headless under a host this is the only trace the failure leaves.
-  terminal::LogFailure(s, terminal::ErrorLogLine(s, code, 0), terminal::ErrorMessage(code));
+  std::string reason = platform::ErrorMessage(e.code);
+  std::string more = platform::Circumstances(e);
+  terminal::LogFailure(s, terminal::ErrorLogLine(s, e.code, 0),
+                       more.empty() ? reason : reason + ": " + more);
   // Local screen only: the caller sees nothing until the screen clears.
-  if (code == 62) {
+  if (e.code == platform::ErrorCode::kInputPastEnd) {
     terminal::LocalColor(s, 12, 0);
-    terminal::LocalPrint(s, "Error " + std::to_string(code) + " :Input past end of file", true);
+    terminal::LocalPrint(s, "Error 62 :Input past end of file", true);
   }
   terminal::LocalColor(s, 15, 0);
   terminal::LocalPrint(s, "Press any key to exit", true);

@@ -1,7 +1,7 @@
 // One caller's visit: opening screen, the add question (and the add step),
 // the view question (and the wall), the farewell screen, the exit. The
 // track (ANSI or plain) is chosen once, right after ANSI detection.
-#include <new>
+#include <optional>
 #include <string>
 
 #include "lintel/lintel.h"
@@ -50,17 +50,17 @@ bool Open(Session& s) {
   s.ProductVersion = " 2.0";
   lintel::StartDoor(s);
   ImportLines(s);  // what other boards posted since the last look
-  try {
+  bool ansi = false;
+  auto failed = platform::Trap(0, [&] {
     s.ConfigOpen = false;  // StartDoor leaves the configuration open
     s.Config = {};
     terminal::ClearScreen(s, 0);
     lintel::DetectAnsi(s);
-    bool ansi = s.AnsiMode == -1;
+    ansi = s.AnsiMode == -1;
     ShowScreen(s, ansi, "MAIN");
-    return ansi;
-  } catch (const platform::RunError& e) {
-    terminal::ReportError(s, e.code, e.location);
-  }
+  });
+  if (failed) terminal::ReportError(s, *failed);
+  return ansi;
 }
 
 // The rest of the visit, under the wall's error handler.
@@ -85,15 +85,8 @@ bool Open(Session& s) {
 
 void RunDoor(Session& s) {
   bool ansi = Open(s);
-  int code = 0;
-  try {
-    Visit(s, ansi);
-  } catch (const platform::RunError& e) {
-    code = e.code;
-  } catch (const std::bad_alloc&) {
-    code = 7;  // out of memory
-  }
-  WallError(s, code);
+  std::optional<platform::RunError> failed = platform::Trap(0, [&] { Visit(s, ansi); });
+  WallError(s, failed.value_or(platform::RunError(platform::ErrorCode::kNone)));
 }
 
 }  // namespace wall

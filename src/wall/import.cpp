@@ -122,15 +122,10 @@ void WriteNetState(const NetState& state, platform::DirSync dirSync) {
 int ImportLines(Session& s) {
   std::optional<Network> net = NetworkOf(s, true);
   if (!net) return 0;
-  try {
-    return Import(s, *net);
-  } catch (const ibol::JamError& e) {
-    NetworkNotice(s, std::string("no lines taken from other boards: ") + e.what());
-  } catch (const platform::RunError& e) {
-    NetworkNotice(s, "no lines taken from other boards: error " + std::to_string(e.code) + " (" +
-                         terminal::ErrorMessage(e.code) + ")");
-  }
-  return -1;
+  int added = -1;
+  auto failed = platform::Trap(0, [&] { added = Import(s, *net); });
+  if (failed) NetworkNotice(s, "no lines taken from other boards: " + platform::Describe(*failed));
+  return added;
 }
 
 }  // namespace wall

@@ -6,7 +6,7 @@
 // slices short enough that a hang-up or a terminating signal still ends
 // the visit within a second. A node that hangs while holding it must not
 // freeze every other caller: after a bounded wait the add step gives up
-// with error 70 (permission denied) to the wall's error handler.
+// with a time-out (error 24) to the wall's error handler.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ namespace {
 // the signals.
 const int64_t kSliceMs = 250;
 
-[[noreturn]] void Fail(int err) { throw platform::RunError(platform::ErrorCodeFromErrno(err)); }
+[[noreturn]] void Fail(int err) { throw platform::SystemError(err, "SCRAWL.LCK"); }
 
 // SCRAWL.LCK in the directory of the real SCRAWL.DTA: nodes that reach one
 // wall through symbolic links from their own directories share its lock.
@@ -85,7 +85,9 @@ WallLock::WallLock(Session& s) {
       int64_t left = kLockWaitMs - (clock.Millis() - start);
       if (clock.WaitLock(fd_, std::clamp<int64_t>(left, 0, kSliceMs))) break;
       lintel::LeaveIfPending(s);
-      if (clock.Millis() - start >= kLockWaitMs) throw platform::RunError(70);
+      if (clock.Millis() - start >= kLockWaitMs)
+        throw platform::TimeoutError("SCRAWL.LCK: held by another node for " +
+                                     std::to_string(kLockWaitMs / 1000) + " s");
     }
   } catch (...) {
     close(fd_);

@@ -68,14 +68,9 @@ void GiveBack(platform::SysopTerminal* sysop, const platform::Screen& screen) {
 // report rather than a silent death.
 int RunVisit(session::Session& s) {
   try {
-    try {
-      wall::RunDoor(s);
-      return 0;
-    } catch (const platform::RunError& e) {
-      terminal::ReportError(s, e.code, e.location);
-    } catch (const std::bad_alloc&) {
-      terminal::ReportError(s, 7, 0);
-    }
+    auto failed = platform::Trap(0, [&] { wall::RunDoor(s); });
+    if (!failed) return 0;
+    terminal::ReportError(s, *failed);
   } catch (const platform::ProgramEnd& end) {
     return end.status;
   }

@@ -92,7 +92,7 @@ void ExportLine(Session& s, const std::string& line) {
   std::string text = Trim(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
   if (text.empty()) return;  // an empty entry is no post
   std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
-  try {
+  auto failed = platform::Trap(0, [&] {
     NetState state = ReadNetState();
     uint32_t now = LocalSeconds(s);
     uint32_t serial = std::max(now, state.serial + 1);
@@ -100,12 +100,8 @@ void ExportLine(Session& s, const std::string& line) {
     base.Append(ibol::PostMessage(author, net->source, text, net->address, serial, now), now);
     state.serial = serial;
     WriteNetState(state);
-  } catch (const ibol::JamError& e) {
-    NetworkNotice(s, std::string("the line was not posted: ") + e.what());
-  } catch (const platform::RunError& e) {
-    NetworkNotice(s, "the line was not posted: error " + std::to_string(e.code) + " (" +
-                         terminal::ErrorMessage(e.code) + ")");
-  }
+  });
+  if (failed) NetworkNotice(s, "the line was not posted: " + platform::Describe(*failed));
 }
 
 }  // namespace wall

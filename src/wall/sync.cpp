@@ -18,7 +18,7 @@ int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::
     config.ReadLine();
     s.BBSName = lintel::TrimBlanks(config.ReadLine());
   } catch (const platform::RunError& e) {
-    err << "scrawl: " << configPath << ": " << terminal::ErrorMessage(e.code) << "\n";
+    err << "scrawl: " << configPath << ": " << platform::ErrorMessage(e.code) << "\n";
     return 1;
   }
   s.Settings = platform::LoadSettings();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "session/session.h"
 
@@ -23,13 +24,14 @@ WallLines ReadWall();
 void WriteWall(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 void ShowWall(Session& s);
 
-// The wall's error handler: the local message for code, a local key, then
-// the normal exit. Never returns.
-[[noreturn]] void WallError(Session& s, int code);
+// The wall's error handler: the local message for the failure, a local
+// key, then the normal exit. Never returns.
+[[noreturn]] void WallError(Session& s, const platform::RunError& e);
 
 // An exclusive lock on SCRAWL.LCK beside SCRAWL.DTA, held while a line is
 // added so that nodes adding at the same time never lose each other's line.
-// Waits up to kLockWaitMs on the session clock, then throws RunError 70.
+// Waits up to kLockWaitMs on the session clock, then throws a time-out
+// (RunError 24).
 class WallLock {
  public:
   static constexpr int64_t kLockWaitMs = 10000;

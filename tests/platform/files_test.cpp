@@ -59,7 +59,7 @@ class FilesTest : public ::testing::Test {
     try {
       fn();
     } catch (const RunError& e) {
-      return e.code;
+      return platform::CodeNumber(e.code);
     }
     return 0;
   }
@@ -269,7 +269,7 @@ TEST(TextReaderTest, EveryLineEndEndsALine) {
       r.ReadLine();
       ADD_FAILURE() << "no error past the end";
     } catch (const RunError& e) {
-      EXPECT_EQ(e.code, 62);
+      EXPECT_EQ(e.code, platform::ErrorCode::kInputPastEnd);
     }
   }
 }
@@ -280,10 +280,10 @@ TEST(ErrorCodeTest, MapsErrnoToTheFrameworkCodes) {
     int code;
   } cases[] = {
       {ENOENT, 53},  {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ENOSPC, 61}, {EDQUOT, 61},
-      {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57},   {ENOMEM, 7}, {EBADF, 57},
+      {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57},   {ENOMEM, 7}, {EBADF, 57},  {ETIMEDOUT, 24},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::ErrorCodeFromErrno(c.err), c.code) << c.err;
+    EXPECT_EQ(platform::CodeNumber(platform::ErrorCodeFromErrno(c.err)), c.code) << c.err;
   }
 }
 

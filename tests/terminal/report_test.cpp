@@ -41,26 +41,17 @@ struct ReportTest : ::testing::Test {
     fs::remove_all(dir);
   }
   int Report(int code, int location) {
-    return rig.Run([&] { ReportError(rig.s, code, location); });
+    return rig.Run([&] { ReportError(rig.s, platform::ErrorCode(code), location); });
   }
 };
-
-TEST(ErrorMessage, KnownAndUnknownCodes) {
-  EXPECT_STREQ(terminal::ErrorMessage(53), "File not found");
-  EXPECT_STREQ(terminal::ErrorMessage(68), "Device unavailable");
-  EXPECT_STREQ(terminal::ErrorMessage(76), "Path not found");
-  EXPECT_STREQ(terminal::ErrorMessage(1), "NEXT without FOR");
-  for (int code : {0, 8, 12, 999, -53})
-    EXPECT_STREQ(terminal::ErrorMessage(code), "Undefined error") << code;
-}
 
 TEST(ErrorLogLine, IntegersCarryASignPositionAndATrailingBlank) {
   fakes::FakeClock clock({2025, 3, 3, 14, 3, 22});
   session::Session s;
   s.dev.clock = &clock;
-  EXPECT_EQ(terminal::ErrorLogLine(s, 53, 20),
+  EXPECT_EQ(terminal::ErrorLogLine(s, platform::ErrorCode::kFileNotFound, 20),
             "Lintel: ERROR #  53  in Line 20  ON 03-03-2025 AT 14:03:22");
-  EXPECT_EQ(terminal::ErrorLogLine(s, 999, -7),
+  EXPECT_EQ(terminal::ErrorLogLine(s, platform::ErrorCode(999), -7),
             "Lintel: ERROR #  999  in Line-7  ON 03-03-2025 AT 14:03:22");
 }
 

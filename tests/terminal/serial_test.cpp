@@ -95,7 +95,7 @@ TEST(Serial, OpenFailureIsDeviceUnavailable) {
     ComOpen(rig.s, 2, 0, 8, 0, 0, 3);
     FAIL() << "no error";
   } catch (const platform::RunError& e) {
-    EXPECT_EQ(e.code, 68);
+    EXPECT_EQ(e.code, platform::ErrorCode::kDeviceUnavailable);
   }
   rig.s.dev.line = nullptr;
   EXPECT_THROW(ComOpen(rig.s, 1, 0, 8, 0, 0, 3), platform::RunError);

@@ -269,7 +269,7 @@ TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
 }
 
 // A node stuck while holding the lock: this one gives up after its bounded
-// wait with error 70 to the wall's handler, and writes nothing.
+// wait with a time-out (error 24) to the wall's handler, and writes nothing.
 TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTheBoundedWait) {
   OtherNodeLock other;
   ASSERT_TRUE(other.held);
@@ -281,6 +281,8 @@ TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTheBoundedWait) {
   EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
   EXPECT_NE(snoop.errorScreen.find("Press any key to exit"), std::string::npos);
   EXPECT_EQ(snoop.errorScreen.find("Error 62"), std::string::npos);
+  EXPECT_NE(ScratchDir::Get("LINTEL.ERR").find("Lintel: ERROR #  24  in Line 0 "),
+            std::string::npos);
 }
 
 }  // namespace
@@ -317,7 +319,7 @@ TEST(WallLock, NeverCreatesAFileThroughALink) {
   try {
     wall::WallLock lock(rig.s);
   } catch (const platform::RunError& e) {
-    code = e.code;
+    code = platform::CodeNumber(e.code);
   }
   EXPECT_EQ(code, 70);
   EXPECT_FALSE(std::filesystem::exists(target));

@@ -45,7 +45,7 @@ TEST(ReadWall, FileShapes) {
         wall::ReadWall();
         ADD_FAILURE() << "no error";
       } catch (const platform::RunError& e) {
-        EXPECT_EQ(e.code, c.error);
+        EXPECT_EQ(platform::CodeNumber(e.code), c.error);
       }
     }
   }
