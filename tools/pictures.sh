@@ -5,7 +5,7 @@
 # PIL) from Debian's packages when they are missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" --tests  # pyte and tmux render the screens
 missing=()
 for p in ansilove python3-pil; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, from Debian's packages, when it
-# is missing. Safe to run again.
+# Installs from Debian's packages what is missing: with no argument what
+# building and running the door needs, with --tests also what the tests
+# need (tools/test.sh runs it so). Safe to run again.
+# Usage: tools/setup.sh [--tests]
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
-      faketime libfaketime tmux clang libclang-rt-14-dev dpkg-dev clang-tidy clang-format
-      crashmail binkd telnet socat)
+# Building and running the door.
+pkgs=(cmake g++ make)
+if [ "${1:-}" = "--tests" ]; then
+  # Unit tests, the end-to-end tests' terminals, clocks and peers (tmux,
+  # libfaketime, crashmail, binkd, telnet, socat), the sanitizer build and
+  # the checks (clang, clang-format, clang-tidy), the package and its check
+  # (dpkg-dev, lintian).
+  pkgs+=(libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
+         faketime libfaketime tmux clang libclang-rt-14-dev clang-tidy clang-format
+         dpkg-dev lintian crashmail binkd telnet socat)
+elif [ $# -gt 0 ]; then
+  echo "usage: tools/setup.sh [--tests]" >&2
+  exit 2
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

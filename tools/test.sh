@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" --tests
 
 echo "== layers (no include points up)"
 "$top/tools/check_layers.sh"

@@ -1,30 +1,38 @@
-"""The Debian package: built by CPack from this build, unpacked into a
-scratch root, and a whole headless visit run from the installed files."""
+"""The Debian package as a sysop makes it: a fresh tree where only the door
+is built, CPack, then lintian over the package, and the package unpacked
+into a scratch root with a whole headless visit run from the installed
+files."""
 import gzip
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 
 import pytest
 
-from harness import Door, Terminal, read_bytes
+from harness import SOURCE, Door, Terminal, read_bytes
 
-BUILD = os.environ.get("SCRAWL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
-# What the program links against, and so all the package may depend on; a
-# build with sanitizers links their runtimes too.
+# What the program links against, and so all the package may depend on.
 ALLOWED_DEPENDS = {"libc6", "libgcc-s1", "libstdc++6"}
-SANITIZER_RUNTIME = re.compile(r"lib(asan|ubsan|lsan|tsan)\d+")
-SANITIZED = os.environ.get("SCRAWL_SANITIZED") == "1"
+
+# The package is made from the optimised build, never from a sanitizer
+# build: one run of this test is enough.
+pytestmark = pytest.mark.skipif(os.environ.get("SCRAWL_SANITIZED") == "1",
+                                reason="the package is made from the optimised build")
 
 
 @pytest.fixture(scope="module")
 def unpacked():
     work = tempfile.mkdtemp(prefix="scrawl-deb-")
     try:
-        subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-                        "-B", work], check=True, capture_output=True, timeout=120)
+        tree = os.path.join(work, "build")
+        subprocess.run(["cmake", "-S", SOURCE, "-B", tree, "-DBUILD_TESTING=OFF"], check=True,
+                       capture_output=True, timeout=120)
+        subprocess.run(["cmake", "--build", tree, "--target", "scrawl", "-j",
+                        str(os.cpu_count() or 2)], check=True, capture_output=True, timeout=240)
+        p = subprocess.run(["cpack", "--config", os.path.join(tree, "CPackConfig.cmake"),
+                            "-B", work], capture_output=True, text=True, timeout=120)
+        assert p.returncode == 0, p.stdout + p.stderr
         debs = [f for f in os.listdir(work) if f.startswith("scrawl_") and f.endswith(".deb")]
         assert len(debs) == 1, os.listdir(work)
         deb = os.path.join(work, debs[0])
@@ -46,8 +54,18 @@ def test_package_declares_its_libraries_and_nothing_else(unpacked):
     assert field(deb, "Version") == "2.0"
     names = {d.split("(")[0].strip() for d in field(deb, "Depends").split(",")}
     assert {"libc6", "libstdc++6"} <= names
-    others = names - ALLOWED_DEPENDS
-    assert all(SANITIZED and SANITIZER_RUNTIME.fullmatch(n) for n in others), others
+    assert names <= ALLOWED_DEPENDS, names
+
+
+def test_lintian_finds_nothing_wrong_and_the_door_is_hardened(unpacked):
+    deb, _ = unpacked
+    p = subprocess.run(["lintian", "--display-info", deb], capture_output=True, text=True,
+                       timeout=240)
+    tags = [line for line in p.stdout.splitlines() if line[:2] in ("E:", "W:", "I:")]
+    # Errors and warnings of any kind; of the notes, those that say the
+    # door lacks a hardening flag (bind now, fortified calls, PIE, RELRO).
+    bad = [t for t in tags if t[:2] in ("E:", "W:") or "hardening-" in t]
+    assert bad == [] and p.returncode == 0, p.stdout + p.stderr
 
 
 def test_package_holds_program_sample_readme_and_manual(unpacked):
