@@ -1,12 +1,14 @@
 // The add step: the entry screen with its ruler, one line from the caller,
 // then the wall rotated (oldest line out, the new one in) and the four
 // bulletins rewritten.
+#include <optional>
 #include <string>
 
 #include "lintel/lintel.h"
 #include "platform/files.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
+#include "wall/moderation.h"
 #include "wall/network.h"
 #include "wall/wall.h"
 
@@ -41,6 +43,9 @@ void AddLine(Session& s, bool ansiTrack) {
   // Read once before the caller types, so that a missing or short wall is
   // reported before anyone writes a line for nothing.
   ReadWall();
+  // The filter is read before the caller types, so that a long one costs
+  // nothing after ENTER.
+  std::optional<WordFilter> filter = LoadWordFilter(s);
   std::string backdrop = ansiTrack ? "ENTER.ANS" : "ENTER.ASC";
   lintel::ShowFile(s, backdrop, 0, 0);
   if (ansiTrack) {
@@ -54,6 +59,7 @@ void AddLine(Session& s, bool ansiTrack) {
   // An entry left to its time limit adds nothing: the wall and the
   // bulletins stay as they were, and the visit goes on.
   if (s.InputTimedOut == 1) return;
+  if (RefuseCallerLine(s, filter, s.InputText)) return;
   // Other nodes may have added lines while the caller typed: rotate the
   // wall as it stands now, under the lock, and replace the files whole.
   // Their directories are synced once, at the end, to keep the hold short.

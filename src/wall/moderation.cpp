@@ -1,0 +1,97 @@
+// The filter and the ignore list as a visit and --sync use them: read from
+// the files and settings, reported when they cannot be used, and the
+// caller's words when a line is kept off.
+#include "wall/moderation.h"
+
+#include <cstdio>
+
+#include "lintel/lintel.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "terminal/display.h"
+#include "terminal/helpers.h"
+#include "terminal/report.h"
+#include "wall/commands.h"
+
+namespace wall {
+namespace {
+
+const char* const kRefused = "Sorry, that line cannot be added to the wall.";
+
+// A setting that cannot be used: the local screen (with a moment to read
+// it when the sysop watches), LINTEL.ERR and standard error.
+void Notice(Session& s, const std::string& text) {
+  terminal::LocalColor(s, 14, 0);
+  terminal::LocalPrint(s, text, true);
+  terminal::LocalColor(s, 7, 0);
+  terminal::LogFailure(s, text + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s));
+  if (s.dev.display) terminal::Delay(s, 2, true);
+}
+
+std::string Why(const platform::RunError& e) {
+  return "error " + std::to_string(e.code) + " (" + terminal::ErrorMessage(e.code) + ")";
+}
+
+std::string Stamp(Session& s) {
+  platform::DateTime t = s.dev.clock->Now();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+}  // namespace
+
+std::optional<WordFilter> LoadWordFilter(Session& s) {
+  const std::string& path = s.Settings.filter;
+  if (path.empty()) return std::nullopt;
+  try {
+    return WordFilter::Parse(platform::ReadWholeFile(path));
+  } catch (const platform::RunError& e) {
+    Notice(s, "Filter: " + path + " cannot be read, " + Why(e) + "; lines are not filtered");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FilterMatch(Session& s, const WordFilter& filter,
+                                       const std::string& line) {
+  if (filter.Empty()) return std::nullopt;
+  return filter.Match(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
+}
+
+void LogFiltered(Session& s, const std::string& from, const std::string& line,
+                 const std::string& entry) {
+  const std::string& path = s.Settings.filterLog;
+  if (path.empty()) return;
+  std::string text = Stamp(s) + " " + from + ": " + ShownText(line, true) + " [" + entry + "]\r\n";
+  try {
+    platform::AppendFile(path, text);
+  } catch (const platform::RunError& e) {
+    Notice(s, "Filter: the log " + path + " cannot be written, " + Why(e));
+  }
+}
+
+bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,
+                      const std::string& line) {
+  if (!filter) return false;
+  std::optional<std::string> entry = FilterMatch(s, *filter, line);
+  if (!entry) return false;
+  std::string alias = lintel::TrimBlanks(s.Alias);
+  std::string caller = alias.empty() ? lintel::TrimBlanks(s.UserName) : alias;
+  LogFiltered(s, "local (" + ShownText(caller, true) + ")", line, *entry);
+  terminal::ShowText(s, kRefused, {.fg = 12, .centre = 1});
+  lintel::PressEnter(s);
+  return true;
+}
+
+IgnoreList LoadIgnoreList(Session& s) {
+  std::vector<std::string> bad;
+  IgnoreList list = IgnoreList::Parse(s.Settings.ibolIgnore, bad);
+  for (const std::string& word : bad)
+    Notice(s, "Inter-board wall: ibol_ignore \"" + word +
+                  "\" is not an FTN address or pattern (21:3/100, 21:3/*, 21:*); left out");
+  return list;
+}
+
+}  // namespace wall
