@@ -4,6 +4,7 @@
 // word costs one look-up.
 #include "wall/filter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -71,19 +72,47 @@ std::optional<uint32_t> NextChar(std::string_view text, size_t& pos) {
   return cp;
 }
 
-// A line of the file in CP437: its UTF-8 turned over, or the bytes
-// themselves when it is not UTF-8. Nothing when a character has no CP437
-// glyph.
-std::optional<std::string> LineInCp437(std::string_view line) {
-  std::string out;
+// Appends a line of the file in CP437 to out: its UTF-8 turned over, or
+// the bytes themselves when it is not UTF-8. False, out as it was, when a
+// character has no CP437 glyph.
+bool AppendCp437(std::string_view line, std::string& out) {
+  size_t start = out.size();
   for (size_t pos = 0; pos < line.size();) {
+    if (static_cast<unsigned char>(line[pos]) < 0x80) {
+      out += line[pos++];
+      continue;
+    }
     std::optional<uint32_t> cp = NextChar(line, pos);
-    if (!cp) return std::string(line);
+    if (!cp) {
+      out.resize(start);
+      out += line;
+      return true;
+    }
     int b = Cp437Of(*cp);
-    if (b < 0) return std::nullopt;
+    if (b < 0) {
+      out.resize(start);
+      return false;
+    }
     out += static_cast<char>(b);
   }
-  return out;
+  return true;
+}
+
+// Folds the bytes of out from start on in place (FoldForMatch).
+void FoldInPlace(std::string& out, size_t start) {
+  size_t to = start;
+  bool blank = false;
+  for (size_t i = start; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (IsBlank(c)) {
+      blank = to > start;
+      continue;
+    }
+    if (blank) out[to++] = ' ';
+    blank = false;
+    out[to++] = static_cast<char>(kFold[c]);
+  }
+  out.resize(to);
 }
 
 bool AllWordBytes(std::string_view folded) {
@@ -111,49 +140,53 @@ bool IsWordByte(unsigned char c) {
 }
 
 std::string FoldForMatch(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  bool blank = false;
-  for (char ch : cp437) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (IsBlank(c)) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += static_cast<char>(kFold[c]);
-  }
+  std::string out(cp437);
+  FoldInPlace(out, 0);
   return out;
 }
 
 WordFilter WordFilter::Parse(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
-  WordFilter f;
-  while (!text.empty()) {
-    size_t end = text.find_first_of("\r\n");
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  auto d = std::make_shared<Data>();
+  d->text = text;
+  d->folded.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = pos;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    std::string_view line = text.substr(pos, end - pos);
+    size_t lineAt = pos;
+    pos = end + 1;
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
-    std::optional<std::string> cp437 = LineInCp437(line);
-    if (!cp437) continue;
-    std::string folded = FoldForMatch(*cp437);
-    if (folded.empty()) continue;
-    std::string spelled(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+    size_t at = d->folded.size();
+    if (!AppendCp437(line, d->folded)) continue;
+    FoldInPlace(d->folded, at);
+    if (d->folded.size() == at) continue;
+    size_t last = line.find_last_not_of(" \t");
+    d->entries.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(d->folded.size() - at),
+                          static_cast<uint32_t>(lineAt + first),
+                          static_cast<uint32_t>(last - first + 1)});
+  }
+  // The views point into folded_, which is complete now.
+  d->words.reserve(d->entries.size());
+  for (uint32_t i = 0; i < d->entries.size(); ++i) {
+    std::string_view folded = d->Folded(d->entries[i]);
     if (AllWordBytes(folded)) {
-      f.words_.emplace(folded, spelled);
+      d->words.emplace(folded, i);
     } else {
-      f.phrases_.push_back({folded, spelled});
+      d->phrases.push_back(i);
     }
   }
+  WordFilter f;
+  f.data_ = std::move(d);
   return f;
 }
 
 std::optional<std::string> WordFilter::Match(std::string_view visible) const {
   if (Empty()) return std::nullopt;
+  const Data& d = *data_;
   std::string text = FoldForMatch(visible);
-  if (!words_.empty()) {
+  if (!d.words.empty()) {
     for (size_t i = 0; i < text.size();) {
       if (!IsWordByte(static_cast<unsigned char>(text[i]))) {
         ++i;
@@ -161,15 +194,16 @@ std::optional<std::string> WordFilter::Match(std::string_view visible) const {
       }
       size_t end = i;
       while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
-      auto it = words_.find(text.substr(i, end - i));
-      if (it != words_.end()) return it->second;
+      auto it = d.words.find(std::string_view(text).substr(i, end - i));
+      if (it != d.words.end()) return d.Spelled(d.entries[it->second]);
       i = end;
     }
   }
-  for (const Phrase& p : phrases_) {
-    for (size_t pos = text.find(p.folded); pos != std::string::npos;
-         pos = text.find(p.folded, pos + 1)) {
-      if (WholeAt(text, pos, p.folded)) return p.spelled;
+  for (uint32_t i : d.phrases) {
+    std::string_view folded = d.Folded(d.entries[i]);
+    for (size_t pos = text.find(folded); pos != std::string::npos;
+         pos = text.find(folded, pos + 1)) {
+      if (WholeAt(text, pos, folded)) return d.Spelled(d.entries[i]);
     }
   }
   return std::nullopt;

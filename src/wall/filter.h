@@ -6,6 +6,8 @@
 // being one blank.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,8 @@ class WordFilter {
   // line of the wall can hold it.
   static WordFilter Parse(std::string_view text);
 
-  bool Empty() const { return words_.empty() && phrases_.empty(); }
-  size_t Size() const { return words_.size() + phrases_.size(); }
+  bool Empty() const { return data_->entries.empty(); }
+  size_t Size() const { return data_->words.size() + data_->phrases.size(); }
 
   // The first entry (as the file spells it) that visible, a wall line's
   // visible text in CP437 with its colour codes already removed, holds; or
@@ -31,13 +33,23 @@ class WordFilter {
   std::optional<std::string> Match(std::string_view visible) const;
 
  private:
-  struct Phrase {
-    std::string folded, spelled;
+  // An entry: its folded form in folded, its spelling in text.
+  struct Entry {
+    uint32_t at, size, spelledAt, spelledSize;
   };
-  // Entries of one word, by their folded form; the rest (several words, or
-  // signs beside the letters) are searched for in turn.
-  std::unordered_map<std::string, std::string> words_;
-  std::vector<Phrase> phrases_;
+  // Held apart, so that the views into folded stay valid when the filter
+  // moves.
+  struct Data {
+    std::string text, folded;
+    std::vector<Entry> entries;
+    // Entries of one word, by their folded form; the rest (several words,
+    // or signs beside the letters) are searched for in turn.
+    std::unordered_map<std::string_view, uint32_t> words;
+    std::vector<uint32_t> phrases;
+    std::string_view Folded(const Entry& e) const { return {folded.data() + e.at, e.size}; }
+    std::string Spelled(const Entry& e) const { return text.substr(e.spelledAt, e.spelledSize); }
+  };
+  std::shared_ptr<const Data> data_ = std::make_shared<Data>();
 };
 
 // CP437 text as the filter compares it: letters in lower case, blanks (and
