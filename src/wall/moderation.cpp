@@ -29,10 +29,6 @@ void Notice(Session& s, const std::string& text) {
   if (s.dev.display) terminal::Delay(s, 2, true);
 }
 
-std::string Why(const platform::RunError& e) {
-  return "error " + std::to_string(e.code) + " (" + terminal::ErrorMessage(e.code) + ")";
-}
-
 std::string Stamp(Session& s) {
   platform::DateTime t = s.dev.clock->Now();
   char text[32];
@@ -46,12 +42,13 @@ std::string Stamp(Session& s) {
 std::optional<WordFilter> LoadWordFilter(Session& s) {
   const std::string& path = s.Settings.filter;
   if (path.empty()) return std::nullopt;
-  try {
-    return WordFilter::Parse(platform::ReadWholeFile(path));
-  } catch (const platform::RunError& e) {
-    Notice(s, "Filter: " + path + " cannot be read, " + Why(e) + "; lines are not filtered");
-  }
-  return std::nullopt;
+  std::optional<WordFilter> filter;
+  auto failed =
+      platform::Trap(0, [&] { filter = WordFilter::Parse(platform::ReadWholeFile(path)); });
+  if (failed)
+    Notice(s, "Filter: " + path + " cannot be read: " + platform::Describe(*failed) +
+                  "; lines are not filtered");
+  return filter;
 }
 
 std::optional<std::string> FilterMatch(Session& s, const WordFilter& filter,
@@ -65,11 +62,9 @@ void LogFiltered(Session& s, const std::string& from, const std::string& line,
   const std::string& path = s.Settings.filterLog;
   if (path.empty()) return;
   std::string text = Stamp(s) + " " + from + ": " + ShownText(line, true) + " [" + entry + "]\r\n";
-  try {
-    platform::AppendFile(path, text);
-  } catch (const platform::RunError& e) {
-    Notice(s, "Filter: the log " + path + " cannot be written, " + Why(e));
-  }
+  auto failed = platform::Trap(0, [&] { platform::AppendFile(path, text); });
+  if (failed)
+    Notice(s, "Filter: the log " + path + " cannot be written: " + platform::Describe(*failed));
 }
 
 bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,
