@@ -152,9 +152,9 @@ void ReadConfiguration(Session& s, const CommandLineItems& items) {
 
 // SCRAWL.INI, read once a visit, then LINTEL_CHARSET: a host that knows
 // the caller's terminal says its charset there, over the board's setting.
-// What the door cannot use is shown on the local screen for a moment, and
-// otherwise ignored.
-void ReadSettings(Session& s) {
+// Gives what the door cannot use, to be shown on the local screen for a
+// moment and otherwise ignored.
+std::vector<std::string> ReadSettings(Session& s) {
   s.Settings = platform::LoadSettings();
   std::vector<std::string> problems;
   for (const std::string& problem : s.Settings.problems)
@@ -162,6 +162,13 @@ void ReadSettings(Session& s) {
   std::string charset = Env("LINTEL_CHARSET");
   if (!charset.empty() && !platform::ParseCharset(charset, s.Settings.charset))
     problems.push_back("LINTEL_CHARSET \"" + charset + "\" is not auto, cp437 or utf-8; ignored");
+  return problems;
+}
+
+// Shown once the line is open: a DOOR32.SYS that hands over standard I/O
+// has by then taken it from the local screen, so the caller never gets
+// the local screen's bytes.
+void ShowSettingProblems(Session& s, const std::vector<std::string>& problems) {
   if (problems.empty()) return;
   terminal::LocalColor(s, 14, 0);
   for (const std::string& problem : problems) terminal::LocalPrint(s, problem, true);
@@ -232,9 +239,10 @@ void StartDoor(Session& s) {
     dropfiles::CompleteDropFile(s);
     at(10);
     terminal::ClearScreen(s, 0);
-    ReadSettings(s);
+    std::vector<std::string> problems = ReadSettings(s);
     at(11);
     if (s.LocalMode != 1) OpenPort(s);
+    ShowSettingProblems(s, problems);
     // The time limit is tested before the first status refresh; with the
     // local display off nothing has computed the minutes left yet.
     at(12);

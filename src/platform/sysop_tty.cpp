@@ -109,22 +109,34 @@ SysopTerminal::~SysopTerminal() {
   }
 }
 
-// Raw keys and the alternate screen; the next frame is drawn whole. When
-// the terminal has no name to open, its own file is made non-blocking
-// meanwhile.
+// Raw keys, and the alternate screen again once it has been in use; the
+// next frame is drawn whole. When the terminal has no name to open, its
+// own file is made non-blocking meanwhile.
 void SysopTerminal::Enter() {
   termios raw = RawFrom(saved_);
   tcsetattr(inFd_, TCSANOW, &raw);
   if (outFlags_ >= 0) fcntl(outFd_, F_SETFL, outFlags_ | O_NONBLOCK);
-  display_.Send({kEnterScreen, sizeof kEnterScreen - 1});
+  if (shown_) display_.Send({kEnterScreen, sizeof kEnterScreen - 1});
   display_.Invalidate();
   active_ = true;
+}
+
+void SysopTerminal::Present(const Screen& screen) {
+  if (!shown_) {
+    shown_ = true;
+    display_.Send({kEnterScreen, sizeof kEnterScreen - 1});
+    display_.Invalidate();
+  }
+  display_.Present(screen);
 }
 
 void SysopTerminal::Leave() {
   if (!active_) return;
   active_ = false;
-  display_.Finish({kLeaveScreen, sizeof kLeaveScreen - 1}, kLeaveWaitMs);
+  if (shown_)
+    display_.Finish({kLeaveScreen, sizeof kLeaveScreen - 1}, kLeaveWaitMs);
+  else
+    display_.Finish({}, kLeaveWaitMs);
   if (outFlags_ >= 0) fcntl(outFd_, F_SETFL, outFlags_);
   tcsetattr(inFd_, TCSANOW, &saved_);
 }

@@ -21,10 +21,12 @@ namespace platform {
 // line on standard I/O is not also taken as the sysop's terminal).
 bool SameTerminal(int fdA, int fdB);
 
-class SysopTerminal : public Keyboard, public Shell {
+class SysopTerminal : public Keyboard, public Shell, public Display {
  public:
-  // Takes over a terminal: raw non-blocking keys, alternate screen.
-  // nullptr unless both descriptors are terminals.
+  // Takes over a terminal: raw non-blocking keys, and the alternate screen
+  // from the first frame on, so a terminal that turns out to be the
+  // caller's before then has been sent nothing. nullptr unless both
+  // descriptors are terminals.
   static std::unique_ptr<SysopTerminal> Attach(int inFd, int outFd);
   // Puts back every attached terminal; for atexit and fatal-signal paths
   // (uses only async-signal-safe calls).
@@ -34,7 +36,9 @@ class SysopTerminal : public Keyboard, public Shell {
   SysopTerminal& operator=(const SysopTerminal&) = delete;
   ~SysopTerminal() override;
 
-  Display& display() { return display_; }
+  Display& display() { return *this; }
+  // Display: the first frame enters the alternate screen.
+  void Present(const Screen& screen) override;
   // Leaves the alternate screen, shows the cursor, resets colours and
   // restores the terminal settings. Safe to call more than once.
   void Restore();
@@ -59,7 +63,8 @@ class SysopTerminal : public Keyboard, public Shell {
   termios saved_;
   OwnedFd drawFd_;                // the non-blocking descriptor frames are drawn on
   int outFlags_;                  // outFd's flags when there is no drawFd; else -1
-  volatile bool active_ = false;  // raw mode and alternate screen are on
+  volatile bool active_ = false;  // raw mode is on, and the alternate screen once shown
+  volatile bool shown_ = false;   // a frame has been drawn: the alternate screen is in use
   TtyDisplay display_;
   std::string pending_;    // bytes read, not yet decoded
   int64_t escSince_ = -1;  // when an unfinished sequence began

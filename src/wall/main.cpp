@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/last_words.h"
@@ -92,10 +93,7 @@ void RestoreOnCrash() {
 // scrawl --sync CONFIG: other boards' lines onto the wall, with no caller
 // and no sysop's terminal.
 int Sync(const std::vector<std::string>& args) {
-  if (args.size() != 2) {
-    std::cerr << "scrawl: --sync takes one CONFIG\n";
-    return wall::kOptionUsage;
-  }
+  if (args.size() != 2) return wall::UsageError(std::cerr, "--sync takes one CONFIG");
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;
@@ -103,6 +101,17 @@ int Sync(const std::vector<std::string>& args) {
   s.dev.clock = &clock;
   s.dev.screen = &screen;
   return wall::SyncWall(s, args[1], std::cout, std::cerr);
+}
+
+// The local test runs on the sysop's terminal; without one nothing could
+// answer it, so it ends at once rather than wait unseen.
+bool RefuseHeadlessLocal(const lintel::CommandLineItems& items, bool sysopAttached) {
+  if (!items.local || sysopAttached) return false;
+  std::fprintf(stderr, "scrawl: LOCAL runs the door on this terminal, but %s\n",
+               platform::StdioIsTheLine()
+                   ? "LINTEL_COM1=stdio makes standard input and output the caller's line"
+                   : "standard input and output are not a terminal");
+  return true;
 }
 
 }  // namespace
@@ -133,6 +142,8 @@ int main(int argc, char** argv) {
 
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
+  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine);
+  if (RefuseHeadlessLocal(items, sysop != nullptr)) return 1;
   s.dev.clock = &clock;
   s.dev.screen = &screen;
   s.dev.lines = &lines;
@@ -161,6 +172,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (s.dev.line) s.dev.line->Close();
+  // No configuration named: the sysop also gets the usage, after the
+  // failure's own line.
+  if (!items.local && items.configPath.empty()) {
+    std::string usage = wall::UsageText();
+    platform::NoteOnStderr(usage.substr(0, usage.size() - 1));  // without its last line end
+  }
   GiveBack(sysop.get(), screen);
   return status;
 }

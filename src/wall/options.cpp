@@ -15,36 +15,40 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage: scrawl CONFIG [/IRQ] | scrawl LOCAL | scrawl --sync CONFIG | scrawl --init DIR | "
-    "scrawl --help | scrawl --version\n";
+    "usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
+    "       scrawl LOCAL\n"
+    "       scrawl --sync CONFIG | --init DIR | --help | --version\n";
 
 const char kHelp[] =
     "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
     "on a wall of ten and read the wall.\n"
     "\n"
-    "  scrawl CONFIG [/IRQ]  run the door for the caller the host's drop file names;\n"
-    "                        CONFIG is the configuration file (SCRAWL.CFG), /IRQ the\n"
-    "                        port's IRQ digit or %IRQ%\n"
-    "  scrawl LOCAL          a local test on this screen, no drop file\n"
-    "  scrawl --sync CONFIG  take the lines other boards posted onto the wall (the\n"
-    "                        inter-board wall of SCRAWL.INI), for the host's events\n"
-    "  scrawl --init DIR     copy the sample installation into DIR (made when\n"
-    "                        missing; files already there are never overwritten)\n"
-    "  scrawl --help         this text\n"
-    "  scrawl --version      the version\n"
+    "  scrawl CONFIG [DROPFILE] [/IRQ]\n"
+    "        run the door for one caller. CONFIG is the configuration file\n"
+    "        (SCRAWL.CFG); its line 1 names the host's drop file, or DROPFILE\n"
+    "        does, so that one configuration serves every node. Eleven kinds,\n"
+    "        told by the end of the name: PCBOARD.SYS, USERS.SYS, DOOR.SYS,\n"
+    "        CALLINFO.BBS, CHAIN.TXT, DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT,\n"
+    "        GTUSER.BBS, TRIBBS.SYS and DOOR32.SYS. /IRQ: the port's IRQ digit,\n"
+    "        or %IRQ% for the environment's IRQ.\n"
+    "  scrawl LOCAL\n"
+    "        a local test on this terminal, no configuration, no drop file\n"
+    "  scrawl --sync CONFIG\n"
+    "        take the lines other boards posted onto the wall (the inter-board\n"
+    "        wall of SCRAWL.INI), for the host's events\n"
+    "  scrawl --init DIR\n"
+    "        copy the sample installation into DIR (made when missing; files\n"
+    "        already there are never overwritten) and print the next steps\n"
+    "  scrawl --help | --version\n"
+    "        this text, or the version\n"
     "\n"
     "The door runs in the current directory and finds its files there.\n"
     "LINTEL_COMn=DEVICE names the device of COMn (n = 1 to 4; else /dev/ttyS{n-1});\n"
     "LINTEL_COM1=stdio makes standard input and output the caller's line.\n"
     "Exit status: 0 after a visit, 1 after a reported error, 2 for a bad option.\n"
-    "See scrawl(1).\n";
+    "See scrawl(1) and the sysop's guide in /usr/share/doc/scrawl.\n";
 
 const char kVersion[] = "Wall Scrawls 2.0\n";
-
-int Usage(std::ostream& err, const std::string& why) {
-  err << "scrawl: " << why << "\n" << kUsage;
-  return kOptionUsage;
-}
 
 std::string Folded(const std::string& name) {
   std::string out = name;
@@ -86,20 +90,31 @@ void NextSteps(const fs::path& dir, std::ostream& out) {
   const std::string d = dir.string();
   out << "Copied the sample installation into " << d << ".\n"
       << "Next steps:\n"
-      << "  1. Try it on this screen:  cd " << d << " && scrawl LOCAL\n"
-      << "  2. Edit " << d << "/SCRAWL.CFG: line 1 names the host's drop file, lines 2 to 4\n"
-      << "     hold the BBS's name and the sysop's first and last name.\n"
-      << "  3. Have the host start the door in " << d << " for each caller:\n"
-      << "       scrawl SCRAWL.CFG                      on a serial line (COM port from the drop "
-         "file)\n"
-      << "       LINTEL_COM1=stdio scrawl SCRAWL.CFG    for a host that runs doors on a "
-         "pseudo-terminal\n"
-      << "  4. Point the host's bulletins at BULLG.BLT, BULL.BLT, BULL@.BLT and BULLR.BLT,\n"
-      << "     which the door rewrites in " << d << " whenever a caller adds a line.\n"
-      << "More in " << d << "/README.txt and in scrawl(1).\n";
+      << "  1. Try it on this terminal:  cd " << d << " && scrawl LOCAL\n"
+      << "  2. Edit " << d << "/SCRAWL.CFG: line 1 names the host's drop file\n"
+      << "     (any of the eleven kinds, DOOR32.SYS among them), lines 2 to 4 hold\n"
+      << "     the BBS's name and the sysop's first and last name.\n"
+      << "  3. Have the host start the door in that directory for each caller, with\n"
+      << "     the node's drop file after the configuration (then one SCRAWL.CFG\n"
+      << "     serves every node):\n"
+      << "       scrawl SCRAWL.CFG DROPFILE\n"
+      << "     The drop file's COM port is the caller's line; LINTEL_COM1=stdio\n"
+      << "     before it makes standard I/O the line, for a host that runs doors on\n"
+      << "     a pseudo-terminal; a DOOR32.SYS names the line itself.\n"
+      << "  4. Point the host's bulletins at BULLG.BLT, BULL.BLT, BULL@.BLT and\n"
+      << "     BULLR.BLT, which the door rewrites there whenever a caller adds a line.\n"
+      << "More in README.txt there, in scrawl(1) and in the sysop's guide in\n"
+      << "/usr/share/doc/scrawl.\n";
 }
 
 }  // namespace
+
+const char* UsageText() { return kUsage; }
+
+int UsageError(std::ostream& err, const std::string& why) {
+  err << "scrawl: " << why << "\n" << kUsage;
+  return kOptionUsage;
+}
 
 fs::path FindSample(const fs::path& program) {
   const fs::path bin = program.parent_path();
@@ -157,7 +172,7 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
     return kOptionOk;
   }
   if (name == "--init") {
-    if (args.size() != 2) return Usage(err, "--init takes one DIR");
+    if (args.size() != 2) return UsageError(err, "--init takes one DIR");
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
     fs::path sample = ec ? fs::path() : FindSample(program);
@@ -167,7 +182,7 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
     }
     return InitInstallation(sample, args[1], out, err);
   }
-  return Usage(err, "unknown option " + name);
+  return UsageError(err, "unknown option " + name);
 }
 
 }  // namespace wall

@@ -17,6 +17,11 @@ constexpr int kOptionOk = 0;
 constexpr int kOptionFailed = 1;
 constexpr int kOptionUsage = 2;
 
+// The usage lines, each within 80 columns.
+const char* UsageText();
+// Misuse: "scrawl: ", why, then the usage on err; returns kOptionUsage.
+int UsageError(std::ostream& err, const std::string& why);
+
 // Runs the option the arguments (without the program name) ask for and
 // returns its exit status; nullopt when they are the door's own command
 // line and a visit should run. Touches no file except what --init writes.

@@ -198,10 +198,7 @@ def test_a_handle_of_minus_one_is_standard_io():
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
         # The sysop's screen never reached the caller: no status lines.
-        # The sysop's screen let go of the terminal before the visit began:
-        # no status lines, and the caller is back on the normal screen.
         assert "HOME=Help" not in caller.text()
-        assert caller.raw.rfind(b"\x1b[?1049l") >= caller.raw.rfind(b"\x1b[?1049h")
         caller.send("\r")
         caller.wait_for("Would you like to add to the wall [Y/n]?")
         caller.send("n")
@@ -211,6 +208,32 @@ def test_a_handle_of_minus_one_is_standard_io():
         caller.send("\r")
         assert door.wait(pump=[caller]) == 0
         assert "HOME=Help" not in caller.text()  # nor the last sysop screen at exit
+    finally:
+        door.close()
+        caller.close()
+
+
+CONFIG_DOOR32 = b"DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
+
+
+@pytest.mark.parametrize("files,env", [
+    ({"DOOR32.SYS": door32_sys(-1), "SCRAWL.CFG": CONFIG_DOOR32}, {}),
+    ({"DOOR32.SYS": door32_sys(0), "SCRAWL.CFG": CONFIG_DOOR32}, {}),
+    ({"DOOR32.SYS": door32_sys(0, comm_type=0), "SCRAWL.CFG": CONFIG_DOOR32},
+     {"LINTEL_COM1": "stdio"}),
+    ({}, {"LINTEL_COM1": "stdio"}),  # the sample's DOOR.SYS
+], ids=["door32-handle-minus-1", "door32-handle-0", "door32-local-under-stdio", "door.sys-stdio"])
+def test_the_callers_first_bytes_are_the_doors_own(files, env):
+    # The caller on a terminal as standard I/O, however the door learns it:
+    # nothing of the local screen (its alternate screen, colours, cursor)
+    # goes before the door's own clear screen.
+    d = make_install(files)
+    caller = Terminal("cp437")
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=caller, env=env)
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        assert caller.raw.startswith((b"\x0c", b"\x1b[1;37;40m\x1b[2J")), caller.raw[:40]
+        assert b"\x1b[?1049" not in caller.raw
     finally:
         door.close()
         caller.close()

@@ -72,11 +72,14 @@ TEST_F(SysopTtyTest, TakesRawModeAndTheAlternateScreenAndGivesThemBackOnce) {
   term_ = platform::SysopTerminal::Attach(slave_, slave_);
   ASSERT_NE(term_, nullptr);
   EXPECT_EQ(term_->Fd(), slave_);
-  EXPECT_EQ(Drain(master_), "\x1b[?1049h");
+  EXPECT_EQ(Drain(master_), "");  // nothing before the first frame
   termios t{};
   tcgetattr(slave_, &t);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(t.c_iflag & ICRNL, 0u);
+  platform::Screen screen;
+  term_->display().Present(screen);
+  EXPECT_EQ(Drain(master_).rfind("\x1b[?1049h", 0), 0u);
 
   term_->Restore();
   term_->Restore();
@@ -85,6 +88,18 @@ TEST_F(SysopTtyTest, TakesRawModeAndTheAlternateScreenAndGivesThemBackOnce) {
   tcgetattr(slave_, &t);
   EXPECT_EQ(t.c_lflag, cooked_.c_lflag);
   EXPECT_EQ(t.c_iflag, cooked_.c_iflag);
+}
+
+// Given back before any frame (the terminal turned out to be the caller's
+// line): the terminal gets no byte at all, and its settings back.
+TEST_F(SysopTtyTest, GivenBackBeforeAnyFrameItWritesNothing) {
+  term_ = platform::SysopTerminal::Attach(slave_, slave_);
+  ASSERT_NE(term_, nullptr);
+  term_.reset();
+  EXPECT_EQ(Drain(master_), "");
+  termios t{};
+  tcgetattr(slave_, &t);
+  EXPECT_EQ(t.c_lflag, cooked_.c_lflag);
 }
 
 TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
@@ -117,6 +132,11 @@ TEST_F(SysopTtyTest, ShellRunsCookedAndTheTerminalIsTakenBack) {
   ASSERT_NE(term_, nullptr);
   Drain(master_);
   setenv("SHELL", "/bin/echo", 1);  // runs as "$SHELL -i"
+  term_->Run();
+  EXPECT_EQ(Drain(master_), "-i\r\n");  // no screen shown yet, none to leave
+  platform::Screen screen;
+  term_->display().Present(screen);
+  Drain(master_);
   term_->Run();
   unsetenv("SHELL");
   EXPECT_EQ(Drain(master_), "\x1b[0m\x1b[?25h\x1b[?1049l-i\r\n\x1b[?1049h");

@@ -48,7 +48,7 @@ TEST(RunOptions, Options) {
     const char* out;  // a text the standard output holds, or "" for none
     const char* err;  // the same for standard error
   } cases[] = {
-      {{"--help"}, 0, "usage: scrawl CONFIG [/IRQ]", ""},
+      {{"--help"}, 0, "usage: scrawl CONFIG [DROPFILE] [/IRQ]\n", ""},
       {{"-h"}, 0, "scrawl --init DIR", ""},
       {{"--version"}, 0, "Wall Scrawls 2.0\n", ""},
       {{"--bogus"}, 2, "", "scrawl: unknown option --bogus\nusage: scrawl"},
@@ -98,6 +98,19 @@ TEST(InitInstallation, CopiesTheWholeSampleAndSaysWhatNext) {
         << f;
   EXPECT_NE(out.str().find("cd new/bbs && scrawl LOCAL"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("new/bbs/SCRAWL.CFG"), std::string::npos);
+  EXPECT_NE(out.str().find("scrawl SCRAWL.CFG DROPFILE\n"), std::string::npos);
+}
+
+// What the sysop reads in a terminal: no line of the usage, the help or
+// the next steps (for a short folder name) is wider than 80 columns.
+TEST(RunOptions, EveryLineFitsEightyColumns) {
+  ScratchDir dir;
+  std::ostringstream steps, err;
+  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), "bbs", steps, err), 0);
+  for (const std::string& text : {RunWith({"--help"}).out, RunWith({"--bogus"}).err, steps.str()}) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 TEST(InitInstallation, RefusesWhenAnyFileIsThereInAnyCase) {
