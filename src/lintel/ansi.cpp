@@ -70,7 +70,7 @@ void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
 
 // Whether the probe also asks about UTF-8: only when the settings leave the
 // charset to it.
-bool AsksUtf8(Session& s) { return s.Settings.charset == platform::Charset::kAuto; }
+bool AsksUtf8(Session& s) { return s.Settings.charset == session::Charset::kAuto; }
 
 // Sends the wide character and a position request after the answer in got;
 // collects the second answer within `until`, or within one more round trip

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "session/session.h"
@@ -85,6 +86,11 @@ std::string ExpandDropFilePath(const std::string& line);
 // Sysop chat (F10) and shell (F5), run from the key handler.
 void SysopChat(Session& s);
 void SysopShell(Session& s);
+
+// Reads SCRAWL.INI into s.Ini and the framework's keys into s.Settings;
+// gives back what could not be used: lines, values, and keys that neither
+// the framework nor s.ProgramSettingKeys names.
+std::vector<std::string> LoadSettings(Session& s);
 
 // The session routines' error trap: clears the local screen and reports
 // the failure (ends the program).

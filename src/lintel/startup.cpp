@@ -155,12 +155,10 @@ void ReadConfiguration(Session& s, const CommandLineItems& items) {
 // Gives what the door cannot use, to be shown on the local screen for a
 // moment and otherwise ignored.
 std::vector<std::string> ReadSettings(Session& s) {
-  s.Settings = platform::LoadSettings();
   std::vector<std::string> problems;
-  for (const std::string& problem : s.Settings.problems)
-    problems.push_back("SCRAWL.INI: " + problem);
+  for (const std::string& problem : LoadSettings(s)) problems.push_back("SCRAWL.INI: " + problem);
   std::string charset = Env("LINTEL_CHARSET");
-  if (!charset.empty() && !platform::ParseCharset(charset, s.Settings.charset))
+  if (!charset.empty() && !session::ParseCharset(charset, s.Settings.charset))
     problems.push_back("LINTEL_CHARSET \"" + charset + "\" is not auto, cp437 or utf-8; ignored");
   return problems;
 }
@@ -181,7 +179,7 @@ void OpenPort(Session& s) {
   terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
   // A charset the settings force holds from the first byte; "auto" waits
   // for the probe.
-  if (s.Settings.charset == platform::Charset::kUtf8) terminal::ComSetUtf8(s, true);
+  if (s.Settings.charset == session::Charset::kUtf8) terminal::ComSetUtf8(s, true);
   s.CarrierLoss.Install([](Session& x) { CarrierLost(x); });
 }
 
@@ -211,6 +209,16 @@ std::string ExpandDropFilePath(const std::string& line) {
   ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
   ExpandToken(path, "%PCBDIR%", "PCBDIR");
   return path;
+}
+
+std::vector<std::string> LoadSettings(Session& s) {
+  s.Ini = platform::LoadIni("SCRAWL.INI");
+  std::vector<std::string> problems = s.Ini.problems;
+  s.Settings = session::ReadDoorSettings(s.Ini, problems);
+  for (const std::string& key :
+       platform::UnknownKeys(s.Ini, {session::kDoorSettingKeys, s.ProgramSettingKeys}))
+    problems.push_back("unknown key \"" + key + "\" ignored");
+  return problems;
 }
 
 void StartDoor(Session& s) {

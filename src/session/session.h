@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/settings.h"
 #include "session/carrier_event.h"
 #include "session/drop_kind.h"
 #include "session/flags.h"
+#include "session/settings.h"
 
 namespace platform {
 class Line;
@@ -49,8 +50,12 @@ struct Session {
   std::string DropFilePath;
   DropKind DropFileType = DropKind::kNone;  // the kind GetSys chose
   std::string PcbDatPath, UsersFilePath;
-  // SCRAWL.INI, read at start-up (defaults when there is none).
-  platform::Settings Settings;
+  // SCRAWL.INI, read at start-up (no entries when there is none), and the
+  // framework's keys of it. The program above the framework names its own
+  // keys before start-up, so that only keys nobody reads are reported.
+  platform::IniFile Ini;
+  DoorSettings Settings;
+  std::vector<std::string_view> ProgramSettingKeys;
 
   // Connection and serial port.
   std::string BaudRate, PortSpeed;

@@ -9,6 +9,7 @@
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "wall/network.h"
+#include "wall/settings.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -48,6 +49,7 @@ bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& 
 bool Open(Session& s) {
   s.ProductName = "Wall Scrawls";
   s.ProductVersion = " 2.0";
+  s.ProgramSettingKeys = kWallSettingKeys;
   lintel::StartDoor(s);
   ImportLines(s);  // what other boards posted since the last look
   bool ansi = false;

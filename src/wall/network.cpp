@@ -12,6 +12,7 @@
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
+#include "wall/settings.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -46,7 +47,7 @@ std::string Trim(const std::string& t) {
 }  // namespace
 
 std::optional<Network> NetworkOf(Session& s, bool report) {
-  const platform::Settings& set = s.Settings;
+  WallSettings set = WallSettingsOf(s);
   if (set.ibolJam.empty() && set.ibolAddress.empty() && set.ibolSource.empty()) return std::nullopt;
   std::string why;
   std::optional<ibol::Address> address = ibol::ParseAddress(set.ibolAddress);

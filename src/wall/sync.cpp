@@ -5,9 +5,9 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/settings.h"
 #include "terminal/report.h"
 #include "wall/network.h"
+#include "wall/settings.h"
 
 namespace wall {
 
@@ -21,10 +21,11 @@ int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::
     err << "scrawl: " << configPath << ": " << platform::ErrorMessage(e.code) << "\n";
     return 1;
   }
-  s.Settings = platform::LoadSettings();
-  for (const std::string& problem : s.Settings.problems)
+  s.ProgramSettingKeys = kWallSettingKeys;
+  for (const std::string& problem : lintel::LoadSettings(s))
     err << "scrawl: SCRAWL.INI: " << problem << "\n";
-  if (!NetworkOf(s, false) && s.Settings.ibolJam.empty() && s.Settings.ibolAddress.empty()) {
+  WallSettings set = WallSettingsOf(s);
+  if (!NetworkOf(s, false) && set.ibolJam.empty() && set.ibolAddress.empty()) {
     err << "scrawl: --sync: SCRAWL.INI sets up no inter-board wall (ibol_jam, ibol_address)\n";
     return 1;
   }

@@ -22,8 +22,8 @@ class DetectAnsi : public ::testing::TestWithParam<Probe> {};
 TEST_P(DetectAnsi, Answers) {
   DoorRig rig;
   rig.s.AnsiMode = GetParam().before;
-  rig.s.Settings.charset = platform::Charset::kCp437;  // the ANSI probe alone
-  rig.line.Type("stale");                              // received before the probe: flushed
+  rig.s.Settings.charset = session::Charset::kCp437;  // the ANSI probe alone
+  rig.line.Type("stale");                             // received before the probe: flushed
   rig.line.onSend = [&](std::string_view bytes) {
     if (bytes == "\x1b[6n" && !GetParam().reply.empty())
       rig.line.TypeAt(rig.In(0.3), GetParam().reply);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Charset>& p) { return std::string(p.param.name); });
 
 TEST(DetectCharset, ASettingAsksNothingMore) {
-  for (platform::Charset forced : {platform::Charset::kCp437, platform::Charset::kUtf8}) {
+  for (session::Charset forced : {session::Charset::kCp437, session::Charset::kUtf8}) {
     DoorRig rig;
     rig.s.Settings.charset = forced;
     FakeTerminal term{rig, true};

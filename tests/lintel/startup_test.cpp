@@ -331,10 +331,12 @@ TEST(StartDoor, NoConfigurationPath) {
 TEST(StartDoor, SettingsReadAndProblemsShownLocally) {
   StartRig rig;
   ScratchDir::Put("scrawl.ini", "charset = utf-8\nibol_jam = msgs/fsx\nnoise = 1\n");
+  rig.s.ProgramSettingKeys = {"ibol_jam"};  // the program's own key is no noise
   EXPECT_EQ(rig.Start("scrawl local"), -1);
-  EXPECT_EQ(rig.s.Settings.charset, platform::Charset::kUtf8);
-  EXPECT_EQ(rig.s.Settings.ibolJam, "msgs/fsx");
+  EXPECT_EQ(rig.s.Settings.charset, session::Charset::kUtf8);
+  EXPECT_EQ(*rig.s.Ini.Find("ibol_jam"), "msgs/fsx");
   EXPECT_EQ(rig.Row(1), "SCRAWL.INI: unknown key \"noise\" ignored");
+  EXPECT_EQ(rig.Row(2), "");
   EXPECT_GE(rig.clock.Millis(), 2000);
   EXPECT_TRUE(rig.line.sent.empty());
 }
@@ -354,16 +356,16 @@ TEST(StartDoor, CharsetFromTheSettingsAndTheEnvironment) {
   struct Case {
     const char* ini;
     const char* env;
-    platform::Charset charset;
+    session::Charset charset;
     bool lineUtf8;
     std::string row1;
   };
   const Case cases[] = {
-      {"charset = utf-8\n", nullptr, platform::Charset::kUtf8, true, ""},
-      {"charset = cp437\n", "UTF-8", platform::Charset::kUtf8, true, ""},
-      {"charset = utf-8\n", "cp437", platform::Charset::kCp437, false, ""},
-      {"", "auto", platform::Charset::kAuto, false, ""},
-      {"charset = cp437\n", "latin1", platform::Charset::kCp437, false,
+      {"charset = utf-8\n", nullptr, session::Charset::kUtf8, true, ""},
+      {"charset = cp437\n", "UTF-8", session::Charset::kUtf8, true, ""},
+      {"charset = utf-8\n", "cp437", session::Charset::kCp437, false, ""},
+      {"", "auto", session::Charset::kAuto, false, ""},
+      {"charset = cp437\n", "latin1", session::Charset::kCp437, false,
        "LINTEL_CHARSET \"latin1\" is not auto, cp437 or utf-8; ignored"},
   };
   for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 
 #include "ibol/jam.h"
 #include "ibol/post.h"
+#include "platform/ini.h"
 #include "support/held_lock.h"
 #include "visit_support.h"
 
@@ -63,7 +64,7 @@ class NetworkTest : public VisitTest {
   }
   // The start's import alone, with the settings as start-up reads them.
   int Import() {
-    rig.s.Settings = platform::LoadSettings();
+    rig.s.Ini = platform::LoadIni("SCRAWL.INI");
     return wall::ImportLines(rig.s);
   }
 };

@@ -1,0 +1,50 @@
+// The framework's keys of SCRAWL.INI: the charset and the shell switch.
+#include "session/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using session::Charset;
+
+TEST(DoorSettings, Charset) {
+  struct Case {
+    const char* text;
+    Charset charset;
+    bool problem;
+  } cases[] = {
+      {"", Charset::kAuto, false},
+      {"charset = auto", Charset::kAuto, false},
+      {"charset=cp437", Charset::kCp437, false},
+      {"charset = CP437", Charset::kCp437, false},
+      {"charset = utf8", Charset::kUtf8, false},
+      {"charset = UTF-8", Charset::kUtf8, false},
+      {"charset = latin1", Charset::kAuto, true},
+      {"charset =", Charset::kAuto, true},
+      {"charset = utf-8\ncharset = cp437", Charset::kCp437, false},  // the last one wins
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    EXPECT_EQ(session::ReadDoorSettings(platform::ParseIni(c.text), problems).charset, c.charset)
+        << c.text;
+    EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.text;
+  }
+}
+
+TEST(DoorSettings, TheShellOnlyWhenTheSysopSaysSo) {
+  std::vector<std::string> problems;
+  EXPECT_FALSE(session::ReadDoorSettings(platform::ParseIni(""), problems).sysopShell);
+  EXPECT_TRUE(
+      session::ReadDoorSettings(platform::ParseIni("sysop_shell = Yes"), problems).sysopShell);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_FALSE(session::ReadDoorSettings(
+                   platform::ParseIni("sysop_shell = yes\nsysop_shell = maybe"), problems)
+                   .sysopShell);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"sysop_shell \"maybe\" is not yes or no; no is used"}));
+}
+
+}  // namespace
