@@ -13,6 +13,7 @@
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "wall/commands.h"
+#include "wall/settings.h"
 
 namespace wall {
 namespace {
@@ -40,7 +41,7 @@ std::string Stamp(Session& s) {
 }  // namespace
 
 std::optional<WordFilter> LoadWordFilter(Session& s) {
-  const std::string& path = s.Settings.filter;
+  std::string path = WallSettingsOf(s).filter;
   if (path.empty()) return std::nullopt;
   std::optional<WordFilter> filter;
   auto failed =
@@ -59,7 +60,7 @@ std::optional<std::string> FilterMatch(Session& s, const WordFilter& filter,
 
 void LogFiltered(Session& s, const std::string& from, const std::string& line,
                  const std::string& entry) {
-  const std::string& path = s.Settings.filterLog;
+  std::string path = WallSettingsOf(s).filterLog;
   if (path.empty()) return;
   std::string text = Stamp(s) + " " + from + ": " + ShownText(line, true) + " [" + entry + "]\r\n";
   auto failed = platform::Trap(0, [&] { platform::AppendFile(path, text); });
@@ -82,7 +83,7 @@ bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,
 
 IgnoreList LoadIgnoreList(Session& s) {
   std::vector<std::string> bad;
-  IgnoreList list = IgnoreList::Parse(s.Settings.ibolIgnore, bad);
+  IgnoreList list = IgnoreList::Parse(WallSettingsOf(s).ibolIgnore, bad);
   for (const std::string& word : bad)
     Notice(s, "Inter-board wall: ibol_ignore \"" + word +
                   "\" is not an FTN address or pattern (21:3/100, 21:3/*, 21:*); left out");
