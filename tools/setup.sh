@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what is missing: with no argument what
 # building and running the door needs, with --tests also what the tests
-# need (tools/test.sh runs it so). Safe to run again.
+# need (tools/test.sh runs it so), and the crashmail tosser the FTN tests
+# use, built from Debian's source (see build_crashmail.sh). Safe to run
+# again.
 # Usage: tools/setup.sh [--tests]
 set -euo pipefail
 # Building and running the door.
 pkgs=(cmake g++ make)
 if [ "${1:-}" = "--tests" ]; then
   # Unit tests, the end-to-end tests' terminals, clocks and peers (tmux,
-  # libfaketime, crashmail, binkd, telnet, socat), the sanitizer build and
+  # libfaketime, binkd, telnet, socat; ip and nft for boards in network
+  # namespaces), the sanitizer build and
   # the checks (clang, clang-format, clang-tidy), the package and its check
   # (dpkg-dev, lintian).
   pkgs+=(libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
          faketime libfaketime tmux clang libclang-rt-14-dev clang-tidy clang-format
-         dpkg-dev lintian crashmail binkd telnet socat)
+         dpkg-dev lintian binkd telnet socat iproute2 nftables)
 elif [ $# -gt 0 ]; then
   echo "usage: tools/setup.sh [--tests]" >&2
   exit 2
@@ -27,4 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+if [ "${1:-}" = "--tests" ]; then
+  "$(dirname "$0")/build_crashmail.sh" >/dev/null
 fi
