@@ -111,12 +111,14 @@ std::string MessageHeader(const JamMessage& m, uint32_t number, uint32_t textAt,
   return h + subfields;
 }
 
-void ParseSubfields(std::string_view s, JamMessage& m) {
-  for (size_t pos = 0; pos + 8 <= s.size();) {
+// False when a subfield runs past the end: the header is broken.
+bool ParseSubfields(std::string_view s, JamMessage& m) {
+  for (size_t pos = 0; pos < s.size();) {
+    if (s.size() - pos < 8) return false;
     uint16_t id = Get16(s, pos);
     uint32_t len = Get32(s, pos + 4);
     pos += 8;
-    if (len > s.size() - pos) break;  // cut short: keep what was whole
+    if (len > s.size() - pos) return false;
     std::string data(s.substr(pos, len));
     pos += len;
     switch (id) {
@@ -142,22 +144,29 @@ void ParseSubfields(std::string_view s, JamMessage& m) {
         break;
     }
   }
+  return true;
 }
 
-// The message whose header starts at offset, or false when it is deleted
-// or not a whole header.
-bool ReadMessage(const File& jhr, const File& jdt, uint32_t offset, JamMessage& m) {
+enum class Read { kMessage, kDeleted, kBroken };
+
+// The message whose header starts at offset. Broken: no whole header
+// there, subfields that run past their length, or a text that is not
+// whole in the .jdt file (or longer than any post).
+Read ReadMessage(const File& jhr, const File& jdt, uint32_t offset, JamMessage& m) {
+  if (offset < kFixedHeader) return Read::kBroken;
   std::string h = jhr.Read(offset, kMessageHeader);
-  if (h.size() < kMessageHeader || h.compare(0, 4, kSignature) != 0) return false;
+  if (h.size() < kMessageHeader || h.compare(0, 4, kSignature) != 0) return Read::kBroken;
   m.attribute = Get32(h, 52);
-  if (m.attribute & kMsgDeleted) return false;
-  uint32_t subLen = std::min(Get32(h, 8), kMaxSubfields);
-  ParseSubfields(jhr.Read(offset + kMessageHeader, subLen), m);
+  if (m.attribute & kMsgDeleted) return Read::kDeleted;
+  uint32_t subLen = Get32(h, 8);
+  if (subLen > kMaxSubfields) return Read::kBroken;
+  std::string sub = jhr.Read(offset + kMessageHeader, subLen);
+  if (sub.size() < subLen || !ParseSubfields(sub, m)) return Read::kBroken;
   m.dateWritten = Get32(h, 36);
-  m.number = Get32(h, 48);
   uint32_t textLen = Get32(h, 64);
-  if (textLen <= JamBase::kMaxText && jdt.IsOpen()) m.text = jdt.Read(Get32(h, 60), textLen);
-  return true;
+  if (textLen > JamBase::kMaxText || (textLen > 0 && !jdt.IsOpen())) return Read::kBroken;
+  if (textLen > 0) m.text = jdt.Read(Get32(h, 60), textLen);
+  return m.text.size() == textLen ? Read::kMessage : Read::kBroken;
 }
 
 // The four files of a base, open for one operation.
@@ -217,8 +226,8 @@ JamBase::Range JamBase::Numbers() const {
 }
 
 uint32_t JamBase::Append(const JamMessage& m, uint32_t now) {
-  bool fresh = !platform::FileExists(File(".jhr"));
-  if (fresh && (platform::FileExists(File(".jdt")) || platform::FileExists(File(".jdx"))))
+  bool fresh = !io::File::Exists(File(".jhr"));
+  if (fresh && (io::File::Exists(File(".jdt")) || io::File::Exists(File(".jdx"))))
     throw JamError(platform::ErrorCode::kDeviceIoError, path_,
                    "the base has texts or an index but no .jhr file");
   Files f;
@@ -254,28 +263,33 @@ uint32_t JamBase::Append(const JamMessage& m, uint32_t now) {
   return number;
 }
 
-void JamBase::ScanBackward(uint32_t after, uint32_t upTo,
-                           const std::function<bool(const JamMessage&)>& visit) const {
+uint32_t JamBase::ScanBackward(uint32_t after, uint32_t upTo,
+                               const std::function<bool(const JamMessage&)>& visit) const {
   io::File jhr = io::File::Open(File(".jhr"), true);
-  if (!jhr.IsOpen()) return;
+  if (!jhr.IsOpen()) return 0;
   jhr.Lock(retry_);
   BaseHeader b = ReadBaseHeader(jhr);
   io::File jdt = io::File::Open(File(".jdt"), false);
   io::File jdx = io::File::Open(File(".jdx"), false);
-  if (!jdx.IsOpen()) return;
+  if (!jdx.IsOpen()) return 0;
   uint64_t count = jdx.Size() / 8;
-  if (upTo < b.baseMsgNum) return;
+  if (upTo < b.baseMsgNum) return 0;
   count = std::min<uint64_t>(count, uint64_t{upTo} - b.baseMsgNum + 1);
   uint64_t first = std::max<uint64_t>(uint64_t{after} + 1, b.baseMsgNum) - b.baseMsgNum;
-  if (first >= count) return;
+  if (first >= count) return 0;
   std::string index = jdx.Read(first * 8, static_cast<size_t>((count - first) * 8));
+  uint32_t broken = 0;
   for (size_t i = index.size() / 8; i-- > 0;) {
     uint32_t offset = Get32(index, i * 8 + 4);
+    if (offset == kNone) continue;  // a message taken out
     JamMessage m;
-    if (offset == kNone || !ReadMessage(jhr, jdt, offset, m)) continue;
+    Read r = ReadMessage(jhr, jdt, offset, m);
+    if (r == Read::kBroken) ++broken;
+    if (r != Read::kMessage) continue;
     m.number = static_cast<uint32_t>(b.baseMsgNum + first + i);
-    if (!visit(m)) return;
+    if (!visit(m)) break;
   }
+  return broken;
 }
 
 uint32_t JamBase::LastRead(const std::string& reader) const {

@@ -62,11 +62,13 @@ class JamBase {
   uint32_t Append(const JamMessage& message, uint32_t now);
 
   // Visits the messages numbered after `after` up to upTo, newest first,
-  // until visit returns false. Deleted and unreadable messages are skipped. Texts longer
-  // than kMaxText are left empty. Throws JamError.
+  // until visit returns false. Deleted messages are skipped; so are broken
+  // ones (a header or text not whole where the index or header says, or a
+  // text longer than kMaxText), and their number is returned. Throws
+  // JamError.
   static constexpr uint32_t kMaxText = 64 * 1024;
-  void ScanBackward(uint32_t after, uint32_t upTo,
-                    const std::function<bool(const JamMessage&)>& visit) const;
+  uint32_t ScanBackward(uint32_t after, uint32_t upTo,
+                        const std::function<bool(const JamMessage&)>& visit) const;
 
   // The last-read record of a reader (found by the CRC of its name): the
   // number last read, 0 when it has none.

@@ -10,18 +10,30 @@
 
 namespace ibol::io {
 
+// A FIFO or a device in place of a base file would block the open or the
+// reads for good: it is refused before it is opened, and opening does not
+// wait either, in case one is put there in between.
 File File::Open(const std::string& path, bool write, bool create) {
   File f;
   f.path_ = path;
-  int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) f.Fail("is not a regular file", 0);
+  int flags =
+      (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
   f.fd_ = open(path.c_str(), flags, 0666);
   if (f.fd_ < 0 && !(errno == ENOENT && !create)) f.Fail("cannot open", errno);
   if (f.fd_ >= 0) {
-    struct stat st {};
     if (fstat(f.fd_, &st) != 0) f.Fail("cannot stat", errno);
-    if (!S_ISREG(st.st_mode)) f.Fail("is not a regular file", EINVAL);
+    if (!S_ISREG(st.st_mode)) f.Fail("is not a regular file", 0);
+    int fl = fcntl(f.fd_, F_GETFL);
+    if (fl < 0 || fcntl(f.fd_, F_SETFL, fl & ~O_NONBLOCK) != 0) f.Fail("cannot open", errno);
   }
   return f;
+}
+
+bool File::Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
 }
 
 File& File::operator=(File&& other) noexcept {

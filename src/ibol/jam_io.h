@@ -16,8 +16,11 @@ class File {
   File() = default;
   // Opens path for reading, or for reading and writing; create makes a
   // missing file. A missing file opened without create is not open, no
-  // error.
+  // error. Anything but a regular file (a FIFO, a device) is an error at
+  // once: nothing here waits.
   static File Open(const std::string& path, bool write, bool create = false);
+  // Whether anything (a file or not) is at path.
+  static bool Exists(const std::string& path);
   File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   ~File();

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "ibol/charset.h"
+
 namespace ibol {
 
 const char* const kRecipient = "IBBS1LINE";
@@ -11,6 +13,8 @@ const char* const kSubject = "InterBBS Oneliner";
 namespace {
 
 const char kEsc = '\x1b';
+const unsigned char kCtrlA = 0x01, kCtrlC = 0x03;
+constexpr size_t kMaxMsgid = 80;
 
 // The value after "Name:" when line starts with it (ASCII case ignored).
 std::optional<std::string> Field(std::string_view line, std::string_view name) {
@@ -37,21 +41,47 @@ std::string Trimmed(std::string_view t) {
 }
 
 // Length of the escape sequence at t[i] (ESC): CSI with its parameters
-// and final byte, or ESC and one more byte.
+// and final byte; a string (OSC, DCS, APC, PM, SOS) with its payload up to
+// its terminator (ESC \\ or BEL), or to the end when it has none; else ESC
+// and one more byte.
 size_t EscapeLength(std::string_view t, size_t i) {
   if (i + 1 >= t.size()) return 1;
-  if (t[i + 1] != '[') return 2;
+  char kind = t[i + 1];
   size_t j = i + 2;
-  while (j < t.size() && static_cast<unsigned char>(t[j]) >= 0x20 &&
-         static_cast<unsigned char>(t[j]) <= 0x3F)
-    ++j;
-  return (j < t.size() ? j + 1 : j) - i;
+  if (kind == '[') {
+    while (j < t.size() && static_cast<unsigned char>(t[j]) >= 0x20 &&
+           static_cast<unsigned char>(t[j]) <= 0x3F)
+      ++j;
+    return (j < t.size() ? j + 1 : j) - i;
+  }
+  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+    for (; j < t.size(); ++j) {
+      if (t[j] == '\x07') return j + 1 - i;
+      if (t[j] == kEsc && j + 1 < t.size() && t[j + 1] == '\\') return j + 2 - i;
+    }
+    return j - i;
+  }
+  return 2;
 }
 
-bool PipeCode(std::string_view t, size_t i) {
-  if (i + 2 >= t.size() || t[i] != '|') return false;
+// Length of a host's display code at t[i]: a pipe colour (|00 to |31) or
+// screen code (|CL clear, |PA pause, |DE delay, |CR new line); 0 for none.
+size_t PipeCodeLength(std::string_view t, size_t i) {
+  if (i + 2 >= t.size() || t[i] != '|') return 0;
   char a = t[i + 1], b = t[i + 2];
-  return a >= '0' && a <= '3' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') <= 31;
+  if (a >= '0' && a <= '3' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') <= 31) return 3;
+  for (const char* code : {"CL", "PA", "DE", "CR"})
+    if (a == code[0] && b == code[1]) return 3;
+  return 0;
+}
+
+// A MSGID worth keeping: 1 to 80 printable ASCII characters. Anything else
+// (a line break, a 20 kB id) counts as none.
+bool UsableMsgid(std::string_view id) {
+  if (id.empty() || id.size() > kMaxMsgid) return false;
+  for (char c : id)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
 }
 
 }  // namespace
@@ -78,8 +108,9 @@ JamMessage PostMessage(const std::string& author, const std::string& source,
 std::optional<Post> ReadPost(const JamMessage& m) {
   if (!SameName(Trimmed(m.to), kRecipient)) return std::nullopt;
   Post p;
+  const std::string text8 = ToCp437(m.text, CharsetOf(m.kludges));
   bool author = false, source = false, line = false;
-  std::string_view text = m.text;
+  std::string_view text = text8;
   while (!text.empty()) {
     size_t end = text.find_first_of("\r\n");
     std::string_view row = text.substr(0, end);
@@ -97,6 +128,7 @@ std::optional<Post> ReadPost(const JamMessage& m) {
   }
   if (!author || !source || !line) return std::nullopt;
   p.msgid = Trimmed(m.msgid);
+  if (!UsableMsgid(p.msgid)) p.msgid.clear();
   p.address = ParseAddress(Trimmed(m.origin));
   if (!p.address) p.address = LeadingAddress(p.msgid);
   return p;
@@ -108,19 +140,26 @@ std::string SafeLine(std::string_view t, size_t maxLength) {
     unsigned char c = static_cast<unsigned char>(t[i]);
     if (c == kEsc) {
       i += EscapeLength(t, i);
-      continue;
+    } else if (c == kCtrlA) {  // an attribute code: ^A and its character
+      i += 2;
+    } else if (c == kCtrlC) {  // a heart colour code: ^C and a digit
+      i += i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9' ? 2 : 1;
+    } else if (c == '\t' || c == 0xFF) {  // a blank, as a tab or a no-break space
+      plain += ' ';
+      ++i;
+    } else {
+      if (c >= 0x20 && c != 0x7F) plain += static_cast<char>(c);
+      ++i;
     }
-    if (c >= 0x20 && c != 0x7F) plain += static_cast<char>(c);
-    ++i;
   }
-  // Taking a code out can join a "|" and two digits into a new one
+  // Taking a code out can join a "|" and two characters into a new one
   // ("|1|123"): again until none is left.
   for (bool found = true; found;) {
     found = false;
     std::string out;
     for (size_t i = 0; i < plain.size();) {
-      if (PipeCode(plain, i)) {
-        i += 3;
+      if (size_t n = PipeCodeLength(plain, i)) {
+        i += n;
         found = true;
       } else {
         out += plain[i++];

@@ -20,9 +20,9 @@ extern const char* const kRecipient;  // "IBBS1LINE"
 extern const char* const kSubject;    // "InterBBS Oneliner"
 
 struct Post {
-  std::string author, source, text;
-  std::string msgid;               // "<address> <serial>", or empty
-  std::optional<Address> address;  // the posting board, when known
+  std::string author, source, text;  // as CP437
+  std::string msgid;                 // "<address> <serial>", or empty when none or unusable
+  std::optional<Address> address;    // the posting board, when known
 };
 
 // The message that posts text as author from this board. The text, names
@@ -32,12 +32,18 @@ JamMessage PostMessage(const std::string& author, const std::string& source,
                        uint32_t now);
 
 // The post a message carries, or nothing when it is not an oneliner post
-// (another recipient, or no Author or no Source line).
+// (another recipient, or no Author or no Source line). The text is read in
+// the charset of the message's CHRS kludge. A MSGID of more than 80
+// characters, or with any but printable ASCII, counts as none. The address
+// is the OADDRESS, else the MSGID's.
 std::optional<Post> ReadPost(const JamMessage& message);
 
-// A line from another board made safe for the wall: control bytes and
-// escape sequences removed, pipe colour codes (|00 to |31) removed, blanks
-// trimmed, cut to maxLength characters.
+// A line from another board (CP437) made safe for the wall: a tab is a
+// blank; control bytes go, and so do whole codes: escape sequences (a
+// string such as OSC with its payload), ^A attribute codes with their
+// character, ^C heart codes with their digit, pipe colour codes (|00 to
+// |31) and display codes (|CL |PA |DE |CR); 0xFF is not kept; blanks
+// trimmed, cut to maxLength characters. May be empty.
 std::string SafeLine(std::string_view text, size_t maxLength = 75);
 
 }  // namespace ibol

@@ -18,8 +18,9 @@ namespace {
 // The door's own last-read record in the base.
 const char* const kReader = "Wall Scrawls";
 const char* const kStateFile = "SCRAWL.IDS";
-// A base seen for the first time is read back no further than this.
-constexpr uint32_t kFirstLook = 1000;
+// One look reads no further back than this, whatever the last-read record
+// says: older messages are past any wall of ten.
+constexpr uint32_t kMostRead = 1000;
 
 // The post's identity: its MSGID, or for a post without one its board and
 // words.
@@ -30,25 +31,44 @@ std::string Key(const ibol::Post& p) {
   return "no-msgid " + std::string(crc);
 }
 
-bool FromElsewhere(const ibol::Post& p, const Network& net) {
-  if (p.address) return !(*p.address == net.address);
-  return p.source != net.source;
+// Whether a post joins the wall as line (its text made safe): it has
+// words, it is not this board's own (told by its address alone: a post
+// with none is taken), and it is not on the wall already. Every "is this
+// post taken" rule belongs here.
+bool Taken(const ibol::Post& p, const std::string& line, const Network& net,
+           const NetState& state) {
+  if (line.empty()) return false;
+  if (p.address && *p.address == net.address) return false;
+  return !state.Seen(Key(p));
 }
 
-// The new posts worth a line, oldest first: at most a wall's worth.
-std::vector<ibol::Post> NewPosts(const ibol::JamBase& base, uint32_t after, uint32_t upTo,
-                                 const Network& net, const NetState& state) {
-  std::vector<ibol::Post> posts;  // newest first
-  base.ScanBackward(after, upTo, [&](const ibol::JamMessage& m) {
+struct NewLine {
+  std::string key, line;
+};
+
+// What one look found: the new lines, oldest first (at most a wall's
+// worth), and how many messages were broken.
+struct Look {
+  std::vector<NewLine> lines;
+  uint32_t broken = 0;
+};
+
+Look NewLines(const ibol::JamBase& base, uint32_t after, uint32_t upTo, const Network& net,
+              const NetState& state) {
+  Look look;  // newest first until reversed
+  look.broken = base.ScanBackward(after, upTo, [&](const ibol::JamMessage& m) {
     std::optional<ibol::Post> p = ibol::ReadPost(m);
-    if (!p || !FromElsewhere(*p, net) || state.Seen(Key(*p))) return true;
+    if (!p) return true;
+    std::string line = ibol::SafeLine(p->text);
+    if (!Taken(*p, line, net, state)) return true;
     // A post that came twice counts where it first arrived.
-    std::erase_if(posts, [&](const ibol::Post& q) { return Key(q) == Key(*p); });
-    posts.push_back(*p);
-    return posts.size() < WallLines().size();
+    std::string key = Key(*p);
+    std::erase_if(look.lines, [&](const NewLine& q) { return q.key == key; });
+    look.lines.push_back({key, line});
+    return look.lines.size() < WallLines().size();
   });
-  std::reverse(posts.begin(), posts.end());
-  return posts;
+  std::reverse(look.lines.begin(), look.lines.end());
+  return look;
 }
 
 void AddToWall(WallLines& wall, const std::string& line) {
@@ -65,24 +85,31 @@ int Import(Session& s, const Network& net) {
   // the ids already on the wall keep doubles out.
   if (last > range.highest) last = range.first - 1;
   if (last == range.highest) return 0;
-  if (last == 0 && range.highest - range.first + 1 > kFirstLook) last = range.highest - kFirstLook;
+  if (range.highest - last > kMostRead) last = range.highest - kMostRead;
 
-  WallLock lock(s);
-  NetState state = ReadNetState();
-  std::vector<ibol::Post> posts = NewPosts(base, last, range.highest, net, state);
-  if (!posts.empty()) {
-    WallLines wall = ReadWall();
-    for (const ibol::Post& p : posts) {
-      AddToWall(wall, ibol::SafeLine(p.text));
-      state.Add(Key(p));
+  Look look;
+  {
+    WallLock lock(s);
+    NetState state = ReadNetState();
+    look = NewLines(base, last, range.highest, net, state);
+    if (!look.lines.empty()) {
+      WallLines wall = ReadWall();
+      for (const NewLine& n : look.lines) {
+        AddToWall(wall, n.line);
+        state.Add(n.key);
+      }
+      WriteBulletins(wall, platform::DirSync::kLater);
+      WriteWall(wall, platform::DirSync::kLater);
+      WriteNetState(state, platform::DirSync::kLater);
+      platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA", kStateFile});
     }
-    WriteBulletins(wall, platform::DirSync::kLater);
-    WriteWall(wall, platform::DirSync::kLater);
-    WriteNetState(state, platform::DirSync::kLater);
-    platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA", kStateFile});
+    base.SetLastRead(kReader, range.highest);
   }
-  base.SetLastRead(kReader, range.highest);
-  return static_cast<int>(posts.size());
+  if (look.broken > 0)
+    NetworkNotice(s, std::to_string(look.broken) +
+                         (look.broken == 1 ? " broken message" : " broken messages") + " in " +
+                         net.jam + " skipped");
+  return static_cast<int>(look.lines.size());
 }
 
 }  // namespace
@@ -100,9 +127,10 @@ NetState ReadNetState() {
   NetState state;
   if (!platform::FileExists(kStateFile)) return state;
   platform::TextReader in = platform::TextReader::Open(kStateFile);
-  while (!in.AtEnd()) {
+  // The serial is the first line's alone: an id can never be read as one.
+  for (bool first = true; !in.AtEnd(); first = false) {
     std::string line = in.ReadLine();
-    if (line.rfind("serial ", 0) == 0) {
+    if (first && line.rfind("serial ", 0) == 0) {
       state.serial = static_cast<uint32_t>(std::strtoul(line.c_str() + 7, nullptr, 16));
     } else if (!line.empty()) {
       state.Add(line);

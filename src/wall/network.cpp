@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ibol/post.h"
+#include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -78,6 +79,7 @@ void NetworkNotice(Session& s, const std::string& text) {
 ibol::LockRetry LockWait(Session& s) {
   int64_t start = s.dev.clock->Millis();
   return [&s, start] {
+    lintel::LeaveIfPending(s);  // a hang-up or a signal ends the visit, as in every wait
     if (platform::HangupReceived() || platform::TerminateReceived()) return false;
     if (s.dev.clock->Millis() - start >= WallLock::kLockWaitMs) return false;
     terminal::LocalPresent(s);

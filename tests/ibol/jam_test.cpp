@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +132,70 @@ TEST(JamBase, DeletedAndMissingMessagesAreSkipped) {
   ScratchDir::Put("fsx.jhr", jhr);
   ScratchDir::Put("fsx.jdx", jdx);
   EXPECT_EQ(Scan(base, 0, 3), (std::vector<std::string>{"1:one"}));
+}
+
+// A message the index or its header points wrong: skipped and counted,
+// the others read.
+TEST(JamBase, BrokenMessagesAreSkippedAndCounted) {
+  struct Case {
+    const char* name;
+    size_t at;  // into the second message's header, or the index entry with kIndex
+    uint32_t value;
+  } cases[] = {
+      {"header past the end of .jhr", 1000, 0x7FFFFFF0u},
+      {"header inside the base's header", 1000, 0},
+      {"no header signature", 0, 0x58585858u},
+      {"subfields past the header", 8, 0xFFFFFFF0u},
+      {"a subfield past the subfields", 76 + 4, 0x1000u},
+      {"text past the end of .jdt", 60, 0x10000u},
+      {"text longer than any post", 64, ibol::JamBase::kMaxText + 1},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ibol::JamBase base("fsx", nullptr);
+    for (const char* t : {"one", "two", "three"}) base.Append(Sample(t), 1);
+    std::string jhr = ScratchDir::Get("fsx.jhr");
+    std::string jdx = ScratchDir::Get("fsx.jdx");
+    std::string v;
+    ibol::io::Put32(v, c.value);
+    if (c.at == 1000) {
+      jdx.replace(12, 4, v);
+    } else {
+      jhr.replace(Get32(jdx, 12) + c.at, 4, v);
+    }
+    ScratchDir::Put("fsx.jhr", jhr);
+    ScratchDir::Put("fsx.jdx", jdx);
+    std::vector<std::string> seen;
+    uint32_t broken = base.ScanBackward(0, 3, [&](const ibol::JamMessage& m) {
+      seen.push_back(m.text);
+      return true;
+    });
+    EXPECT_EQ(broken, 1u) << c.name;
+    EXPECT_EQ(seen, (std::vector<std::string>{"three", "one"})) << c.name;
+  }
+}
+
+// A FIFO or a device in place of any of the four files would block an
+// open or a read for good: each is an error at once.
+TEST(JamBase, AFifoOrADeviceAtABaseFileIsAnErrorAtOnce) {
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+    for (bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(ext) + (fifo ? " FIFO" : " device"));
+      ScratchDir dir;
+      ibol::JamBase base("fsx", nullptr);
+      base.Append(Sample("one"), 1);
+      std::string file = std::string("fsx") + ext;
+      ASSERT_EQ(unlink(file.c_str()), 0);
+      ASSERT_EQ(fifo ? mkfifo(file.c_str(), 0666) : symlink("/dev/null", file.c_str()), 0);
+      try {
+        base.Append(Sample("two"), 1);
+        ADD_FAILURE() << "no error";
+      } catch (const ibol::JamError& e) {
+        EXPECT_NE(std::string(e.what()).find(file + ": is not a regular file"), std::string::npos)
+            << e.what();
+      }
+    }
+  }
 }
 
 TEST(JamBase, LastReadRecordsOfTheirOwn) {

@@ -5,13 +5,17 @@
 #include "wall/network.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ibol/jam.h"
+#include "ibol/jam_io.h"
 #include "ibol/post.h"
 #include "platform/ini.h"
 #include "support/held_lock.h"
@@ -23,7 +27,8 @@ const char* const kBase = "msgs/fsx_dat";
 
 // A post as the tosser stores it after a toss.
 ibol::JamMessage Remote(const std::string& line, const std::string& msgid,
-                        const std::string& from = "21:1/101", const std::string& to = "IBBS1LINE") {
+                        const std::string& from = "21:1/101", const std::string& to = "IBBS1LINE",
+                        const std::string& source = "Other BBS") {
   ibol::JamMessage m;
   m.attribute = ibol::kMsgTypeEcho | 0x10;  // sent: not to be exported again
   m.from = "Remote Guy";
@@ -31,8 +36,8 @@ ibol::JamMessage Remote(const std::string& line, const std::string& msgid,
   m.subject = "InterBBS Oneliner";
   m.origin = from;
   m.msgid = msgid;
-  m.text = "Author: Remote Guy\rSource: Other BBS\rOneliner: " + line +
-           "\r--- tosser\r * Origin: Other BBS (" + from + ")\r";
+  m.text = "Author: Remote Guy\rSource: " + source + "\rOneliner: " + line +
+           "\r--- tosser\r * Origin: " + source + " (" + from + ")\r";
   return m;
 }
 
@@ -55,6 +60,12 @@ class NetworkTest : public VisitTest {
       return true;
     });
     return all;
+  }
+  // A FIFO in place of one of the base's files.
+  static void Fifo(const char* ext) {
+    std::string file = std::string(kBase) + ext;
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
   }
   // A visit that only says no, twice: the start alone.
   int QuietVisit() {
@@ -161,6 +172,128 @@ TEST_F(NetworkTest, ABaseMadeAnewIsReadAgainWithoutDoubles) {
   wall::WallLines w = wall::ReadWall();
   EXPECT_EQ(w[8], "three");
   EXPECT_EQ(w[9], "four");
+}
+
+// Whether a post is taken: by its words once cleaned and by its address
+// (OADDRESS, else the MSGID's), never by the board's name.
+TEST_F(NetworkTest, APostIsTakenByItsWordsAndItsAddress) {
+  const char* const ours = "The Brick House BBS";  // line 2 of SCRAWL.CFG
+  struct Case {
+    const char* name;
+    std::string line, msgid, origin, source;
+    bool taken;
+  } cases[] = {
+      {"pipe codes alone", "|07|12|15", "21:1/101 1", "21:1/101", "Other BBS", false},
+      {"escape codes alone", "\x1b[1;31m\x1b[0m \t", "21:1/101 2", "21:1/101", "Other BBS", false},
+      {"our address", "echoed back", "21:1/100 3", "21:1/100", "Other BBS", false},
+      {"our address in the MSGID", "echoed back", "21:1/100 4", "", "Other BBS", false},
+      {"our name, another address", "namesake", "21:1/102 5", "21:1/102", ours, true},
+      {"our point, another name", "from our point", "21:1/100.1 6", "", "Point BBS", true},
+      {"no address at all, our name", "no address", "", "", ours, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::filesystem::create_directory("msgs");
+    Configure();
+    Post(Remote(c.line, c.msgid, c.origin, "IBBS1LINE", c.source));
+    std::string wall = ScratchDir::Get("SCRAWL.DTA");
+    EXPECT_EQ(Import(), c.taken ? 1 : 0);
+    if (c.taken) {
+      EXPECT_EQ(wall::ReadWall()[9], c.line);
+      EXPECT_EQ(wall::ReadNetState().ids.size(), 1u);
+    } else {
+      EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), wall);
+      EXPECT_TRUE(wall::ReadNetState().ids.empty());
+    }
+  }
+}
+
+// A MSGID is kept only as a value: none a post carries adds a line of its
+// own to SCRAWL.IDS, nor becomes the serial of this board's posts.
+TEST_F(NetworkTest, NoMsgidAddsALineToTheIds) {
+  Configure();
+  wall::NetState state;
+  state.serial = 0x10;
+  wall::WriteNetState(state);
+  Post(Remote("one", "21:1/101 1\r\nserial ffffffff\r\n"));
+  Post(Remote("two", "serial ffffffff"));
+  Post(Remote("three", "21:1/101 " + std::string(20000, '7')));
+  EXPECT_EQ(Import(), 3);
+  std::string ids = ScratchDir::Get("SCRAWL.IDS");
+  EXPECT_EQ(VisitTest::Count(ids, "\r\n"), 4u) << ids;
+  EXPECT_EQ(ids.rfind("serial 00000010\r\nno-msgid ", 0), 0u) << ids;
+  EXPECT_LT(ids.size(), 100u);
+  state = wall::ReadNetState();
+  EXPECT_EQ(state.serial, 0x10u);
+  EXPECT_EQ(state.ids[1], "serial ffffffff");
+}
+
+// A base broken in any of these ways ends the look at once, with a line
+// that says what it was; the wall takes what could be read.
+TEST_F(NetworkTest, BrokenBasesEndAtOnceAndSaySo) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    int added;
+    const char* says;
+  } cases[] = {
+      {"FIFO at .jhr", [] { Fifo(".jhr"); }, -1, "fsx_dat.jhr: is not a regular file"},
+      {"FIFO at .jdt", [] { Fifo(".jdt"); }, -1, "fsx_dat.jdt: is not a regular file"},
+      {"FIFO at .jdx", [] { Fifo(".jdx"); }, -1, "fsx_dat.jdx: is not a regular file"},
+      {"FIFO at .jlr", [] { Fifo(".jlr"); }, -1, "fsx_dat.jlr: is not a regular file"},
+      {"a corrupt header",
+       [] {
+         std::string jhr = ScratchDir::Get(std::string(kBase) + ".jhr");
+         std::string jdx = ScratchDir::Get(std::string(kBase) + ".jdx");
+         jhr[ibol::io::Get32(jdx, 12)] = 'X';
+         ScratchDir::Put(std::string(kBase) + ".jhr", jhr);
+       },
+       2, "1 broken message in msgs/fsx_dat skipped"},
+      {"ten million records behind",
+       [] {
+         // The three posts come last after a hole of empty index records.
+         std::string jdx = ScratchDir::Get(std::string(kBase) + ".jdx");
+         std::filesystem::resize_file(std::string(kBase) + ".jdx", 10'000'000ull * 8);
+         std::FILE* f = std::fopen((std::string(kBase) + ".jdx").c_str(), "ab");
+         std::fwrite(jdx.data(), 1, jdx.size(), f);
+         std::fclose(f);
+         ibol::JamBase(kBase, nullptr).SetLastRead("Wall Scrawls", 1);
+       },
+       3, "997 broken messages in msgs/fsx_dat skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::filesystem::create_directory("msgs");
+    Configure();
+    for (const char* line : {"one", "two", "three"})
+      Post(Remote(line, std::string("21:1/101 ") + line));
+    c.breakIt();
+    EXPECT_EQ(Import(), c.added);
+    std::string log = ScratchDir::Get("LINTEL.ERR");
+    EXPECT_EQ(log.find("Inter-board wall: "), 0u) << log;
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    if (c.added > 0) {
+      EXPECT_EQ(wall::ReadWall()[9], "three");
+    }
+  }
+}
+
+// A caller who hangs up while the tosser holds the base: the wait ends
+// within a second, as every other wait of the visit does.
+TEST_F(NetworkTest, AHangUpEndsTheWaitForALockedBase) {
+  Configure();
+  Post(Remote("one", "21:1/101 1"));
+  HeldLock tosser(std::string(kBase) + ".jhr", 1);
+  ASSERT_TRUE(tosser.held);
+  const int64_t gone = rig.clock.Millis() + 3000;
+  rig.line.HangUpAt(gone);
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_GE(rig.clock.Millis(), gone);
+  EXPECT_LT(rig.clock.Millis(), gone + 1000);
 }
 
 TEST_F(NetworkTest, BrokenSettingsAreReportedAndTheWallStaysLocal) {
