@@ -1,217 +1,169 @@
-"""One wall across two boards over FTN echomail, with the FTN software from
-Debian's packages: crashmail tosses and scans each board's JAM echo area,
-binkd carries the packets between the boards over localhost TCP.
+"""One wall across boards over FTN echomail: crashmail (built from
+Debian's source with unsigned chars, see tools/build_crashmail.sh) tosses
+and scans each board's JAM echo area, binkd carries the packets between
+the boards over localhost TCP.
 
-Board A's caller adds a line; A scans, polls B, and B tosses; board B's
-`scrawl --sync` then shows the line after B's own. A hostile post written
-as a third board would write it arrives harmless."""
+Lines of 70 characters, several in a row, go both ways between two boards
+and through a hub to a third; none arrives twice or comes back. A hostile
+post arrives harmless, and a broken base ends a `--sync` at once with a
+line that says why."""
 import os
-import shutil
-import socket
 import subprocess
-import time
 
 import pytest
 
-from harness import BIN, Door, make_install, read_bytes
-
-ADDR = {"a": "21:1/100", "b": "21:1/101"}
-OTHER = {"a": "b", "b": "a"}
+from ftn import Board, carry, fetch, free_port
+from harness import BIN
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def long_line(board, n):
+    """A line of 70 characters, told apart by its board and number."""
+    head = f"{board} line {n}: "
+    return head + "".join(chr(ord("a") + (i % 26)) for i in range(70 - len(head)))
 
 
-def crashmail_prefs(ftn, me, peer):
-    return f"""SYSOP "Sam Sysop"
-LOGFILE "{ftn}/log/crashmail.log"
-LOGLEVEL 5
-DUPEFILE "{ftn}/dupes" 200
-DUPEMODE BAD
-INBOUND "{ftn}/in"
-OUTBOUND "{ftn}/out"
-TEMPDIR "{ftn}/tmp"
-CREATEPKTDIR "{ftn}/tmp"
-PACKETDIR "{ftn}/pkt"
-STATSFILE "{ftn}/stats"
-DEFAULTZONE 21
-AKA {me}.0
-DOMAIN "fsxnet"
-NODE {peer}.0 "" "" AUTOADD
-JAM_HIGHWATER
-NETMAIL "NETMAIL" {me}.0 MSG "{ftn}/netmail"
-AREA "BAD" {me}.0 MSG "{ftn}/bad"
-AREA "FSX_DAT" {me}.0 JAM "{ftn}/msgs/fsx_dat"
-EXPORT {peer}.0
-"""
-
-
-def binkd_config(ftn, me, peer, name, port, peer_port):
-    return f"""log {ftn}/log/binkd.log
-loglevel 4
-domain fsxnet {ftn}/out 21
-address {me}@fsxnet
-sysname "{name}"
-sysop "Sam Sysop"
-location "Loopback"
-nodeinfo 115200,TCP,BINKP
-iport {port}
-inbound {ftn}/in
-inbound-nonsecure {ftn}/in
-node {peer}@fsxnet 127.0.0.1:{peer_port} -
-pid-file {ftn}/binkd.pid
-"""
-
-
-class Board:
-    """One installation of the door with its FTN software's files."""
-
-    def __init__(self, key, ports):
-        self.key = key
-        self.name = f"Board {key.upper()}"
-        ini = (f"# the inter-board wall\nibol_jam = ftn/msgs/fsx_dat\n"
-               f"ibol_address = {ADDR[key]}\nibol_source = {self.name}\n")
-        self.dir = make_install({"SCRAWL.INI": ini.encode()})
-        self.ftn = os.path.join(self.dir, "ftn")
-        for sub in ("in", "out", "tmp", "pkt", "netmail", "bad", "log", "msgs"):
-            os.makedirs(os.path.join(self.ftn, sub))
-        peer = OTHER[key]
-        self.prefs = os.path.join(self.ftn, "crashmail.prefs")
-        with open(self.prefs, "w") as f:
-            f.write(crashmail_prefs(self.ftn, ADDR[key], ADDR[peer]))
-        self.binkd_cfg = os.path.join(self.ftn, "binkd.cfg")
-        with open(self.binkd_cfg, "w") as f:
-            f.write(binkd_config(self.ftn, ADDR[key], ADDR[peer], self.name, ports[key],
-                                 ports[peer]))
-        self.server = None
-
-    def crashmail(self, *args):
-        r = subprocess.run(["crashmail", "SETTINGS", self.prefs, *args], capture_output=True,
-                           text=True, timeout=60)
-        assert r.returncode == 0, r.stdout + r.stderr
-        return r.stdout
-
-    def serve(self):
-        self.server = subprocess.Popen(["binkd", "-s", self.binkd_cfg], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-
-    def poll(self, peer):
-        r = subprocess.run(["binkd", "-p", "-P", f"{ADDR[peer.key]}@fsxnet", self.binkd_cfg],
-                           capture_output=True, text=True, timeout=60)
-        assert r.returncode == 0, r.stdout + r.stderr
-
-    def stop(self):
-        if self.server and self.server.poll() is None:
-            self.server.terminate()
-            self.server.wait(10)
-
-    def sync(self):
-        r = subprocess.run([BIN, "--sync", "SCRAWL.CFG"], cwd=self.dir, capture_output=True,
-                           timeout=30)
-        assert r.returncode == 0, r.stdout + r.stderr
-        return r.stdout.decode()
-
-    def wall(self):
-        return read_bytes(os.path.join(self.dir, "SCRAWL.DTA")).split(b"\r\n")[:10]
-
-    def file(self, name):
-        return read_bytes(os.path.join(self.dir, name))
-
-    def add_line(self, text):
-        """A local visit that adds text to the wall."""
-        door = Door(["LOCAL"], cwd=self.dir)
-        t = door.sysop
-        try:
-            t.wait_for("Press <ENTER> to Continue")
-            t.send("\r")
-            t.wait_for("Would you like to add to the wall [Y/n]?")
-            t.send("y")
-            t.wait_for(">--------1---------2")
-            t.type(text + "\r")
-            t.wait_for("Would you like to view the wall [Y/n]?")
-            t.send("n")
-            t.wait_for("Press <ENTER> to Continue")
-            t.send("\r")
-            assert door.wait() == 0
-        finally:
-            door.close()
-
-
-def wait_for_port(port, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            with socket.create_connection(("127.0.0.1", port), 0.2):
-                return
-        except OSError:
-            time.sleep(0.05)
-    raise AssertionError(f"binkd never listened on {port}")
-
-
-def carry(src, dst):
-    """src scans its echo area, polls dst over binkp, and dst tosses."""
-    src.crashmail("SCAN")
-    src.poll(dst)
-    dst.crashmail("TOSS")
+def network(*names):
+    boards = [Board(f"21:1/{100 + i}", name, free_port()) for i, name in enumerate(names)]
+    return boards
 
 
 @pytest.fixture
-def boards():
-    for tool in ("crashmail", "crashwrite", "binkd"):
-        assert shutil.which(tool), f"{tool} is missing: run tools/setup.sh"
-    ports = {"a": free_port(), "b": free_port()}
-    a, b = Board("a", ports), Board("b", ports)
-    a.serve()
-    b.serve()
-    try:
-        wait_for_port(ports["a"])
-        wait_for_port(ports["b"])
-        yield a, b
-    finally:
-        a.stop()
+def started():
+    running = []
+
+    def start(*boards):
+        for b in boards:
+            b.serve()
+            running.append(b)
+        for b in boards:
+            b.wait_listening()
+        return boards
+
+    yield start
+    for b in running:
         b.stop()
 
 
-def test_a_line_added_on_one_board_shows_on_the_other(boards):
-    a, b = boards
+def test_long_lines_in_a_row_go_both_ways(started):
+    a, b = network("Board A", "Board B")
+    a.link(b)
+    started(a, b)
     b_before = b.wall()
-    b.add_line("Board B was here first")
-    a.add_line("Hello from board A, {over{ the wire")
+    b.add_lines("Board B was here first")
+    mine = [long_line("A", n) for n in range(3)]
+    a.add_lines(*mine)
     carry(a, b)
-    assert b.sync() == "scrawl: 1 line from other boards\n"
-    assert b.wall() == b_before[2:] + [b"Board B was here first", b"Hello from board A, over the wire"]
-    assert b" Hello from board A, over the wire" in b.file("BULL.BLT").split(b"\r\n")
-    # Nothing twice: the same toss seen again adds nothing.
+    assert b.sync() == "scrawl: 3 lines from other boards\n"
+    assert b.wall() == b_before[4:] + [b"Board B was here first"] + [m.encode() for m in mine]
+    assert b" " + mine[2].encode() in b.file("BULL.BLT").split(b"\r\n")
     assert b.sync() == "scrawl: 0 lines from other boards\n"
-    # And back: B's line reaches A at the start of a visit there, and A's
-    # own post does not come home.
+
+    theirs = [long_line("B", n) for n in range(3)]
+    b.add_lines(*theirs)
     carry(b, a)
-    a.add_line("Board A again")
-    assert a.wall()[-3:] == [b"Hello from board A, {over{ the wire", b"Board B was here first",
-                             b"Board A again"]
+    # B's first line went with these; A's own posts do not come home.
+    assert a.sync() == "scrawl: 4 lines from other boards\n"
+    assert a.wall()[-7:] == ([m.encode() for m in mine] + [b"Board B was here first"] +
+                             [t.encode() for t in theirs])
+    # Another round both ways carries nothing new.
+    carry(a, b)
+    carry(b, a)
+    assert a.sync() == "scrawl: 0 lines from other boards\n"
+    assert b.sync() == "scrawl: 0 lines from other boards\n"
+    assert len(a.ids()) == 4 and len(b.ids()) == 3
 
 
-def test_a_hostile_post_arrives_harmless(boards):
-    _, b = boards
+def test_three_boards_through_a_hub(started):
+    a, hub, b = network("Board A", "The Hub", "Board B")
+    a.link(hub)
+    b.link(hub)
+    started(a, hub, b)
+    posted = {}
+    for board in (a, hub, b):
+        posted[board.name] = [long_line(board.name.split()[-1], n) for n in range(2)]
+        board.add_lines(*posted[board.name])
+    for _ in range(2):  # a second round finds nothing more to carry
+        carry(a, hub)
+        carry(b, hub)
+        hub.crashmail("SCAN")
+        fetch(a, hub)
+        fetch(b, hub)
+        for board in (a, hub, b):
+            board.sync()
+    for board in (a, hub, b):
+        others = [l.encode() for name, lines in posted.items() if name != board.name for l in lines]
+        wall = board.wall()
+        assert sorted(l for l in wall if l in others) == sorted(others), board.name
+        for own in posted[board.name]:
+            assert wall.count(own.encode()) == 1, board.name  # its own, once: not echoed back
+        assert len(board.ids()) == len(others), board.name
+
+
+def test_a_hostile_post_arrives_harmless(started):
+    a, b = network("Board A", "Board B")
+    a.link(b)
     drop = os.path.join(b.ftn, "drop")
     os.makedirs(drop)
     body = os.path.join(b.ftn, "hostile.txt")
-    evil = b"\x1b[2J\x1b[31m|12@HANGUP@ " + b"X" * 300
+    evil = b"\x1b[2J\x1b[31m|12@HANGUP@ \x1b]0;title\x07\x01h\t" + b"X" * 300
     with open(body, "wb") as f:
         f.write(b"Author: Mallory\rSource: Evil BBS\rOneliner: " + evil + b"\r")
-    r = subprocess.run(["crashwrite", "DIR", drop, "FROMNAME", "Mallory", "FROMADDR", "21:1/102",
-                        "TONAME", "IBBS1LINE", "SUBJECT", "InterBBS Oneliner", "AREA", "FSX_DAT",
-                        "ORIGIN", "Evil BBS (21:1/102)", "TEXT", body, "PKTTOADDR", ADDR["b"]],
+    r = subprocess.run([os.path.join(b.tools, "crashwrite"), "DIR", drop, "FROMNAME", "Mallory",
+                        "FROMADDR", "21:1/102", "TONAME", "IBBS1LINE", "SUBJECT",
+                        "InterBBS Oneliner", "AREA", "FSX_DAT", "ORIGIN", "Evil BBS (21:1/102)",
+                        "TEXT", body, "PKTTOADDR", b.address],
                        capture_output=True, text=True, timeout=30)
     assert r.returncode == 0, r.stdout + r.stderr
+    b.configure()
     b.crashmail("TOSSDIR", drop, "NOSECURITY")
     assert b.sync() == "scrawl: 1 line from other boards\n"
     line = b.wall()[-1]
-    assert line == b"@HANGUP@ " + b"X" * 66
+    assert line == b"@HANGUP@  " + b"X" * 65
     for name in ("BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT"):
         data = b.file(name)
         assert b"@HANGUP@" not in data and b"@ HANGUP@" in data, name
-        assert b"\x1b[2J" not in data and b"|12" not in data, name
+        assert b"\x1b[2J" not in data and b"|12" not in data and b"title" not in data, name
+
+
+def fifo(ext):
+    def make(base):
+        os.unlink(base + ext)
+        os.mkfifo(base + ext)
+    return make
+
+
+def corrupt_header(base):
+    """The newest message's header loses its signature."""
+    with open(base + ".jdx", "rb") as f:
+        at = int.from_bytes(f.read()[-4:], "little")
+    with open(base + ".jhr", "r+b") as f:
+        f.seek(at)
+        f.write(b"XXXX")
+
+
+def far_behind(base):
+    """Ten million empty index records after the door's last look."""
+    with open(base + ".jdx", "rb") as f:
+        index = f.read()
+    with open(base + ".jdx", "r+b") as f:
+        f.truncate(10_000_000 * 8)
+        f.seek(0, os.SEEK_END)
+        f.write(index)
+
+
+@pytest.mark.parametrize("broken,says", [
+    (fifo(".jhr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jhr: is not a regular file"),
+    (fifo(".jdt"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdt: is not a regular file"),
+    (fifo(".jdx"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdx: is not a regular file"),
+    (fifo(".jlr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jlr: is not a regular file"),
+    (corrupt_header, b"1 broken message in ftn/msgs/fsx_dat skipped"),
+    (far_behind, b"998 broken messages in ftn/msgs/fsx_dat skipped"),
+], ids=["fifo-jhr", "fifo-jdt", "fifo-jdx", "fifo-jlr", "corrupt-header", "far-behind"])
+def test_a_broken_base_ends_the_look_at_once_and_says_so(broken, says):
+    """The timeout guards against a hang; a FIFO used to block for good."""
+    (a,) = network("Board A")
+    a.add_lines("one", "two")  # its own posts make the base
+    broken(os.path.join(a.ftn, "msgs/fsx_dat"))
+    r = subprocess.run([BIN, "--sync", "SCRAWL.CFG"], cwd=a.dir, capture_output=True, timeout=10)
+    assert b"Inter-board wall: " + says in r.stderr, r.stderr
+    assert b"Inter-board wall: " + says in a.file("LINTEL.ERR")
