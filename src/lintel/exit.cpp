@@ -75,8 +75,12 @@ void ExitDoor(Session& s, const std::string& how) {
     s.CarrierLoss.Disarm();
     if (!dropfiles::PutSys(s)) WriteBackError(s);
   }
-  // The port goes back as the host left it; the line is never dropped.
-  if (s.dev.line && s.dev.line->IsOpen()) terminal::ComClose(s);
+  // The caller's side takes the last screen first; then the port goes
+  // back as the host left it, and the line is never dropped.
+  if (s.dev.line && s.dev.line->IsOpen()) {
+    s.dev.line->Linger();
+    terminal::ComClose(s);
+  }
   CloseFiles(s);
   terminal::LocalPresent(s);
   throw platform::ProgramEnd{0};

@@ -33,7 +33,11 @@ class Line {
   // what is held back once SIGTERM or SIGINT arrived. False when some bytes
   // did not go.
   virtual bool Send(std::string_view bytes) = 0;
-  virtual bool CarrierLost() = 0;        // DCD off, or the line hung up
+  virtual bool CarrierLost() = 0;  // DCD off, or the line hung up
+  // Before the door leaves: gives the caller's side time to take what was
+  // sent, since some hosts stop relaying the moment the door has exited.
+  // Ends at once on a hang-up or a terminating signal.
+  virtual void Linger() {}
   virtual int Fd() const { return -1; }  // readable when bytes arrive
   // The transport; known once the line has been open.
   virtual LineKind Kind() const = 0;

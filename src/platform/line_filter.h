@@ -51,6 +51,7 @@ class FilteredLine : public Line {
   int ReadChar() override;
   bool Send(std::string_view bytes) override;
   bool CarrierLost() override { return transport_->CarrierLost(); }
+  void Linger() override { transport_->Linger(); }
   int Fd() const override { return transport_->Fd(); }
   LineKind Kind() const override { return transport_->Kind(); }
   bool SetUtf8(bool on) override;

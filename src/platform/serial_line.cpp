@@ -3,6 +3,7 @@
 #include "platform/serial_line.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,6 +20,14 @@ namespace {
 
 constexpr int kSliceMs = 250;  // longest single wait inside Send
 
+// How long the door's last bytes are given before it leaves: a socket up
+// to kSocketLingerMs for its send queue to empty, looked at every
+// kQueueLookMs; any other line kTerminalLingerMs after the last byte, time
+// enough for a host's relay that reads one byte a turn.
+constexpr int64_t kSocketLingerMs = 2000;
+constexpr int64_t kTerminalLingerMs = 300;
+constexpr int kQueueLookMs = 10;
+
 // Raw mode that keeps the host's speed and framing: no echo, no CR or LF
 // translation, no output processing, no signal or line-editing keys, reads
 // that return at once.
@@ -29,6 +38,17 @@ void MakeRaw(termios& t) {
   t.c_cflag |= CREAD;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
+}
+
+bool IsSocket(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Bytes a socket's kernel queue still holds (sent, not yet acknowledged).
+int QueuedOut(int fd) {
+  int n = 0;
+  return ioctl(fd, SIOCOUTQ, &n) == 0 ? n : 0;
 }
 
 bool SameFile(int a, int b) {
@@ -273,7 +293,7 @@ bool TtyLine::Send(std::string_view bytes) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-      moved = MonotonicMillis();
+      moved = lastSentMs_ = MonotonicMillis();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -294,6 +314,20 @@ bool TtyLine::Send(std::string_view bytes) {
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) broken_ = true;
   }
   return true;
+}
+
+void TtyLine::Linger() {
+  if (!open_ || kind_ == LineKind::kSerialDevice) return;
+  bool socket = IsSocket(writeFd_);
+  int64_t end = socket ? MonotonicMillis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
+  while (!Lost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
+    int64_t left = end - MonotonicMillis();
+    if (left <= 0) return;
+    // Woken by a hang-up on either side of the line or by a signal.
+    pollfd p[3] = {{readFd_, 0, 0}, {writeFd_, 0, 0}, {SignalWakeFd(), POLLIN, 0}};
+    poll(p, p[2].fd >= 0 ? 3 : 2,
+         static_cast<int>(socket ? std::min<int64_t>(left, kQueueLookMs) : left));
+  }
 }
 
 }  // namespace platform

@@ -36,6 +36,10 @@ class TtyLine : public Line {
   int ReadChar() override;
   bool Send(std::string_view bytes) override;
   bool CarrierLost() override;
+  // A socket until the kernel's send queue is empty, at most 2 s; a
+  // pseudo-terminal or standard I/O, whose queue the kernel cannot tell,
+  // until 300 ms after the last byte. A serial port's close drains it.
+  void Linger() override;
   int Fd() const override { return readFd_; }
   // A device is a serial port when it reports modem lines.
   LineKind Kind() const override { return kind_; }
@@ -77,8 +81,9 @@ class TtyLine : public Line {
   int writeFd_ = -1;
   int readFlags_ = -1;  // fcntl flags of inherited fds before Open
   int writeFlags_ = -1;
-  bool eof_ = false;     // the read side ended (hang-up, EIO, end of input)
-  bool broken_ = false;  // the write side failed or stalled past the limit
+  bool eof_ = false;        // the read side ended (hang-up, EIO, end of input)
+  int64_t lastSentMs_ = 0;  // monotonic time of the last byte written
+  bool broken_ = false;     // the write side failed or stalled past the limit
   int64_t stallLimitMs_ = 60000;
   std::vector<Saved> saved_;
   std::string in_;  // received bytes not yet read

@@ -171,7 +171,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scrawl: %s\n", e.what());
     return 1;
   }
-  if (s.dev.line) s.dev.line->Close();
+  // Still open after a reported failure: the caller reads its last words.
+  if (s.dev.line) {
+    s.dev.line->Linger();
+    s.dev.line->Close();
+  }
   // No configuration named: the sysop also gets the usage, after the
   // failure's own line.
   if (!items.local && items.configPath.empty()) {

@@ -271,6 +271,42 @@ TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
   EXPECT_LT(took, Ms(2000));
 }
 
+// Before the door leaves, the caller's side gets 300 ms after the last
+// byte to take it; a hang-up or a terminating signal ends the wait at once.
+TEST_F(PtyLineTest, LingerGivesTheLastBytesTimeUnlessTheCallerIsGone) {
+  platform::InstallSignalHandlers();
+  ASSERT_TRUE(line_->Open());
+  auto Timed = [this] {
+    auto start = SteadyClock::now();
+    line_->Linger();
+    return SteadyClock::now() - start;
+  };
+  ASSERT_TRUE(line_->Send("bye"));
+  auto took = Timed();
+  EXPECT_GE(took, Ms(250));
+  EXPECT_LT(took, Ms(1000));
+  EXPECT_LT(Timed(), Ms(50));  // nothing sent since
+
+  ASSERT_TRUE(line_->Send("bye"));
+  std::thread term([] {
+    std::this_thread::sleep_for(Ms(50));
+    kill(getpid(), SIGTERM);
+  });
+  took = Timed();
+  term.join();
+  platform::ResetSignalFlags();
+  EXPECT_LT(took, Ms(250));
+
+  ASSERT_TRUE(line_->Send("bye"));
+  std::thread drop([this] {
+    std::this_thread::sleep_for(Ms(50));
+    HangUp();
+  });
+  took = Timed();
+  drop.join();
+  EXPECT_LT(took, Ms(250));
+}
+
 TEST_F(PtyLineTest, ReopenAfterCloseKeepsWorking) {
   ASSERT_TRUE(line_->Open());
   line_->Close();

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/line_factory.h"
 
@@ -113,6 +115,36 @@ TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {
   line->carrierEvent = false;
   line->Send("nothing more");
   EXPECT_TRUE(line->carrierEvent);
+}
+
+// Before the door leaves, a socket's queue is given up to 2 s to empty:
+// the wait ends when the caller's side has taken every byte.
+TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
+  auto line = Line();
+  ASSERT_TRUE(line->Open());
+  auto Timed = [&] {
+    auto start = std::chrono::steady_clock::now();
+    line->Linger();
+    return std::chrono::steady_clock::now() - start;
+  };
+  using Ms = std::chrono::milliseconds;
+  EXPECT_LT(Timed(), Ms(50));  // nothing queued
+
+  ASSERT_TRUE(line->Send("Thank you for using"));
+  std::thread reader([this] {
+    std::this_thread::sleep_for(Ms(300));
+    char buf[64];
+    EXPECT_GT(read(fds_[1], buf, sizeof buf), 0);
+  });
+  auto took = Timed();
+  reader.join();
+  EXPECT_GE(took, Ms(250));
+  EXPECT_LT(took, Ms(1500));
+
+  ASSERT_TRUE(line->Send("never read"));
+  took = Timed();
+  EXPECT_GE(took, Ms(1900));
+  EXPECT_LT(took, Ms(3000));
 }
 
 TEST_F(SocketLineTest, ADescriptorThatIsNotOpenIsNoLine) {
