@@ -90,4 +90,19 @@ IgnoreList LoadIgnoreList(Session& s) {
   return list;
 }
 
+PostCheck LoadPostCheck(Session& s) { return {LoadIgnoreList(s), LoadWordFilter(s)}; }
+
+Verdict CheckPost(Session& s, const PostCheck& check, const std::optional<ibol::Address>& board,
+                  const std::string& boardName, const std::string& author,
+                  const std::string& line) {
+  if (board && check.ignore.Holds(*board)) return Verdict::kIgnored;
+  if (!check.filter) return Verdict::kTaken;
+  std::optional<std::string> entry = FilterMatch(s, *check.filter, line);
+  if (!entry) return Verdict::kTaken;
+  std::string from = board ? ibol::FormatAddress(*board) : "a board of no address";
+  LogFiltered(s, from + " (" + ShownText(boardName, true) + ", " + ShownText(author, true) + ")",
+              line, *entry);
+  return Verdict::kFiltered;
+}
+
 }  // namespace wall

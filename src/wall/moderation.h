@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ibol/ftn.h"
 #include "session/session.h"
 #include "wall/filter.h"
 #include "wall/ignore.h"
@@ -38,5 +39,20 @@ bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter, const
 
 // The boards ibol_ignore names; words that are no address are reported.
 IgnoreList LoadIgnoreList(Session& s);
+
+// What keeps other boards' posts off the wall, read once for a look at
+// the message base.
+struct PostCheck {
+  IgnoreList ignore;
+  std::optional<WordFilter> filter;
+};
+PostCheck LoadPostCheck(Session& s);
+
+// Whether a post from another board may become the wall line line: not
+// when its board is ignored, nor when the line holds an entry of the
+// filter (then logged with the board's address, its name and the author).
+enum class Verdict { kTaken, kIgnored, kFiltered };
+Verdict CheckPost(Session& s, const PostCheck& check, const std::optional<ibol::Address>& board,
+                  const std::string& boardName, const std::string& author, const std::string& line);
 
 }  // namespace wall
