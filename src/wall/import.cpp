@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "terminal/report.h"
+#include "wall/moderation.h"
 #include "wall/network.h"
 #include "wall/wall.h"
 
@@ -47,20 +48,25 @@ struct NewLine {
 };
 
 // What one look found: the new lines, oldest first (at most a wall's
-// worth), and how many messages were broken.
+// worth), how many messages were broken, and how many posts the sysop's
+// filter and ignore list kept off.
 struct Look {
   std::vector<NewLine> lines;
-  uint32_t broken = 0;
+  uint32_t broken = 0, filtered = 0, ignored = 0;
 };
 
-Look NewLines(const ibol::JamBase& base, uint32_t after, uint32_t upTo, const Network& net,
-              const NetState& state) {
+Look NewLines(Session& s, const ibol::JamBase& base, uint32_t after, uint32_t upTo,
+              const Network& net, const NetState& state, const PostCheck& check) {
   Look look;  // newest first until reversed
   look.broken = base.ScanBackward(after, upTo, [&](const ibol::JamMessage& m) {
     std::optional<ibol::Post> p = ibol::ReadPost(m);
     if (!p) return true;
     std::string line = ibol::SafeLine(p->text);
     if (!Taken(*p, line, net, state)) return true;
+    Verdict verdict = CheckPost(s, check, p->address, p->source, p->author, line);
+    look.filtered += verdict == Verdict::kFiltered;
+    look.ignored += verdict == Verdict::kIgnored;
+    if (verdict != Verdict::kTaken) return true;
     // A post that came twice counts where it first arrived.
     std::string key = Key(*p);
     std::erase_if(look.lines, [&](const NewLine& q) { return q.key == key; });
@@ -76,6 +82,17 @@ void AddToWall(WallLines& wall, const std::string& line) {
   wall.back() = line;
 }
 
+// The "Inter-board wall:" line for the posts the sysop kept off.
+void ReportKeptOff(Session& s, uint32_t filtered, uint32_t ignored) {
+  if (filtered == 0 && ignored == 0) return;
+  auto posts = [](uint32_t n) { return std::to_string(n) + (n == 1 ? " post" : " posts"); };
+  std::string text = "not taken: ";
+  if (filtered > 0) text += posts(filtered) + " filtered";
+  if (filtered > 0 && ignored > 0) text += ", ";
+  if (ignored > 0) text += posts(ignored) + " from ignored boards";
+  NetworkNotice(s, text);
+}
+
 int Import(Session& s, const Network& net) {
   ibol::JamBase base(net.jam, LockWait(s));
   ibol::JamBase::Range range = base.Numbers();
@@ -87,11 +104,12 @@ int Import(Session& s, const Network& net) {
   if (last == range.highest) return 0;
   if (range.highest - last > kMostRead) last = range.highest - kMostRead;
 
+  PostCheck check = LoadPostCheck(s);
   Look look;
   {
     WallLock lock(s);
     NetState state = ReadNetState();
-    look = NewLines(base, last, range.highest, net, state);
+    look = NewLines(s, base, last, range.highest, net, state, check);
     if (!look.lines.empty()) {
       WallLines wall = ReadWall();
       for (const NewLine& n : look.lines) {
@@ -109,6 +127,7 @@ int Import(Session& s, const Network& net) {
     NetworkNotice(s, std::to_string(look.broken) +
                          (look.broken == 1 ? " broken message" : " broken messages") + " in " +
                          net.jam + " skipped");
+  ReportKeptOff(s, look.filtered, look.ignored);
   return static_cast<int>(look.lines.size());
 }
 

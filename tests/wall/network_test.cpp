@@ -157,6 +157,35 @@ TEST_F(NetworkTest, OnlyTheNewestWallsWorthIsTakenInArrivalOrder) {
   EXPECT_EQ(ibol::JamBase(kBase, nullptr).LastRead("Wall Scrawls"), 15u);
 }
 
+// The sysop's ignore list and filter keep posts off: an ignored board's
+// posts are never taken, a post that holds a filtered word (colour codes
+// and all) is logged (newest first, as the look reads them) and counted,
+// and the look goes on past them.
+TEST_F(NetworkTest, IgnoredBoardsAndFilteredPostsAreNotTaken) {
+  ScratchDir::Put("SCRAWL.INI",
+                  "ibol_jam = msgs/fsx_dat\nibol_address = 21:1/100\n"
+                  "ibol_ignore = 21:3/* 21:1/102\nfilter = filter.txt\nfilter_log = f.log\n");
+  ScratchDir::Put("filter.txt", "darn\n");
+  Post(Remote("hello there", "21:1/101 1"));
+  Post(Remote("from the flood", "21:3/7 2", "21:3/7"));
+  Post(Remote("exactly ignored", "21:1/102 3", "21:1/102"));
+  Post(Remote("well DARN it", "21:1/101 4"));
+  Post(Remote("d{a{rn", "21:1/101 5"));
+  Post(Remote("undarnable", "21:1/103 6", "21:1/103"));
+  Post(Remote("from a point", "21:1/102.1 7", "21:1/102.1"));
+  EXPECT_EQ(Import(), 3);
+  wall::WallLines w = wall::ReadWall();
+  EXPECT_EQ(w[7], "hello there");
+  EXPECT_EQ(w[8], "undarnable");
+  EXPECT_EQ(w[9], "from a point");
+  EXPECT_EQ(ScratchDir::Get("f.log"),
+            "2026-12-20 21:31:00 21:1/101 (Other BBS, Remote Guy): d{a{rn [darn]\r\n"
+            "2026-12-20 21:31:00 21:1/101 (Other BBS, Remote Guy): well DARN it [darn]\r\n");
+  EXPECT_NE(ScratchDir::Get("LINTEL.ERR")
+                .find("Inter-board wall: not taken: 2 posts filtered, 2 posts from ignored boards"),
+            std::string::npos);
+}
+
 TEST_F(NetworkTest, ABaseMadeAnewIsReadAgainWithoutDoubles) {
   Configure();
   Post(Remote("one", "21:1/101 1"));
