@@ -1,37 +1,77 @@
 #!/usr/bin/env bash
-# Fails on an include in src/ that points up a layer. Each layer may include
-# its own headers and those of the layers before it in this order.
+# Fails on an include that a library may not make. The libraries and what
+# each builds on are read from the scrawl_library() calls of CMakeLists.txt;
+# a library may include its own headers and those of everything it builds
+# on, directly or through another. The tests of a library (tests/NAME) are
+# held to the same list, plus the test doubles (tests/support); the doubles
+# may include platform (fakes) or session (the rig) alone. The system's
+# descriptor calls (<fcntl.h>, <unistd.h>, <sys/...>, <poll.h>,
+# <termios.h>) belong to platform.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-layers=(platform session terminal dropfiles lintel ibol wall)
 
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    if [ "${layers[$i]}" = "$1" ]; then
-      echo "$i"
-      return
-    fi
+# Files that still hold descriptors of their own, until their locks and
+# reads move behind platform's file interface.
+descriptor_exceptions=(src/wall/lock.cpp src/ibol/jam_io.cpp)
+
+declare -A deps=()
+while read -r name rest; do
+  deps[$name]="$rest"
+done < <(sed -nE 's/^scrawl_library\(([a-z_]+)([^)]*)\)/\1 \2/p' "$top/CMakeLists.txt")
+
+# The library and everything it builds on, blank-separated.
+reach() {
+  local seen=" $1 " todo=("$1") lib dep
+  while [ "${#todo[@]}" -gt 0 ]; do
+    lib=${todo[0]}
+    todo=("${todo[@]:1}")
+    for dep in ${deps[$lib]:-}; do
+      case "$seen" in *" $dep "*) ;; *) seen+="$dep " todo+=("$dep") ;; esac
+    done
   done
-  echo -1
+  echo "$seen"
 }
 
 bad=0
+# check FILE... against the allowed list: every quoted include's folder
+# must be in it.
+check() {
+  local allowed=$1 what=$2
+  shift 2
+  local file line target
+  while IFS=: read -r file line target; do
+    case "$allowed" in
+      *" $target "*) ;;
+      *)
+        echo "check_layers: ${file#"$top"/}:$line includes $target/, which $what may not" >&2
+        bad=1
+        ;;
+    esac
+  done < <(grep -HnoE '^#include "[a-z_]+/' "$@" 2>/dev/null | sed -E 's/#include "([a-z_]+)\//\1/')
+}
+
 for dir in "$top"/src/*/; do
-  layer=$(basename "$dir")
-  own=$(rank "$layer")
-  if [ "$own" -lt 0 ]; then
-    echo "check_layers: src/$layer is not in the layer order of tools/check_layers.sh" >&2
+  lib=$(basename "$dir")
+  if [ -z "${deps[$lib]+set}" ]; then
+    echo "check_layers: src/$lib has no scrawl_library() in CMakeLists.txt" >&2
     bad=1
     continue
   fi
-  while IFS=: read -r file line target; do
-    used=$(rank "$target")
-    if [ "$used" -lt 0 ] || [ "$used" -gt "$own" ]; then
-      echo "check_layers: ${file#"$top"/}:$line includes $target/ from layer $layer" >&2
+  shopt -s nullglob
+  check "$(reach "$lib")" "$lib" "$dir"*.h "$dir"*.cpp
+  if [ -d "$top/tests/$lib" ]; then
+    check "$(reach "$lib") support " "the tests of $lib" "$top/tests/$lib/"*.h "$top/tests/$lib/"*.cpp
+  fi
+  shopt -u nullglob
+  if [ "$lib" != platform ]; then
+    while IFS=: read -r file line _; do
+      case " ${descriptor_exceptions[*]} " in *" ${file#"$top"/} "*) continue ;; esac
+      echo "check_layers: ${file#"$top"/}:$line uses the system's descriptors outside platform" >&2
       bad=1
-    fi
-  done < <(grep -HnoE '^#include "[a-z_]+/' "$dir"*.h "$dir"*.cpp 2>/dev/null |
-    sed -E 's/#include "([a-z_]+)\//\1/')
+    done < <(grep -HnE '^#include <(fcntl|unistd|poll|termios|sys/[a-z_]+)\.h>' "$dir"*.h "$dir"*.cpp 2>/dev/null || true)
+  fi
 done
+check "$(reach platform) support " "the fakes" "$top"/tests/support/fakes.* "$top"/tests/support/scratch_dir.h \
+  "$top"/tests/support/held_lock.h
+check "$(reach session) support " "the rig" "$top"/tests/support/rig.*
 exit "$bad"

@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/tools/setup.sh" --tests
 
-echo "== layers (no include points up)"
+echo "== layers (each library includes only what it builds on)"
 "$top/tools/check_layers.sh"
 
 echo "== format"

@@ -2,7 +2,6 @@
 // and turns the way it ended into the exit status. The sysop's terminal is
 // restored on every way out.
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 
 class DropDir : public ::testing::Test {
  protected:

@@ -13,7 +13,7 @@
 
 #include "lintel/lintel.h"
 #include "platform/signals.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"

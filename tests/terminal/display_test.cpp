@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "support/fakes.h"
+#include "support/rig.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/signals.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 
 namespace {
 

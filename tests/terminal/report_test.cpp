@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/rig.h"
 
 namespace {
 

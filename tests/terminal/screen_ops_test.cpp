@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/fakes.h"
+#include "support/rig.h"
 #include "terminal/display.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 
 namespace {
 

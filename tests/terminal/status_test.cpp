@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/fakes.h"
+#include "support/rig.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "support/fakes.h"
+#include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"

@@ -6,7 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/screen.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/wall.h"
 

@@ -1,0 +1,43 @@
+#include "support/rig.h"
+
+#include "platform/errors.h"
+
+namespace fakes {
+
+Rig::Rig() {
+  s.dev.clock = &clock;
+  s.dev.line = &line;
+  s.dev.keyboard = &keys;
+  s.dev.screen = &screen;
+  s.dev.shell = &shell;
+  s.LocalMode = 0;
+  s.DisplayOn = -1;
+  s.AnsiMode = -1;
+  s.GraphicsMode = -1;
+  s.CursorRow = 1;
+  s.CursorCol = 1;
+  s.EscChar = "\x1b";
+  s.CrLf = "\r\n";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+  s.ProductName = "Wall Scrawls";
+  s.ProductVersion = " 2.0";
+  s.BaudRate = "19200";
+  s.ComPort = 1;
+  s.NodeNumber = 1;
+  s.TimeLeft = 60;
+  s.SysopNextFlag = " ";
+  screen.SetRegion(1, 23);
+  line.Open();
+}
+
+int Rig::Run(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const platform::ProgramEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+}  // namespace fakes
