@@ -40,6 +40,13 @@ bool IsBackspace(const std::string& key) { return key == "\b" || key == "\x7f"; 
 
 bool Printable(const std::string& key) { return Above(key, 0x1F) && !Above(key, 0x7F); }
 
+// A CP437 character from 0x80 to 0xFE that a UTF-8 line decoded from what
+// the caller typed: a whole character, so no line noise. A CP437 line's
+// bytes above 127 cannot be told from noise and are never taken.
+bool TypedLetter(const Session& s, const std::string& key) {
+  return s.Utf8Line && key.size() == 1 && Above(key, 0x7F) && key[0] != '\xFF';
+}
+
 // The working state of one GetInput call.
 class Editor {
  public:
@@ -80,7 +87,8 @@ bool Editor::Edit(const std::string& remote, const std::string& local) {
   }
   if (remote == "\r" || local == "\r") return true;
   if (Above(remote, 0x1F) || Above(local, 0x1F)) {
-    if (Above(remote, 0x7F) || Above(local, 0x7F)) return false;  // never above 127
+    // Above 127 only a UTF-8 caller's letters.
+    if (Above(local, 0x7F) || (Above(remote, 0x7F) && !TypedLetter(s_, remote))) return false;
     return Accept(remote, local);
   }
   return false;  // control characters, an idle port, extended keys

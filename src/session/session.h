@@ -79,6 +79,9 @@ struct Session {
   // The caller's terminal as DOOR32.SYS tells it (0 ASCII, 1 ANSI and up);
   // -1 when the drop file does not say, and the door asks the terminal.
   int16_t Emulation = -1;
+  // The caller's line carries UTF-8: what the caller types arrives as
+  // CP437 bytes, letters above 127 among them.
+  bool Utf8Line = false;
   std::string GraphicsLetter, AnsiNgText;
   int16_t PageLength = 0, DefaultColor = 0;
   int16_t DisplayOn = 0, PrinterOn = 0, PageBell = 0, CallerAlarm = 0;

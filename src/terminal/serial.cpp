@@ -93,7 +93,9 @@ void ServiceCarrierEvent(Session& s) {
 
 bool ComSetUtf8(Session& s, bool on) {
   platform::Line* line = OpenLine(s);
-  return line && line->SetUtf8(on);
+  bool done = line && line->SetUtf8(on);
+  if (done) s.Utf8Line = on;
+  return done;
 }
 
 }  // namespace terminal

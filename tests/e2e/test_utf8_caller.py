@@ -59,31 +59,77 @@ def test_cp437_caller_gets_todays_bytes_apart_from_the_probe():
     assert b"\xdb" in forced
 
 
+def add_line(caller, door, typed):
+    """Adds one line as typed (a list of writes), views the wall, leaves."""
+    caller.wait_for("Press <ENTER> to Continue", timeout=15)
+    caller.send(b"\r")
+    caller.wait_for("Would you like to add to the wall [Y/n]?")
+    caller.send(b"Y")
+    caller.wait_for(">--------1")
+    for piece in typed + [b"\r"]:
+        caller.send(piece)
+        caller.pump(0.1)
+    caller.wait_for("Would you like to view the wall [Y/n]?")
+    caller.send(b"y")
+    caller.pump(0.5)
+    screen = caller.text()
+    caller.send(b"\r")
+    caller.wait_for("Press <ENTER> to Continue")
+    caller.send(b"\r")
+    assert door.wait(10, pump=[caller]) == 0
+    return screen
+
+
 def test_utf8_text_typed_in_pieces_stores_nothing_broken():
     caller = Terminal("utf-8")
     d, door = start(caller)
     try:
-        caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        caller.send(b"\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send(b"Y")
-        caller.wait_for(">--------1")
         # "café über € ok", each multibyte character cut between two writes.
-        for piece in (b"caf\xc3", b"\xa9 \xc3", b"\xbcber \xe2\x82", b"\xac ok", b"\r"):
-            caller.send(piece)
-            caller.pump(0.1)
-        caller.wait_for("Would you like to view the wall [Y/n]?")
-        caller.send(b"y")
-        caller.wait_for("caf ber  ok")
-        caller.send(b"\r")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send(b"\r")
-        assert door.wait(10, pump=[caller]) == 0
+        screen = add_line(caller, door,
+                          [b"caf\xc3", b"\xa9 \xc3", b"\xbcber \xe2\x82", b"\xac ok"])
     finally:
         door.close()
         caller.close()
+    assert "café über  ok" in screen
     wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
-    assert wall[9] == b"caf ber  ok"
+    assert wall[9] == b"caf\x82 \x81ber  ok"
+
+
+# Characters a UTF-8 caller types and the CP437 byte each is stored as;
+# None where CP437 has no such character (no best fit: Ã is not A).
+LETTERS = [("ü", 0x81), ("ß", 0xE1), ("ö", 0x94), ("½", 0xAB), ("é", 0x82), ("Ñ", 0xA5),
+           ("£", 0x9C), ("α", 0xE0), ("Σ", 0xE4), ("°", 0xF8), ("±", 0xF1), ("░", 0xB0),
+           ("╬", 0xCE), ("■", 0xFE), ("€", None), ("’", None), ("Ã", None), ("😀", None),
+           ("\u00a0", None), ("⌂", None)]
+
+
+def test_utf8_callers_letters_are_stored_and_posted_as_cp437():
+    text = "Grüße aus Köln, ½ Straße " + "".join(ch for ch, _ in LETTERS)
+    table = dict(LETTERS)
+    stored = b"".join(ch.encode() if ch not in table else
+                      bytes([table[ch]]) if table[ch] else b"" for ch in text)
+    caller = Terminal("utf-8")
+    d, door = start(caller)
+    try:
+        screen = add_line(caller, door, [ch.encode() for ch in text])
+    finally:
+        door.close()
+        caller.close()
+    assert "Grüße aus Köln, ½ Straße üßö½éÑ£αΣ°±░╬■" in screen
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == stored
+    for bulletin in ("BULL.BLT", "BULLG.BLT", "BULL@.BLT", "BULLR.BLT"):
+        assert stored in read_bytes(os.path.join(d, bulletin)), bulletin
+
+
+def test_cp437_callers_bytes_above_127_are_never_taken():
+    caller = Terminal("cp437")
+    d, door = start(caller, env={"LINTEL_CHARSET": "cp437"})
+    try:
+        add_line(caller, door, [b"K\x94ln \xab \xdb ok"])
+    finally:
+        door.close()
+        caller.close()
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == b"Kln   ok"
 
 
 def test_a_forced_utf8_needs_no_answer():

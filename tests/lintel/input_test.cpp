@@ -106,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The 78th character is a space in column 79: the wrap leaves nothing
 // over, and the next two words start row 10.
+// A UTF-8 line hands over whole characters as CP437 bytes: those from 0x80
+// to 0xFE are letters the caller typed and are taken (0xFF, the no-break
+// space, is not). On a CP437 line no byte above 127 is.
+TEST(GetInput, LettersAbove127OnlyFromAUtf8Line) {
+  const std::string typed = "a\x81\xE1\xAB\xDB\xFE\xFF\x80z\r";
+  for (bool utf8 : {false, true}) {
+    DoorRig rig;
+    rig.s.Utf8Line = utf8;
+    rig.line.Type(typed);
+    EXPECT_EQ(rig.Input({.maxLength = 75}), -1);
+    EXPECT_EQ(rig.s.InputText, utf8 ? "a\x81\xE1\xAB\xDB\xFE\x80z" : "az") << utf8;
+    EXPECT_EQ(rig.SentHas("\x81") && rig.SentHas("\xE1"), utf8);  // echoed as typed
+  }
+}
+
 TEST(GetInput, WrappedLinesShowOnTheScreen) {
   DoorRig rig;
   std::string text = Words(15);
