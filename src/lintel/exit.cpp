@@ -83,7 +83,7 @@ void ExitDoor(Session& s, const std::string& how) {
   }
   CloseFiles(s);
   terminal::LocalPresent(s);
-  throw platform::ProgramEnd{0};
+  throw platform::ProgramEnd{s.ExitStatus};
 }
 
 void TrapError(Session& s, const platform::RunError& e) {

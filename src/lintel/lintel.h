@@ -66,7 +66,8 @@ void PressEnterOrExit(Session& s);
 void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst);
 
 // The only normal way out: farewell texts for "Y", write-back, port
-// release, end of program (throws platform::ProgramEnd with status 0).
+// release, end of program (throws platform::ProgramEnd with the session's
+// ExitStatus, 0 unless a line was lost).
 [[noreturn]] void ExitDoor(Session& s, const std::string& how);
 
 // The items of the command line: the configuration path (the first word,

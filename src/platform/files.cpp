@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -22,6 +23,20 @@ namespace platform {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw SystemError(err); }
+
+// A path as the sysop can find it: relative ones from the current
+// directory.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+// A failure of one file, its path and the system's reason in the message.
+[[noreturn]] void FailAt(const std::string& path, int err) {
+  throw SystemError(err, Absolute(path));
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -55,6 +70,27 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Why a file the door writes may not be written through path: empty when
+// path is missing (a new file is made) or a regular file, or a symbolic
+// link to an existing regular file. Anything else would replace a device
+// node, block on a FIFO, or create a link's target.
+std::string NotAFileReason(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return "is a dangling symbolic link";
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a file";
+  if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
+  return "is not a regular file";
+}
+
+[[noreturn]] void FailNotAFile(const std::string& path, const std::string& reason) {
+  RunError e(kNotAFile, 0, reason);
+  e.path = Absolute(path);
+  throw e;
+}
+
 // The file that a write of path really changes: the target of a symbolic
 // link, so that a sysop's link into the host's directories survives.
 std::string ReplaceTarget(const std::string& path) {
@@ -85,10 +121,12 @@ void SyncDirectory(const std::string& dir) {
 
 // The file a replacement of name changes; throws when the door may not
 // write it: a read-only file stays as it is, though the directory would let
-// a rename replace it.
+// a rename replace it, and only a regular file is replaced.
 std::string WritableTarget(std::string_view name) {
-  std::string path = ReplaceTarget(ResolvePath(name));
-  if (Exists(path) && access(path.c_str(), W_OK) != 0) Fail(errno);
+  std::string path = ResolvePath(name);
+  if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
+  path = ReplaceTarget(path);
+  if (Exists(path) && access(path.c_str(), W_OK) != 0) FailAt(path, errno);
   return path;
 }
 
@@ -106,12 +144,16 @@ struct Replacement {
   bool tempFailed = false;  // the temporary file could not be made or written
 };
 
-// Writes a temporary file beside path, flushes it and renames it over path.
-Replacement ReplaceByTemp(const std::string& path, std::string_view contents, DirSync dirSync) {
-  std::string temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
+// Writes contents to a new temporary file beside path and flushes it, with
+// the permissions (and owner) of the file it is to replace.
+Replacement WriteTemp(const std::string& path, std::string_view contents, std::string& temp) {
+  temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
   OwnedFd fd(mkstemp(temp.data()));
-  if (!fd.valid()) return {errno, true};
-
+  if (!fd.valid()) {
+    int err = errno;
+    temp.clear();
+    return {err, true};
+  }
   struct stat old;
   bool existed = stat(path.c_str(), &old) == 0;
   if (existed) KeepOwner(fd.get(), old);
@@ -120,11 +162,23 @@ Replacement ReplaceByTemp(const std::string& path, std::string_view contents, Di
   if (err == 0 && fsync(fd.get()) != 0) err = errno;
   if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
   CloseKeeping(fd, err);
-  bool tempFailed = err != 0;
-  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temp.c_str());
-    return {err, tempFailed};
+    temp.clear();
+    return {err, true};
+  }
+  return {};
+}
+
+// Writes a temporary file beside path, flushes it and renames it over path.
+Replacement ReplaceByTemp(const std::string& path, std::string_view contents, DirSync dirSync) {
+  std::string temp;
+  Replacement r = WriteTemp(path, contents, temp);
+  if (r.err != 0) return r;
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    return {err, false};
   }
   if (dirSync == DirSync::kEach) SyncDirectory(DirOf(path));
   return {};
@@ -226,7 +280,31 @@ std::string ReadWholeFile(std::string_view name) {
 void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
   std::string path = WritableTarget(name);
   Replacement r = ReplaceByTemp(path, contents, dirSync);
-  if (r.err != 0) Fail(r.err);
+  if (r.err != 0) FailAt(r.tempFailed ? DirOf(path) : path, r.err);
+}
+
+StagedFile StageFile(std::string_view name, std::string_view contents) {
+  StagedFile f;
+  f.target = WritableTarget(name);
+  Replacement r = WriteTemp(f.target, contents, f.temp);
+  if (r.err != 0) FailAt(f.target, r.err);
+  return f;
+}
+
+void PutInPlace(const StagedFile& f) {
+  if (rename(f.temp.c_str(), f.target.c_str()) != 0) FailAt(f.target, errno);
+}
+
+void DiscardStaged(const StagedFile& f) {
+  if (!f.temp.empty()) unlink(f.temp.c_str());
+}
+
+void SyncDirectoryOf(const std::string& path) { SyncDirectory(DirOf(path)); }
+
+std::string RegularTarget(std::string_view name) {
+  std::string path = ResolvePath(name);
+  if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
+  return ReplaceTarget(path);
 }
 
 void ReplaceOrRewriteFile(std::string_view name, std::string_view contents) {
@@ -267,6 +345,14 @@ void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
   closedir(d);
 }
 
+uint64_t FileId(std::string_view name) {
+  struct stat st;
+  if (stat(ResolvePath(name).c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_ino);
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
   std::string path = ResolvePath(name);
   if (offset < 0) Fail(EINVAL);
@@ -291,11 +377,21 @@ void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
 void AppendFile(std::string_view name, std::string_view bytes) {
   std::string path = ResolvePath(name);
   // O_APPEND puts each write at the end, so other nodes' lines never mix.
-  OwnedFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.valid()) Fail(errno);
+  // An existing file is opened without creating (a FIFO does not block the
+  // open); a missing one is created with O_EXCL, which never follows a
+  // dangling link to make its target.
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  OwnedFd fd(open(path.c_str(), flags));
+  if (!fd.valid() && errno == ENOENT) fd.Reset(open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+  if (!fd.valid()) {
+    if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
+    FailAt(path, errno);
+  }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) FailNotAFile(path, NotAFileReason(path));
   int err = WriteAll(fd.get(), bytes).error;
   CloseKeeping(fd, err);
-  if (err != 0) Fail(err);
+  if (err != 0) FailAt(path, err);
 }
 
 TextReader TextReader::Open(std::string_view name) { return TextReader(ReadWholeFile(name)); }

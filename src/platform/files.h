@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 // Maps a DOS-style name to a Linux path: backslashes become slashes, and
@@ -24,6 +26,16 @@ bool FileExists(std::string_view name);
 // a FIFO, a device or a directory; 70 denied, ...).
 std::string ReadWholeFile(std::string_view name);
 
+// The error code for a file the door writes that is not a regular file (a
+// FIFO, a device, a directory, a dangling link): "Path/File access error".
+constexpr ErrorCode kNotAFile = ErrorCode::kPathFileAccessError;
+
+// The file a write of name changes: the resolved path when it is missing or
+// a regular file, the target of a symbolic link to an existing regular
+// file. Throws RunError kNotAFile (its message the path and why) for
+// anything else, so nothing is created or replaced through it.
+std::string RegularTarget(std::string_view name);
+
 // Whether a replacement also syncs its directory, making the rename itself
 // durable; a step that replaces several files syncs their directories once
 // at its end instead (SyncDirectories).
@@ -36,6 +48,21 @@ enum class DirSync { kEach, kLater };
 // when the directory or file is read-only).
 void ReplaceFile(std::string_view name, std::string_view contents,
                  DirSync dirSync = DirSync::kEach);
+
+// A new version of a file, written and flushed to a temporary file beside
+// its target, not yet in place.
+struct StagedFile {
+  std::string temp, target;
+};
+// Stages contents for name (RegularTarget, writable). Throws RunError with
+// the path and the reason in its message; nothing is left behind then.
+StagedFile StageFile(std::string_view name, std::string_view contents);
+// Renames the staged file over its target. Throws RunError.
+void PutInPlace(const StagedFile& f);
+// Removes a staged file that will not be put in place.
+void DiscardStaged(const StagedFile& f);
+// Syncs the directory that holds path, making renames into it durable.
+void SyncDirectoryOf(const std::string& path);
 
 // ReplaceFile for a file that must be written whatever the disk: when no
 // temporary file can be made or written (a full or read-only disk, a
@@ -54,11 +81,20 @@ void SyncDirectories(std::initializer_list<std::string_view> names);
 // maxAgeSeconds; younger ones may still be in use.
 void RemoveStaleTemps(std::string_view name, int maxAgeSeconds);
 
+// The identity (inode number) of the file a name resolves to, its link
+// followed; 0 when there is none. A file replaced by rename gets another.
+uint64_t FileId(std::string_view name);
+
+// Removes a file; a missing one is no error.
+void RemoveFile(const std::string& path);
+
 // Writes bytes at an offset of an existing file (or creates it), in place.
 // Used for the fixed-size PCBoard records. Throws RunError.
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes);
 
-// Appends bytes to a file, creating it when missing. Throws RunError.
+// Appends bytes to a file, creating it when missing. Only a regular file
+// (or a link to one) is appended to, and the open never blocks. Throws
+// RunError with the path and the reason in its message.
 void AppendFile(std::string_view name, std::string_view bytes);
 
 // Lines of an in-memory text. A line ends at CR LF, a lone CR or a lone LF;

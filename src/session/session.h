@@ -130,6 +130,9 @@ struct Session {
   int16_t KeyCode = 0;
   int16_t SkipInputNewline = 0;
   int16_t ChatActive = 0;
+  // The status the program ends with through ExitDoor: 1 once a caller's
+  // line could not be stored.
+  int ExitStatus = 0;
 
   // Text constants.
   std::string EscChar, CrLf, SpaceChar, BackspaceChar;

@@ -1,19 +1,29 @@
 // The wall's error handler: failures of the wall's own file steps end the
 // visit with a message for the sysop, never with the framework's banner.
 #include "lintel/lintel.h"
+#include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace wall {
+namespace {
 
-void WallError(Session& s, const platform::RunError& e) {
-  // Headless under a host this is the only trace the failure leaves.
+// The trace of a failure: LINTEL.ERR, and standard error where that is not
+// the caller's line. Headless under a host this is the only trace it
+// leaves.
+void Log(Session& s, const platform::RunError& e, const std::string& logLine) {
   std::string reason = platform::ErrorMessage(e.code);
   std::string more = platform::Circumstances(e);
-  terminal::LogFailure(s, terminal::ErrorLogLine(s, e.code, 0),
-                       more.empty() ? reason : reason + ": " + more);
+  terminal::LogFailure(s, logLine, more.empty() ? reason : reason + ": " + more);
+}
+
+// The local lines and the wait for a local key; the wait ends as every
+// wait does, on a hang-up or a terminating signal too. Then the screen is
+// cleared.
+void LocalReport(Session& s, const platform::RunError& e) {
   // Local screen only: the caller sees nothing until the screen clears.
   if (e.code == platform::ErrorCode::kInputPastEnd) {
     terminal::LocalColor(s, 12, 0);
@@ -24,6 +34,22 @@ void WallError(Session& s, const platform::RunError& e) {
   terminal::WaitLocalKey(s);
   lintel::LeaveIfPending(s);  // the key wait ends on a hang-up or a signal
   terminal::ClearScreen(s, 0);
+}
+
+}  // namespace
+
+void WallError(Session& s, const platform::RunError& e) {
+  Log(s, e, terminal::ErrorLogLine(s, e.code, 0));
+  LocalReport(s, e);
+  lintel::ExitDoor(s, "Y");
+}
+
+void LineNotStored(Session& s, const StoreFailure& failure) {
+  s.ExitStatus = 1;  // a lost line is no normal end, whatever way the visit ends now
+  // The log line names the file and the reason: the sysop must mend it.
+  Log(s, failure, terminal::ErrorLogLine(s, failure.code, 0) + ": " + failure.where);
+  LocalReport(s, failure);
+  terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = 1});
   lintel::ExitDoor(s, "Y");
 }
 

@@ -10,6 +10,7 @@
 #include "terminal/screen_ops.h"
 #include "wall/network.h"
 #include "wall/settings.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -51,7 +52,9 @@ bool Open(Session& s) {
   s.ProductVersion = " 2.0";
   s.ProgramSettingKeys = kWallSettingKeys;
   lintel::StartDoor(s);
-  ImportLines(s);  // what other boards posted since the last look
+  HealStore(s);                 // a commit a killed node left half done, lines handed over
+  ImportLines(s);               // what other boards posted since the last look
+  PostSpooled(s, kPostWaitMs);  // posts that could not be written before
   bool ansi = false;
   auto failed = platform::Trap(0, [&] {
     s.ConfigOpen = false;  // StartDoor leaves the configuration open

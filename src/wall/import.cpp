@@ -1,6 +1,6 @@
 // Taking other boards' posts onto the wall: the messages after this
 // door's last-read record, newest first until the wall is full of them,
-// added in arrival order under the wall lock; then the record moves on.
+// committed to the store in arrival order; then the record moves on.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "terminal/report.h"
 #include "wall/moderation.h"
 #include "wall/network.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -43,15 +44,20 @@ bool Taken(const ibol::Post& p, const std::string& line, const Network& net,
   return !state.Seen(Key(p));
 }
 
-struct NewLine {
-  std::string key, line;
+// Where an imported line came from: the posting board's address.
+std::string SourceOf(const std::optional<ibol::Address>& address) {
+  return address ? ibol::FormatAddress(*address) : "unknown";
+}
+
+struct Found {
+  std::string key, line, source;
 };
 
 // What one look found: the new lines, oldest first (at most a wall's
 // worth), how many messages were broken, and how many posts the sysop's
 // filter and ignore list kept off.
 struct Look {
-  std::vector<NewLine> lines;
+  std::vector<Found> lines;
   uint32_t broken = 0, filtered = 0, ignored = 0;
 };
 
@@ -69,17 +75,12 @@ Look NewLines(Session& s, const ibol::JamBase& base, uint32_t after, uint32_t up
     if (verdict != Verdict::kTaken) return true;
     // A post that came twice counts where it first arrived.
     std::string key = Key(*p);
-    std::erase_if(look.lines, [&](const NewLine& q) { return q.key == key; });
-    look.lines.push_back({key, line});
+    std::erase_if(look.lines, [&](const Found& q) { return q.key == key; });
+    look.lines.push_back({key, line, SourceOf(p->address)});
     return look.lines.size() < WallLines().size();
   });
   std::reverse(look.lines.begin(), look.lines.end());
   return look;
-}
-
-void AddToWall(WallLines& wall, const std::string& line) {
-  std::rotate(wall.begin(), wall.begin() + 1, wall.end());
-  wall.back() = line;
 }
 
 // The "Inter-board wall:" line for the posts the sysop kept off.
@@ -94,7 +95,7 @@ void ReportKeptOff(Session& s, uint32_t filtered, uint32_t ignored) {
 }
 
 int Import(Session& s, const Network& net) {
-  ibol::JamBase base(net.jam, LockWait(s));
+  ibol::JamBase base(net.jam, LockWait(s, kStallMs));
   ibol::JamBase::Range range = base.Numbers();
   if (!range.exists) return 0;  // the tosser makes it with the first post
   uint32_t last = base.LastRead(kReader);
@@ -105,24 +106,15 @@ int Import(Session& s, const Network& net) {
   if (range.highest - last > kMostRead) last = range.highest - kMostRead;
 
   PostCheck check = LoadPostCheck(s);
-  Look look;
-  {
-    WallLock lock(s);
-    NetState state = ReadNetState();
-    look = NewLines(s, base, last, range.highest, net, state, check);
-    if (!look.lines.empty()) {
-      WallLines wall = ReadWall();
-      for (const NewLine& n : look.lines) {
-        AddToWall(wall, n.line);
-        state.Add(n.key);
-      }
-      WriteBulletins(wall, platform::DirSync::kLater);
-      WriteWall(wall, platform::DirSync::kLater);
-      WriteNetState(state, platform::DirSync::kLater);
-      platform::SyncDirectories({"BULL.BLT", "SCRAWL.DTA", kStateFile});
-    }
-    base.SetLastRead(kReader, range.highest);
+  // The base is read before the wall lock is taken; the commit leaves out
+  // posts another node took meanwhile, by their ids.
+  Look look = NewLines(s, base, last, range.highest, net, ReadNetState(), check);
+  if (!look.lines.empty()) {
+    std::vector<NewLine> lines;
+    for (const Found& f : look.lines) lines.push_back({f.line, f.source, f.key, std::nullopt});
+    Commit(s, Change::Import(std::move(lines)));
   }
+  base.SetLastRead(kReader, range.highest);
   if (look.broken > 0)
     NetworkNotice(s, std::to_string(look.broken) +
                          (look.broken == 1 ? " broken message" : " broken messages") + " in " +
@@ -158,12 +150,16 @@ NetState ReadNetState() {
   return state;
 }
 
-void WriteNetState(const NetState& state, platform::DirSync dirSync) {
+std::string NetStateText(const NetState& state) {
   char serial[9];
   std::snprintf(serial, sizeof serial, "%08x", state.serial);
   std::string data = "serial " + std::string(serial) + "\r\n";
   for (const std::string& id : state.ids) data += id + "\r\n";
-  platform::ReplaceFile(kStateFile, data, dirSync);
+  return data;
+}
+
+void WriteNetState(const NetState& state, platform::DirSync dirSync) {
+  platform::ReplaceFile(kStateFile, NetStateText(state), dirSync);
 }
 
 int ImportLines(Session& s) {

@@ -1,46 +1,26 @@
-// The lock that serialises adding a line across nodes. It is an fcntl
-// record lock on a lock file of its own beside the wall, so the atomic
-// rename of SCRAWL.DTA never moves the locked file away; the kernel (or
-// the NFS lock manager) drops it when the process dies. The wait blocks in
-// the kernel, which hands the lock over the moment its holder lets go, in
-// slices short enough that a hang-up or a terminating signal still ends
-// the visit within a second. A node that hangs while holding it must not
-// freeze every other caller: after a bounded wait the add step gives up
-// with a time-out (error 24) to the wall's error handler.
+// The wall lock: an fcntl record lock on SCRAWL.LCK, a file of its own
+// beside the wall, so the renames of a commit never move the locked file
+// away; the kernel (or the NFS lock manager) drops it when the process
+// dies. Also where the store's files lie.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "lintel/lintel.h"
-#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "terminal/helpers.h"
-#include "wall/wall.h"
+#include "wall/store_files.h"
 
 namespace wall {
 namespace {
 
-// The longest single wait in the kernel between two looks at the line and
-// the signals.
-const int64_t kSliceMs = 250;
-
-[[noreturn]] void Fail(int err) { throw platform::SystemError(err, "SCRAWL.LCK"); }
-
-// SCRAWL.LCK in the directory of the real SCRAWL.DTA: nodes that reach one
-// wall through symbolic links from their own directories share its lock.
-std::string LockPath() {
-  std::string wall = platform::ResolvePath("SCRAWL.DTA");
-  char real[PATH_MAX];
-  if (!realpath(wall.c_str(), real)) return platform::ResolvePath("SCRAWL.LCK");
-  std::string dir(real);
-  return platform::ResolvePath(dir.substr(0, dir.rfind('/') + 1) + "SCRAWL.LCK");
+[[noreturn]] void Fail(const std::string& path, int err) {
+  throw StoreFailure(platform::SystemError(err, path));
 }
 
 // Opens the lock file, creating it when missing, but never through a
@@ -51,51 +31,75 @@ int OpenLockFile(const std::string& path) {
   for (int tries = 0; tries < 100; ++tries) {
     int fd = open(path.c_str(), flags);
     if (fd >= 0) return fd;
-    if (errno != ENOENT) Fail(errno);
+    if (errno != ENOENT) break;
     // O_EXCL never follows a link: a dangling one gives EEXIST, and so
     // does a lock file another node created just now.
     fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST) Fail(errno);
+    if (errno != EEXIST) break;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) Fail(EACCES);
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) break;
   }
-  Fail(EACCES);
+  int err = errno;
+  try {
+    platform::RegularTarget(path);  // throws with the reason when it is not a file
+  } catch (const platform::RunError& e) {
+    throw StoreFailure(e);
+  }
+  Fail(path, err);
 }
 
-int OpenRegularLockFile(const std::string& path) {
-  int fd = OpenLockFile(path);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(EACCES);
-  }
-  return fd;
+int FcntlLock(int fd, int cmd, short type, struct flock* out = nullptr) {
+  struct flock lk {};
+  lk.l_type = type;
+  lk.l_whence = SEEK_SET;  // the whole file
+  int r = fcntl(fd, cmd, &lk);
+  if (out) *out = lk;
+  return r;
 }
 
 }  // namespace
 
-WallLock::WallLock(Session& s) {
-  fd_ = OpenRegularLockFile(LockPath());
-  try {
-    platform::Clock& clock = *s.dev.clock;
-    int64_t start = clock.Millis();
-    terminal::LocalPresent(s);
-    for (;;) {
-      int64_t left = kLockWaitMs - (clock.Millis() - start);
-      if (clock.WaitLock(fd_, std::clamp<int64_t>(left, 0, kSliceMs))) break;
-      lintel::LeaveIfPending(s);
-      if (clock.Millis() - start >= kLockWaitMs)
-        throw platform::TimeoutError("SCRAWL.LCK: held by another node for " +
-                                     std::to_string(kLockWaitMs / 1000) + " s");
-    }
-  } catch (...) {
+std::string StoreDir() {
+  std::string wall = platform::ResolvePath("SCRAWL.DTA");
+  char real[PATH_MAX];
+  if (!realpath(wall.c_str(), real)) return ".";
+  std::string dir(real);
+  return dir.substr(0, dir.rfind('/'));
+}
+
+std::string LockPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.LCK"); }
+std::string SourcesPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.SRC"); }
+std::string SpoolPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.OUT"); }
+std::string JournalPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.JNL"); }
+
+std::string PosterLockPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.PLK"); }
+
+LockFile::LockFile(std::string path) : path_(std::move(path)) {
+  fd_ = OpenLockFile(path_);
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd_);
-    throw;
+    platform::RunError e(platform::kNotAFile, 0, "is not a regular file");
+    e.path = path_;
+    throw StoreFailure(e);
   }
 }
 
-// Closing the file releases the lock.
-WallLock::~WallLock() { close(fd_); }
+LockFile::~LockFile() { close(fd_); }
+
+bool LockFile::TryLock() {
+  if (FcntlLock(fd_, F_SETLK, F_WRLCK) == 0) return true;
+  if (errno == EACCES || errno == EAGAIN || errno == EINTR) return false;
+  Fail(path_, errno);
+}
+
+void LockFile::Unlock() { FcntlLock(fd_, F_SETLK, F_UNLCK); }
+
+int LockFile::Holder() const {
+  struct flock lk {};
+  if (FcntlLock(fd_, F_GETLK, F_WRLCK, &lk) != 0 || lk.l_type == F_UNLCK) return 0;
+  return lk.l_pid;
+}
 
 }  // namespace wall

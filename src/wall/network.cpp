@@ -14,6 +14,7 @@
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "wall/settings.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -76,35 +77,26 @@ void NetworkNotice(Session& s, const std::string& text) {
   if (s.dev.display) terminal::Delay(s, 2, true);
 }
 
-ibol::LockRetry LockWait(Session& s) {
+ibol::LockRetry LockWait(Session& s, int64_t ms) {
   int64_t start = s.dev.clock->Millis();
-  return [&s, start] {
+  return [&s, start, ms] {
     lintel::LeaveIfPending(s);  // a hang-up or a signal ends the visit, as in every wait
     if (platform::HangupReceived() || platform::TerminateReceived()) return false;
-    if (s.dev.clock->Millis() - start >= WallLock::kLockWaitMs) return false;
+    if (s.dev.clock->Millis() - start >= ms) return false;
     terminal::LocalPresent(s);
     s.dev.clock->Wait(100, {platform::SignalWakeFd()});
     return true;
   };
 }
 
-void ExportLine(Session& s, const std::string& line) {
+std::optional<PostOf> PostFor(Session& s, const std::string& line) {
   std::optional<Network> net = NetworkOf(s, false);
-  if (!net) return;
+  if (!net) return std::nullopt;
   // Colour codes are this door's own: other boards get the words alone.
   std::string text = Trim(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
-  if (text.empty()) return;  // an empty entry is no post
+  if (text.empty()) return std::nullopt;  // an empty entry is no post
   std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
-  auto failed = platform::Trap(0, [&] {
-    NetState state = ReadNetState();
-    uint32_t now = LocalSeconds(s);
-    uint32_t serial = std::max(now, state.serial + 1);
-    ibol::JamBase base(net->jam, LockWait(s));
-    base.Append(ibol::PostMessage(author, net->source, text, net->address, serial, now), now);
-    state.serial = serial;
-    WriteNetState(state);
-  });
-  if (failed) NetworkNotice(s, "the line was not posted: " + platform::Describe(*failed));
+  return PostOf{LocalSeconds(s), ibol::FormatAddress(net->address), author, net->source, text};
 }
 
 }  // namespace wall

@@ -45,10 +45,14 @@ WallLines ReadWall() {
   return wall;
 }
 
-void WriteWall(const WallLines& wall, platform::DirSync dirSync) {
+std::string WallText(const WallLines& wall) {
   std::string data;
   for (const std::string& line : wall) data += line + "\r\n";
-  platform::ReplaceFile(kWallFile, data, dirSync);
+  return data;
+}
+
+void WriteWall(const WallLines& wall, platform::DirSync dirSync) {
+  platform::ReplaceFile(kWallFile, WallText(wall), dirSync);
 }
 
 void ShowWall(Session& s) {

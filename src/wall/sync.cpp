@@ -8,6 +8,7 @@
 #include "terminal/report.h"
 #include "wall/network.h"
 #include "wall/settings.h"
+#include "wall/store.h"
 
 namespace wall {
 
@@ -30,7 +31,9 @@ int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::
     return 1;
   }
   if (!NetworkOf(s, true)) return 1;
+  HealStore(s);
   int added = ImportLines(s);
+  PostSpooled(s, kSyncPostWaitMs);
   if (added < 0) return 1;
   out << "scrawl: " << added << (added == 1 ? " line" : " lines") << " from other boards\n";
   return 0;

@@ -20,6 +20,8 @@ void RunDoor(Session& s);
 // SCRAWL.DTA: exactly ten lines, oldest first. Throws platform::RunError
 // 53 (missing) or 62 (fewer than ten lines).
 WallLines ReadWall();
+// The text of SCRAWL.DTA for ten lines: each ended by CR LF.
+std::string WallText(const WallLines& wall);
 // Replaces SCRAWL.DTA atomically with the ten lines, each ended by CR LF.
 void WriteWall(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 void ShowWall(Session& s);
@@ -27,22 +29,6 @@ void ShowWall(Session& s);
 // The wall's error handler: the local message for the failure, a local
 // key, then the normal exit. Never returns.
 [[noreturn]] void WallError(Session& s, const platform::RunError& e);
-
-// An exclusive lock on SCRAWL.LCK beside SCRAWL.DTA, held while a line is
-// added so that nodes adding at the same time never lose each other's line.
-// Waits up to kLockWaitMs on the session clock, then throws a time-out
-// (RunError 24).
-class WallLock {
- public:
-  static constexpr int64_t kLockWaitMs = 10000;
-  explicit WallLock(Session& s);
-  ~WallLock();
-  WallLock(const WallLock&) = delete;
-  WallLock& operator=(const WallLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 // The add step: entry screen, ruler, line entry, bulletins, rotation.
 void AddLine(Session& s, bool ansiTrack);

@@ -111,7 +111,8 @@ def test_a_dangling_link_at_the_lock_file_creates_nothing():
     target = os.path.join(d, "created-through-the-link")
     os.symlink(target, os.path.join(d, "SCRAWL.LCK"))
     rc, screen = visit(d)
-    assert rc == 0 and "Thank you for using" in screen
+    assert rc == 1 and "Your line could not be added to the wall." in screen
+    assert "Thank you for using" in screen
     assert not os.path.lexists(target)
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
 

@@ -247,6 +247,32 @@ TEST_F(FilesTest, AppendFileAddsAtTheEnd) {
   EXPECT_EQ(CodeOf([&] { platform::AppendFile(P("nodir/x"), "x"); }), 53);
 }
 
+// The log is appended to only as a regular file: a FIFO does not block the
+// open, a dangling link does not create its target, and a device or a
+// directory is refused, each with the file's code and path.
+TEST_F(FilesTest, AppendFileWritesOnlyRegularFiles) {
+  Make("real.log", "old\r\n");
+  ASSERT_EQ(symlink(P("real.log").c_str(), P("linked.log").c_str()), 0);
+  platform::AppendFile(P("linked.log"), "new\r\n");
+  EXPECT_EQ(platform::ReadWholeFile(P("real.log")), "old\r\nnew\r\n");
+
+  ASSERT_EQ(mkfifo(P("fifo.log").c_str(), 0666), 0);
+  ASSERT_EQ(symlink(P("missing/target").c_str(), P("dangling.log").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", P("device.log").c_str()), 0);
+  Dir("dir.log");
+  for (const char* name : {"fifo.log", "dangling.log", "device.log", "dir.log"}) {
+    SCOPED_TRACE(name);
+    try {
+      platform::AppendFile(P(name), "x");
+      ADD_FAILURE() << "appended";
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.code, platform::kNotAFile);
+      EXPECT_EQ(e.path, P(name));
+    }
+  }
+  EXPECT_NE(access(P("missing/target").c_str(), F_OK), 0);
+}
+
 TEST(TextReaderTest, EveryLineEndEndsALine) {
   struct Case {
     std::string text;

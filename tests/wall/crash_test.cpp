@@ -1,7 +1,7 @@
 // A node killed at any moment of the add step: a child process adds lines
-// through AddLine without end, the test kills it after a random delay and
-// then finds SCRAWL.DTA a whole wall, old or new, and every bulletin the
-// whole bulletin of that wall or of the next one.
+// through AddLine without end, the test kills it after a random delay, runs
+// the next visit's start, and then finds SCRAWL.DTA a whole wall, old or
+// new, and every bulletin exactly the bulletin of that wall.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,6 +18,7 @@
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace {
@@ -79,27 +80,11 @@ int WallStep() {
   return data == WallText(n) ? n : -1;
 }
 
-// Whether each bulletin is the whole bulletin of wall n or of wall n + 1
-// (the bulletins are written before the wall). Counts the walls ahead.
-bool BulletinsWhole(int n, int& ahead) {
-  wall::Bulletins now = wall::BuildBulletins(WallAt(n));
-  wall::Bulletins next = wall::BuildBulletins(WallAt(n + 1));
-  struct File {
-    const char* name;
-    const std::string& now;
-    const std::string& next;
-  } files[] = {{"BULLG.BLT", now.ansi, next.ansi},
-               {"BULL.BLT", now.plain, next.plain},
-               {"BULL@.BLT", now.atCodes, next.atCodes},
-               {"BULLR.BLT", now.rip, next.rip}};
-  for (const File& f : files) {
-    std::string data = ScratchDir::Get(f.name);
-    if (data == f.next)
-      ++ahead;
-    else if (data != f.now)
-      return false;
-  }
-  return true;
+// Whether each bulletin is the bulletin of wall n.
+bool BulletinsOf(int n) {
+  wall::Bulletins b = wall::BuildBulletins(WallAt(n));
+  return ScratchDir::Get("BULLG.BLT") == b.ansi && ScratchDir::Get("BULL.BLT") == b.plain &&
+         ScratchDir::Get("BULL@.BLT") == b.atCodes && ScratchDir::Get("BULLR.BLT") == b.rip;
 }
 
 TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
@@ -121,7 +106,7 @@ TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
   // be far off, more until some have landed inside the step and between
   // its files.
   const int kTrials = 200, kMostTrials = 2000;
-  int advanced = 0, between = 0;
+  int advanced = 0, between = 0;  // kills after a commit, and inside its renames
   int before = WallStep();
   for (int trial = 0; trial < kTrials || (trial < kMostTrials && (advanced == 0 || between == 0));
        ++trial) {
@@ -140,12 +125,14 @@ TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child's add step failed";
 
+    bool halfDone = ScratchDir::Has("SCRAWL.JNL");
+    wall::HealStore(rig.s);  // the next visit's start
     int n = WallStep();
     ASSERT_GE(n, before) << "SCRAWL.DTA is not a whole wall, or went back";
-    int ahead = 0;
-    ASSERT_TRUE(BulletinsWhole(n, ahead)) << "a bulletin is cut or stale at step " << n;
+    ASSERT_TRUE(BulletinsOf(n)) << "a bulletin is cut or stale at step " << n;
+    ASSERT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
     advanced += n > before;
-    between += ahead > 0;
+    between += halfDone;
     before = n;
     // A killed write leaves its temporary file behind; clear them away.
     for (const auto& e : std::filesystem::directory_iterator("."))

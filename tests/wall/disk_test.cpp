@@ -1,9 +1,9 @@
 // The add step on a disk that refuses it: full, mounted read-only, or with
 // one bulletin that may not be written. The installation sits on a small
 // tmpfs of its own (mounting one needs root; the test is skipped without),
-// its drop file outside it. Every visit ends through the wall's error
-// handler, and each file is left whole: the files the step had replaced
-// before the failure are new, the others old.
+// its drop file outside it. A failed add ends through the wall's error
+// handler with the caller told and status 1, and every file is left as it
+// was: the commit writes all new files before it replaces any.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -53,6 +53,7 @@ void FillLeaving(int pages) {
 void Full() { FillLeaving(0); }
 void RoomForTwo() { FillLeaving(2); }
 void OnePageSpare() { FillLeaving(1); }
+void RoomForAll() { FillLeaving(16); }
 
 void ReadOnlyDisk() {
   ASSERT_EQ(mount("scrawl", fs::current_path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
@@ -78,7 +79,7 @@ struct Case {
   const char* name;
   bool oldBulletins;  // bulletins of the old wall are there before the add
   void (*spoil)();
-  int replaced;  // how many of kFiles the step gets to replace
+  bool stored;  // the add goes through
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -118,9 +119,11 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   AnswerProbe();
   Keys({"\r", "y", std::string(kLine) + "\r", "n", "\r"});
   rig.keys.PressAt(rig.clock.Millis() + 60000, "x");  // the sysop's key, after the error
-  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(Visit(), c.stored ? 0 : 1);
 
-  bool failed = c.replaced < 5;
+  bool failed = !c.stored;
+  EXPECT_EQ(rig.line.sent.find("Your line could not be added to the wall.") != std::string::npos,
+            failed);
   EXPECT_EQ(snoop.errorScreen.find("Press any key to exit") != std::string::npos, failed);
   EXPECT_EQ(rig.line.sent.find("Press any key to exit"), std::string::npos);
   wall::WallLines next = RotatedSample(sampleWall, kLine);
@@ -129,7 +132,7 @@ TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   for (const std::string& line : next) after[4] += line + "\r\n";
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(kFiles[i]);
-    if (i < c.replaced)
+    if (c.stored)
       EXPECT_EQ(Contents(kFiles[i]), after[i]);
     else
       EXPECT_EQ(Contents(kFiles[i]), before[i]);
@@ -198,15 +201,15 @@ TEST_F(DiskTest, AReadOnlyDiskReportsOnStandardError) {
   EXPECT_FALSE(fs::exists("LINTEL.ERR"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, DiskTest,
-                         ::testing::Values(Case{"FullFirstAdd", false, Full, 0},
-                                           Case{"RoomForTwoNewBulletins", false, RoomForTwo, 2},
-                                           Case{"FullWithOldBulletins", true, Full, 0},
-                                           Case{"OnePageSpareIsEnough", true, OnePageSpare, 5},
-                                           Case{"ReadOnlyDisk", true, ReadOnlyDisk, 0},
-                                           Case{"ReadOnlyThirdBulletin", true, ReadOnlyBullAt, 2}),
-                         [](const ::testing::TestParamInfo<Case>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Disks, DiskTest,
+    ::testing::Values(Case{"FullFirstAdd", false, Full, false},
+                      Case{"RoomForTwoNewBulletins", false, RoomForTwo, false},
+                      Case{"FullWithOldBulletins", true, Full, false},
+                      Case{"OnePageSpareIsNotEnough", true, OnePageSpare, false},
+                      Case{"RoomForAll", true, RoomForAll, true},
+                      Case{"ReadOnlyDisk", true, ReadOnlyDisk, false},
+                      Case{"ReadOnlyThirdBulletin", true, ReadOnlyBullAt, false}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

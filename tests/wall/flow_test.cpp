@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 #include "visit_support.h"
+#include "wall/store_files.h"
 
 namespace {
 
@@ -268,21 +270,30 @@ TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
   EXPECT_TRUE(lockFreeWhileTyping);  // the lock is taken only after ENTER
 }
 
-// A node stuck while holding the lock: this one gives up after its bounded
-// wait with a time-out (error 24) to the wall's handler, and writes nothing.
-TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTheBoundedWait) {
+// A node stuck while holding the lock: after ten seconds without progress
+// this one takes its line back, tells the caller and the sysop (a time-out,
+// error 24), and ends with status 1; nothing is written.
+TEST_F(VisitTest, AStuckLockEndsInTheWallErrorAfterTenSecondsWithoutProgress) {
   OtherNodeLock other;
   ASSERT_TRUE(other.held);
   AnswerProbe();
   Keys({"\r", "y", "blocked line\r"});
   rig.keys.PressAt(rig.clock.Millis() + 120000, "x");
-  EXPECT_EQ(Visit(), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Visit(), 1);
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), sampleWall);
   EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
   EXPECT_NE(snoop.errorScreen.find("Press any key to exit"), std::string::npos);
   EXPECT_EQ(snoop.errorScreen.find("Error 62"), std::string::npos);
+  size_t told = rig.line.sent.find("Your line could not be added to the wall.");
+  ASSERT_NE(told, std::string::npos);
+  EXPECT_LT(told, rig.line.sent.find("Thank you for using"));
+  EXPECT_NE(err.find("SCRAWL.LCK: time-out"), std::string::npos) << err;
   EXPECT_NE(ScratchDir::Get("LINTEL.ERR").find("Lintel: ERROR #  24  in Line 0 "),
             std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator("."))  // the line taken back
+    EXPECT_EQ(e.path().filename().string().find(".SCRAWL.CHG"), std::string::npos) << e.path();
 }
 
 }  // namespace
@@ -291,7 +302,7 @@ namespace {
 
 // A node whose SCRAWL.DTA is a link to a shared wall locks beside the
 // shared file, where the other nodes lock too.
-TEST(WallLock, SitsBesideTheRealWallFile) {
+TEST(LockFile, SitsBesideTheRealWallFile) {
   ScratchDir shared;
   ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
   std::filesystem::path wallFile = shared.Path() / "SCRAWL.DTA";
@@ -299,16 +310,16 @@ TEST(WallLock, SitsBesideTheRealWallFile) {
   std::filesystem::create_symlink(wallFile, "SCRAWL.DTA");
   fakes::Rig rig;
   {
-    wall::WallLock lock(rig.s);
+    wall::LockFile lock;
     EXPECT_TRUE(std::filesystem::exists(shared.Path() / "SCRAWL.LCK"));
     EXPECT_FALSE(ScratchDir::Has("SCRAWL.LCK"));
   }
 }
 
 // A symbolic link at SCRAWL.LCK is never a way to create a file: a dangling
-// one is refused (error 70) and its target stays missing; a link to an
-// existing lock file is only opened.
-TEST(WallLock, NeverCreatesAFileThroughALink) {
+// one is refused and its target stays missing; a link to an existing lock
+// file is only opened.
+TEST(LockFile, NeverCreatesAFileThroughALink) {
   ScratchDir dir;
   ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
   std::filesystem::path target = dir.Path() / "elsewhere" / "created";
@@ -317,15 +328,15 @@ TEST(WallLock, NeverCreatesAFileThroughALink) {
   fakes::Rig rig;
   int code = 0;
   try {
-    wall::WallLock lock(rig.s);
+    wall::LockFile lock;
   } catch (const platform::RunError& e) {
     code = platform::CodeNumber(e.code);
   }
-  EXPECT_EQ(code, 70);
+  EXPECT_EQ(code, platform::CodeNumber(platform::kNotAFile));
   EXPECT_FALSE(std::filesystem::exists(target));
 
   ScratchDir::Put(target.string(), "");
-  { wall::WallLock lock(rig.s); }
+  { wall::LockFile lock; }
   EXPECT_TRUE(std::filesystem::is_symlink("SCRAWL.LCK"));
 }
 

@@ -375,8 +375,21 @@ TEST_F(NetworkTest, ABaseLockedTooLongCostsNoLocalLine) {
   EXPECT_NE(log.find("no lines taken from other boards: msgs/fsx_dat.jhr: is locked"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("the line was not posted: msgs/fsx_dat.jhr: is locked"), std::string::npos)
+  EXPECT_NE(log.find("SCRAWL.OUT for the next chance: msgs/fsx_dat.jhr: is locked"),
+            std::string::npos)
       << log;
+  // Kept in the spool, the post reaches the base at the next chance once
+  // the tosser lets go, and only once.
+  tosser.Release();
+  for (int run = 0; run < 2; ++run) {
+    session::Session s;
+    s.dev.clock = &rig.clock;
+    s.dev.screen = &rig.screen;
+    std::ostringstream out, err;
+    EXPECT_EQ(wall::SyncWall(s, "SCRAWL.CFG", out, err), 0) << err.str();
+  }
+  EXPECT_EQ(VisitTest::Count(ScratchDir::Get(std::string(kBase) + ".jdt"), "kept anyway"), 1u);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.OUT"), "");
 }
 
 TEST_F(NetworkTest, SyncTakesThePostsWithNoCaller) {

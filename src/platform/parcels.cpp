@@ -1,0 +1,109 @@
+// Parcels handed over through a directory, by rename.
+#include "platform/parcels.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+const char* const kWait = ".WAIT.";
+const char* const kTake = ".TAKE.";
+
+// Wall-clock nanoseconds, 20 digits, then the process id: names that sort
+// by arrival across the processes of one machine.
+std::string Stamp() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%010lld%09ld.%d", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
+                static_cast<int>(getpid()));
+  return buf;
+}
+
+std::string Prefix(const std::string& dir, const std::string& box, const char* kind) {
+  return dir + "/." + box + kind;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The stamps of the box's parcels of one kind.
+std::vector<std::string> Stamps(const std::string& dir, const std::string& box, const char* kind) {
+  std::string prefix = "." + box + kind;
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+      out.push_back(name.substr(prefix.size()));
+  }
+  closedir(d);
+  return out;
+}
+
+Parcel ParcelOf(const std::string& dir, const std::string& box, const std::string& stamp) {
+  return {Prefix(dir, box, kWait) + stamp, Prefix(dir, box, kTake) + stamp, {}};
+}
+
+}  // namespace
+
+Parcel PutParcel(const std::string& dir, const std::string& box, const std::string& contents) {
+  Parcel p = ParcelOf(dir, box, Stamp());
+  // Staged as a temporary file of the box's own file, so that a sender
+  // killed before the rename leaves a leftover that the sweep removes.
+  StagedFile f = StageFile(dir + "/" + box, contents);
+  if (rename(f.temp.c_str(), p.waiting.c_str()) != 0) {
+    int err = errno;
+    DiscardStaged(f);
+    throw SystemError(err, p.waiting);
+  }
+  SyncDirectoryOf(p.waiting);
+  return p;
+}
+
+std::vector<Parcel> TakeParcels(const std::string& dir, const std::string& box) {
+  std::vector<std::string> stamps = Stamps(dir, box, kTake);
+  for (const std::string& s : Stamps(dir, box, kWait)) {
+    Parcel p = ParcelOf(dir, box, s);
+    if (rename(p.waiting.c_str(), p.taken.c_str()) == 0) stamps.push_back(s);
+  }
+  std::sort(stamps.begin(), stamps.end());
+  stamps.erase(std::unique(stamps.begin(), stamps.end()), stamps.end());
+  std::vector<Parcel> out;
+  for (const std::string& s : stamps) {
+    Parcel p = ParcelOf(dir, box, s);
+    try {
+      p.contents = ReadWholeFile(p.taken);
+    } catch (const RunError&) {
+      continue;  // withdrawn meanwhile, or not a file
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool AnyParcels(const std::string& dir, const std::string& box) {
+  return !Stamps(dir, box, kWait).empty() || !Stamps(dir, box, kTake).empty();
+}
+
+bool ParcelGone(const Parcel& p) { return !Exists(p.waiting) && !Exists(p.taken); }
+
+// A taker's rename and this unlink cannot both win.
+bool WithdrawParcel(const Parcel& p) { return unlink(p.waiting.c_str()) == 0; }
+
+void ReturnParcel(const Parcel& p) { rename(p.taken.c_str(), p.waiting.c_str()); }
+
+}  // namespace platform

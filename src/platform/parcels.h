@@ -1,0 +1,37 @@
+// Parcels: small files one process hands to another through a directory.
+// A parcel is written and synced under a temporary name, then renamed to
+// ".<box>.WAIT.<stamp>" where the stamp (wall-clock nanoseconds and the
+// process id) sorts parcels by arrival. The taker renames each to
+// ".<box>.TAKE.<stamp>" before it reads it, so a sender can still take a
+// waiting parcel back, and never one that is being acted on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Parcel {
+  std::string waiting, taken;  // its two paths
+  std::string contents;        // filled by TakeParcels
+};
+
+// Puts a parcel into the box (dir/.<box>...). Throws RunError with the
+// path and the reason.
+Parcel PutParcel(const std::string& dir, const std::string& box, const std::string& contents);
+
+// Takes every parcel of the box: those taken before by a process that died
+// (still ".TAKE.") and the waiting ones, in arrival order, read.
+std::vector<Parcel> TakeParcels(const std::string& dir, const std::string& box);
+
+// Whether a box holds any parcel, waiting or taken.
+bool AnyParcels(const std::string& dir, const std::string& box);
+
+// Whether the parcel is gone: neither waiting nor taken.
+bool ParcelGone(const Parcel& p);
+// Takes a waiting parcel back; false when it was taken or is gone.
+bool WithdrawParcel(const Parcel& p);
+// Puts a taken parcel back to waiting, for the next taker.
+void ReturnParcel(const Parcel& p);
+
+}  // namespace platform

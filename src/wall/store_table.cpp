@@ -1,0 +1,100 @@
+// The table of the wall's files, and a change as the text of a hand-over.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "wall/store.h"
+#include "wall/store_files.h"
+
+namespace wall {
+namespace {
+
+// The fields of a tab-separated line, unescaped.
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    size_t tab = line.find('\t', at);
+    out.push_back(Unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
+    if (tab == std::string::npos) return out;
+    at = tab + 1;
+  }
+}
+
+std::string Join(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + Escape(f);
+  return out + "\n";
+}
+
+std::string Hex(uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", v);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<StoreExtension>& StoreExtensions() {
+  static std::vector<StoreExtension> extensions;
+  return extensions;
+}
+
+std::vector<StoreFile> StoreTable(const Session& s) {
+  std::vector<StoreFile> t = {
+      {"SCRAWL.DTA", Part::kLines, [](const WallState& st) { return WallText(st.lines); }},
+      {SourcesPath(), Part::kLines, SourcesText},
+      {"BULLG.BLT", Part::kLines,
+       [](const WallState& st) { return BuildBulletins(st.lines).ansi; }},
+      {"BULL.BLT", Part::kLines,
+       [](const WallState& st) { return BuildBulletins(st.lines).plain; }},
+      {"BULL@.BLT", Part::kLines,
+       [](const WallState& st) { return BuildBulletins(st.lines).atCodes; }},
+      {"BULLR.BLT", Part::kLines, [](const WallState& st) { return BuildBulletins(st.lines).rip; }},
+  };
+  for (const StoreExtension& more : StoreExtensions())
+    for (StoreFile& f : more(s)) t.push_back(std::move(f));
+  t.push_back({"SCRAWL.IDS", Part::kNet, [](const WallState& st) { return NetStateText(st.net); }});
+  t.push_back({SpoolPath(), Part::kSpool, SpoolText});
+  return t;
+}
+
+std::string ChangeText(const Change& c) {
+  std::string out = "change\n";
+  if (c.remove != 0) out += Join({"remove", std::to_string(c.remove), c.removeText});
+  for (const NewLine& l : c.add) {
+    out += Join({"line", l.source, l.id, l.text});
+    if (l.post)
+      out += Join({"post", Hex(l.post->written), l.post->address, l.post->author, l.post->board,
+                   l.post->text});
+  }
+  for (const std::string& id : c.posted) out += Join({"posted", id});
+  return out + "end\n";
+}
+
+std::optional<Change> ParseChange(const std::string& text) {
+  platform::TextReader in(text);
+  if (in.AtEnd() || in.ReadLine() != "change") return std::nullopt;
+  Change c;
+  while (!in.AtEnd()) {
+    std::vector<std::string> f = Split(in.ReadLine());
+    const std::string& kind = f[0];
+    if (kind == "end") return c;
+    if (kind == "remove" && f.size() == 3) {
+      c.remove = std::atoi(f[1].c_str());
+      c.removeText = f[2];
+    } else if (kind == "line" && f.size() == 4) {
+      c.add.push_back({f[3], f[1], f[2], std::nullopt});
+    } else if (kind == "post" && f.size() == 6 && !c.add.empty()) {
+      c.add.back().post = PostOf{static_cast<uint32_t>(std::strtoul(f[1].c_str(), nullptr, 16)),
+                                 f[2], f[3], f[4], f[5]};
+    } else if (kind == "posted" && f.size() == 2) {
+      c.posted.push_back(f[1]);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;  // cut short
+}
+
+}  // namespace wall
