@@ -5,6 +5,7 @@ SCRAWL_CRASHMAIL_DIR names another) and binkd, linked to its peers by
 binkp over TCP. A board may live in a network namespace of its own (wrap
 is then the `ip netns exec` prefix and host its address there)."""
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -129,12 +130,26 @@ class Board:
             time.sleep(0.05)
         raise AssertionError(f"binkd of {self.name} never listened on {self.port}")
 
-    def poll(self, peer, check=True):
-        r = subprocess.run([*self.wrap, "binkd", "-p", "-P", f"{peer.address}@fsxnet",
-                            self.binkd_cfg], capture_output=True, text=True, timeout=60)
+    def poll(self, peer, check=True, give_up=60):
+        """One call to peer; a call that gets through to nobody is given up
+        after give_up seconds (binkd itself would call again and again)."""
+        p = subprocess.Popen([*self.wrap, "binkd", "-p", "-P", f"{peer.address}@fsxnet",
+                              self.binkd_cfg], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+        try:
+            out, _ = p.communicate(timeout=give_up)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)  # its caller child too, stuck in connect
+            p.communicate(timeout=10)
+            # The busy flags of the call it was making stay behind.
+            for name in os.listdir(os.path.join(self.ftn, "out")):
+                if name.endswith((".bsy", ".csy")):
+                    os.unlink(os.path.join(self.ftn, "out", name))
+            assert not check, f"{self.name} could not call {peer.name}"
+            return False
         if check:
-            assert r.returncode == 0, r.stdout + r.stderr
-        return r.returncode == 0
+            assert p.returncode == 0, out.decode(errors="replace")
+        return p.returncode == 0
 
     def stop(self):
         if self.server and self.server.poll() is None:
