@@ -5,10 +5,13 @@ inside them; the names carry the process id, so runs side by side do not
 meet. A partition between the hubs is an nftables table in the first hub's
 namespace that drops what goes to or comes from the other.
 
-One mail run: every end tosses and scans and polls its hub; the hubs toss
-and scan, the first polls the second, and both toss and scan again; every
-end polls its hub and tosses; then every board's door takes the new posts
-(`scrawl --sync`)."""
+One mail run: every end tosses and scans and calls its hub, which tosses
+and scans what came at once; the first hub calls the second, and both
+toss and scan; every end calls its hub and tosses; then every board's door
+takes the new posts (`scrawl --sync`). A hub tosses after each call because
+binkd takes a file whose name and size match one still in its inbound for
+the same file, and crashmail names packets by the second: two ends'
+packets of one second and one size would be one."""
 import os
 import re
 import subprocess
@@ -80,8 +83,7 @@ class Mesh:
         for end in self.ends:
             end.crashmail("TOSS", "SCAN")
             end.poll(end.hub)
-        for hub in self.hubs:
-            hub.crashmail("TOSS", "SCAN")
+            end.hub.crashmail("TOSS", "SCAN")
         self.hubs[0].poll(self.hubs[1], check=False, give_up=5)  # fails while cut apart
         for hub in self.hubs:
             hub.crashmail("TOSS", "SCAN")
