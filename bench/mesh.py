@@ -25,10 +25,11 @@ def main():
         r = run_scenario(mesh, lambda text: print("  " + text, flush=True))
     finally:
         mesh.close()
-    print(f"| Boards | Posts | Runs after healing | Healing to every post in | Whole scenario |")
-    print(f"|---|---|---|---|---|")
-    print(f"| {r['boards']} | {r['posts']} | {r['runs_after_heal']} | "
-          f"{r['seconds_after_heal']:.1f} s | {r['seconds_total']:.1f} s |")
+    print("| Boards | Posts | Mail runs | One run (median) | Runs after healing | "
+          "Healing to every post in | Whole scenario |")
+    print("|---|---|---|---|---|---|---|")
+    print(f"| {r['boards']} | {r['posts']} | {r['runs']} | {r['run_seconds']:.1f} s | "
+          f"{r['runs_after_heal']} | {r['seconds_after_heal']:.1f} s | {r['seconds_total']:.1f} s |")
 
 
 if __name__ == "__main__":

@@ -126,11 +126,13 @@ def run_scenario(mesh, log=lambda text: None):
     import time
     posted = {b: 0 for b in mesh.boards}
     taken = {b.name: 0 for b in mesh.boards}
+    run_times = []
 
     def run():
+        began = time.monotonic()
         for name, n in mesh.mail_run().items():
             taken[name] += n
-        return taken
+        run_times.append(time.monotonic() - began)
 
     # Half the boards post, a run; the other half, a run: a wall of ten
     # keeps every new post of one run.
@@ -176,4 +178,5 @@ def run_scenario(mesh, log=lambda text: None):
     log(f"healed: every post on every board after {runs} run(s), {elapsed:.1f} s")
     return {"runs_after_heal": runs, "seconds_after_heal": elapsed,
             "seconds_total": time.monotonic() - start, "boards": len(mesh.boards),
+            "runs": len(run_times), "run_seconds": sorted(run_times)[len(run_times) // 2],
             "posts": sum(posted.values())}
