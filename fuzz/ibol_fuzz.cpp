@@ -2,7 +2,8 @@
 // JAM base whose headers, subfields, index and texts come from the input,
 // scanned; each post read from it made safe. Nothing may crash or read out
 // of bounds, and a safe line holds no control byte, no escape, no pipe
-// colour code, and no more than 75 characters, all of them from the text.
+// colour code, and no more than 75 characters, all of them from the text
+// (a tab or 0xFF read as a blank).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +20,14 @@ namespace {
 using fuzzing::Check;
 using fuzzing::WriteFile;
 
+// Whether part is whole with bytes left out; a tab or 0xFF in whole may
+// stand as the blank the cleaning reads it as.
 bool IsSubsequence(std::string_view part, std::string_view whole) {
   size_t at = 0;
-  for (char c : whole)
+  for (char c : whole) {
+    if (c == '\t' || c == '\xFF') c = ' ';
     if (at < part.size() && part[at] == c) ++at;
+  }
   return at == part.size();
 }
 
