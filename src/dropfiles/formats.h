@@ -107,6 +107,16 @@ template <class Fn>
 void Trapped(Session& s, int location, Fn&& step);
 [[noreturn]] void TrapFailure(Session& s, const platform::RunError& e);
 
+// A drop file's path on disk: resolved with the sysop's own spelling of
+// the drop file tried first, so that it and the files beside it are found
+// in a folder that may be entered but not listed.
+std::string OnDisk(const Session& s, const std::string& path);
+// The failure said in the sysop's terms: which of the drop file's files it
+// concerns and that file's path (the drop file as written).
+platform::RunError Named(const Session& s, platform::RunError e);
+// The drop file's path as the sysop wrote it (DropFilePath when unknown).
+std::string WrittenPath(const Session& s);
+
 // Lines of a line drop file, 1-based: entry 0 is unused and entries past
 // the end of a short file are empty.
 using Lines = std::vector<std::string>;
@@ -133,6 +143,7 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind,
 void WriteLines(Session& s, const std::string& path, Lines lines, int location);
 // The local message of an unreadable drop file, then the error report.
 [[noreturn]] void DropFileUnreadable(Session& s, platform::ErrorCode code, int location);
+[[noreturn]] void DropFileUnreadable(Session& s, const platform::RunError& e);
 
 // The stored line n of the kept lines, or empty.
 const std::string& KeptLine(const Session& s, size_t n);

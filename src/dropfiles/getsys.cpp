@@ -1,7 +1,10 @@
 // Choosing the drop-file kind by the end of its path, the existence check
 // the readers share, and the completion rules applied after any reader.
+#include <optional>
+
 #include "dropfiles/formats.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 
@@ -20,7 +23,7 @@ namespace {
   terminal::LocalPrint(s, "(or DOOR32.SYS)", true);
   terminal::LogFailure(s,
                        terminal::FailureLogLine(s, "Configuration error! Drop file not recognised"),
-                       s.DropFilePath);
+                       WrittenPath(s) + ": " + s.DropFileNamedBy + ", of no kind the door reads");
   terminal::Delay(s, 3);
   throw platform::ProgramEnd{1};
 }
@@ -35,9 +38,14 @@ void GetSys(Session& s) {
 
 bool IsDropFileName(const std::string& path) { return KindByPath(path) != nullptr; }
 
+// The existence check of the Parts (an open-and-close test), which also
+// keeps why the file could not be opened: missing, denied, a directory.
 void CheckDropFile(Session& s, const std::string& path, int location) {
-  if (terminal::FileExists(path) != 0) return;
-  DropFileUnreadable(s, platform::ErrorCode::kFileNotFound, location);
+  std::optional<platform::RunError> failed = platform::ReadFailure(OnDisk(s, path));
+  if (!failed) return;
+  failed->code = platform::ErrorCode::kFileNotFound;
+  failed->location = static_cast<int16_t>(location);
+  DropFileUnreadable(s, *failed);
 }
 
 void CompleteDropFile(Session& s) {

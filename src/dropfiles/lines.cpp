@@ -1,5 +1,7 @@
 // Reading and writing line drop files, the error trap of the readers and
 // writers, and the clock values the readers fall back on.
+#include <cstdlib>
+
 #include "dropfiles/formats.h"
 #include "platform/files.h"
 #include "terminal/helpers.h"
@@ -7,7 +9,37 @@
 
 namespace dropfiles {
 
-void TrapFailure(Session& s, const platform::RunError& e) { terminal::ReportError(s, e); }
+void TrapFailure(Session& s, const platform::RunError& e) { terminal::ReportError(s, Named(s, e)); }
+
+std::string OnDisk(const Session& s, const std::string& path) {
+  return platform::ResolvePath(path, s.DropFileWritten);
+}
+
+std::string WrittenPath(const Session& s) {
+  return s.DropFileWritten.empty() ? s.DropFilePath : s.DropFileWritten;
+}
+
+platform::RunError Named(const Session& s, platform::RunError e) {
+  if (e.path.empty()) return e;
+  std::string what;
+  if (e.path == OnDisk(s, s.DropFilePath) || e.path == s.DropFilePath) {
+    // The drop file itself, unless a reader took a file beside it (the
+    // DOOR.SYS beside a USERINFO.DAT) under its name.
+    bool itself = !s.DropFileWritten.empty() && Upper(s.DropFileWritten) == s.DropFilePath;
+    what = itself ? s.DropFileNamedBy : "a file beside " + s.DropFileNamedBy;
+    if (itself) e.path = s.DropFileWritten;
+  } else if (!s.PcbDatPath.empty() && e.path == OnDisk(s, s.PcbDatPath)) {
+    what = std::getenv("PCBDAT") ? "PCBOARD.DAT, named by PCBDAT"
+                                 : "PCBOARD.DAT, beside " + s.DropFileNamedBy;
+  } else if (!s.UsersFilePath.empty() && e.path == OnDisk(s, s.UsersFilePath)) {
+    what = "the USERS file named on line 29 of PCBOARD.DAT";
+  } else {
+    what = "a file beside " + s.DropFileNamedBy;
+  }
+  if (s.DropFileNamedBy.empty()) return e;
+  e.detail = e.detail.empty() ? what : what + ", " + e.detail;
+  return e;
+}
 
 namespace {
 
@@ -45,7 +77,7 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineF
   Lines lines(static_cast<size_t>(kind.capacity) + 1);
   LineForm read;
   Trapped(s, kind.readLocation, [&] {
-    platform::TextReader file(HostText(platform::ReadWholeFile(platform::ResolvePath(path)), read));
+    platform::TextReader file(HostText(platform::ReadWholeFile(OnDisk(s, path)), read));
     while (!file.AtEnd()) {
       std::string line = file.ReadLine();
       if (read.Count + 1 < lines.size()) {
@@ -71,7 +103,7 @@ void WriteLines(Session& s, const std::string& path, Lines lines, int location) 
   for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + form.LineEnd;
   if (form.CtrlZ) text += kCtrlZ;
   // The host needs its drop file back even from a full disk.
-  Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(platform::ResolvePath(path), text); });
+  Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(OnDisk(s, path), text); });
 }
 
 void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
@@ -82,6 +114,16 @@ void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
   terminal::LocalPrint(s, "Error reading System File!!", false);
   terminal::Delay(s, 4, true);
   terminal::ReportError(s, code, location);
+}
+
+void DropFileUnreadable(Session& s, const platform::RunError& e) {
+  terminal::LocalClear(s);
+  terminal::LocalBell(s);
+  terminal::LocalColor(s, 12, 0);
+  terminal::LocalLocate(s, 19, 20);
+  terminal::LocalPrint(s, "Error reading System File!!", false);
+  terminal::Delay(s, 4, true);
+  terminal::ReportError(s, Named(s, e));
 }
 
 const std::string& KeptLine(const Session& s, size_t n) {

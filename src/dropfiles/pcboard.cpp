@@ -4,6 +4,7 @@
 // exit the kept records get the changed fields and go back whole, in place.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "dropfiles/formats.h"
 #include "platform/files.h"
@@ -93,7 +94,7 @@ std::string CText(const std::string& r, size_t at, size_t width) {
 void RequireSpeed(Session& s) {
   if (!s.BaudRate.empty()) return;
   terminal::LogFailure(s, terminal::FailureLogLine(s, "No connect speed in the drop file"),
-                       s.DropFilePath);
+                       WrittenPath(s) + ": " + s.DropFileNamedBy);
   throw platform::ProgramEnd{1};
 }
 
@@ -144,8 +145,7 @@ void TakeSpeeds(Session& s) {
 std::string UsersRecord(Session& s) {
   std::string r;
   Trapped(s, kWhereUsersFile, [&] {
-    r = Record(platform::ReadWholeFile(platform::ResolvePath(s.UsersFilePath)), s.UserRecord,
-               kUsersSize);
+    r = Record(platform::ReadWholeFile(OnDisk(s, s.UsersFilePath)), s.UserRecord, kUsersSize);
   });
   return r;
 }
@@ -180,8 +180,7 @@ void ReadPcboardSys(Session& s) {
   s.DropFileType = DropKind::kPcboardSys;
   CheckDropFile(s, s.DropFilePath, kWherePcbSys);
   std::string file;
-  Trapped(s, kWherePcbSysRead,
-          [&] { file = platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath)); });
+  Trapped(s, kWherePcbSysRead, [&] { file = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
   if (file.size() < kPcbSysSize) DropFileUnreadable(s, kInputPastEnd, kWherePcbSys);
   // The extended record of the seconds form stays whole, so its last bytes
   // go back as they came.
@@ -218,12 +217,16 @@ void ReadUsersSys(Session& s) {
   std::string pcbSys = PcbSysPathOfUsers(s);
   std::string file;
   Trapped(s, kWhereUsersPcbSys, [&] {
-    if (platform::FileExists(pcbSys)) file = platform::ReadWholeFile(platform::ResolvePath(pcbSys));
+    if (!platform::ReadFailure(OnDisk(s, pcbSys)))
+      file = platform::ReadWholeFile(OnDisk(s, pcbSys));
   });
   if (file.size() < kPcbSysSize) {
     terminal::LocalBell(s);
     terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
-    terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"), pcbSys);
+    std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
+    terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"),
+                         why ? platform::Circumstances(Named(s, *why))
+                             : pcbSys + ": shorter than a PCBOARD.SYS record");
     terminal::Delay(s, 4, true);
     throw platform::ProgramEnd{1};
   }
@@ -236,9 +239,8 @@ void ReadUsersSys(Session& s) {
   s.LastScanDate = Field(u, 101, 6);
   s.ExpirationDate = Field(u, 185, 6);
   s.LastDate = DateOf(u, 87);
-  Trapped(s, kWhereUsersSys, [&] {
-    s.UsersSysRecord = platform::ReadWholeFile(platform::ResolvePath(s.DropFilePath));
-  });
+  Trapped(s, kWhereUsersSys,
+          [&] { s.UsersSysRecord = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
   if (s.UsersSysRecord.size() < kUsersSysSize) DropFileUnreadable(s, kInputPastEnd, kWhereUsersSys);
   s.UsersSysRecord.resize(kUsersSysSize);
   const std::string& r = s.UsersSysRecord;
@@ -274,7 +276,7 @@ void ReadPcboardDat(Session& s) {
                        : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
   }
   Trapped(s, kWherePcbDat, [&] {
-    platform::TextReader dat = platform::TextReader::Open(platform::ResolvePath(s.PcbDatPath));
+    platform::TextReader dat = platform::TextReader::Open(OnDisk(s, s.PcbDatPath));
     for (int n = 1; n <= 119; ++n) {
       std::string line = dat.ReadLine();
       if (n == 29) s.UsersFilePath = line;
@@ -294,8 +296,7 @@ void WritePcboardSys(Session& s) {
   PutText(r, 8, 1, s.SysopNextFlag);
   PutText(r, 12, 1, s.NodeChat);
   PutText(r, 80, 4, Trim(s.Language));
-  Trapped(s, kWhereWritePcbSys,
-          [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, r); });
+  Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, r); });
 }
 
 void WriteUsersSys(Session& s) {
@@ -309,7 +310,7 @@ void WriteUsersSys(Session& s) {
   Put16(r, 54, s.MinutesUsed);
   Put16(r, 109, s.MinutesLeft);
   Trapped(s, kWhereWriteUsersPcbSys,
-          [&] { platform::WriteAt(platform::ResolvePath(PcbSysPathOfUsers(s)), 0, r); });
+          [&] { platform::WriteAt(OnDisk(s, PcbSysPathOfUsers(s)), 0, r); });
 
   std::string& u = Kept(s.UsersSysRecord, kUsersSysSize);
   u[39] = 1;
@@ -329,8 +330,7 @@ void WriteUsersSys(Session& s) {
   // session changed it.
   if (s.MessagesRead != Clamp16(Get32(u, 250))) Put32(u, 250, s.MessagesRead);
   if (s.MessagesLeft != Clamp16(Get32(u, 254))) Put32(u, 254, s.MessagesLeft);
-  Trapped(s, kWhereWriteUsersSys,
-          [&] { platform::WriteAt(platform::ResolvePath(s.DropFilePath), 0, u); });
+  Trapped(s, kWhereWriteUsersSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, u); });
 }
 
 }  // namespace dropfiles

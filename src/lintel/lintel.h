@@ -73,16 +73,26 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
 // The items of the command line: the configuration path (the first word,
 // trimmed), the IRQ (from "/" and the digit after it, or from the
 // environment's IRQ with "%IRQ%"), and whether it asks for the local test.
+// The paths come upper-cased, as the Parts read them, and as written.
 struct CommandLineItems {
-  std::string configPath;
-  std::string dropFilePath;  // a later word of a drop-file kind, or that looks like a file
+  std::string configPath, configWritten;
+  // A later word of a drop-file kind, or that looks like a file.
+  std::string dropFilePath, dropFileWritten;
   int16_t irq = 0;
   bool local = false;
 };
-CommandLineItems ReadCommandLine(const std::string& commandLine);
+// commandLine is the arguments joined by blanks. An argument with a blank
+// that names an existing file as given (the configuration first, then the
+// drop file) is that one path, blanks and all; the joined line still
+// decides LOCAL and the IRQ.
+CommandLineItems ReadCommandLine(const std::string& commandLine,
+                                 const std::vector<std::string>& arguments = {});
 // Configuration line 1 as DropFilePath: trimmed, upper case, with the first
 // %PCBDRIVE% and %PCBDIR% replaced from the environment.
 std::string ExpandDropFilePath(const std::string& line);
+// The same line as the sysop wrote it: trimmed, the tokens (in any case)
+// replaced, not upper-cased.
+std::string WrittenDropFilePath(const std::string& line);
 
 // Sysop chat (F10) and shell (F5), run from the key handler.
 void SysopChat(Session& s);

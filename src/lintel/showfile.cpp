@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
+#include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
 
@@ -108,6 +109,12 @@ void ShowPages(Session& s, const std::string& text) {
 void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst) {
   fileName = TrimBlanks(fileName);
   if (terminal::FileExists(fileName) == 0) {
+    // The visit goes on; the sysop learns which file and why.
+    if (auto why = platform::ReadFailure(fileName)) {
+      why->detail = why->detail.empty() ? "a display file, not shown"
+                                        : "a display file, not shown: " + why->detail;
+      terminal::NoteFailure(s, "scrawl: " + platform::Circumstances(*why));
+    }
     terminal::NewLines(s, 1);
     terminal::ShowText(s, "File not found!", {.fg = 12, .beep = 1, .centre = 1});
     terminal::Delay(s, 2);
@@ -121,7 +128,11 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
   std::string text;
   auto failed = platform::Trap(
       kReadLocation, [&] { text = platform::ReadWholeFile(platform::ResolvePath(fileName)); });
-  if (failed) TrapError(s, *failed);
+  if (failed) {
+    failed->path = fileName;
+    if (failed->detail.empty()) failed->detail = "a display file";
+    TrapError(s, *failed);
+  }
   if (Positioned(text)) {
     ShowWhole(s, text);
   } else {

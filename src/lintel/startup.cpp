@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
@@ -70,19 +72,27 @@ bool LooksLikeFile(const std::string& word) {
   return word.find('.', name) != std::string::npos || platform::FileExists(word);
 }
 
-// The first word from position at that names the drop file: one of a kind
-// the selection knows, or one that looks like a file. Other words ("3",
-// "/5", "%IRQ%", "-3") are left to the other items of the command line.
-std::string DropFileWord(const std::string& text, size_t at) {
+// Where the first word from position at that names the drop file starts
+// (npos for none), and in end where it ends: one of a kind the selection
+// knows, or one that looks like a file. Other words ("3", "/5", "%IRQ%",
+// "-3") are left to the other items of the command line.
+size_t DropFileWord(const std::string& text, size_t at, size_t& end) {
   while (at < text.size()) {
     size_t start = text.find_first_not_of(' ', at);
     if (start == std::string::npos) break;
-    size_t end = std::min(text.find(' ', start), text.size());
+    end = std::min(text.find(' ', start), text.size());
     std::string word = text.substr(start, end - start);
-    if (dropfiles::IsDropFileName(word) || LooksLikeFile(word)) return word;
+    if (dropfiles::IsDropFileName(word) || LooksLikeFile(word)) return start;
     at = end;
   }
-  return {};
+  return std::string::npos;
+}
+
+// An argument with a blank that names an existing file as it is given:
+// that one path, blanks and all, rather than the words the joined command
+// line makes of it.
+bool WholePath(const std::string& argument) {
+  return argument.find(' ') != std::string::npos && platform::IsFileAsGiven(argument);
 }
 
 void CheckDosVersion(Session& s) {
@@ -140,13 +150,27 @@ void SetLocalSession(Session& s) {
 // file named on the command line stands in for line 1, so that one
 // configuration serves every node of a host.
 void ReadConfiguration(Session& s, const CommandLineItems& items) {
-  s.Config = platform::TextReader::Open(platform::ResolvePath(items.configPath));
-  s.ConfigOpen = true;
-  std::string line1 = s.Config.ReadLine();
-  s.DropFilePath = ExpandDropFilePath(items.dropFilePath.empty() ? line1 : items.dropFilePath);
-  s.BBSName = TrimBlanks(s.Config.ReadLine());
-  s.SysopFirstName = TrimBlanks(s.Config.ReadLine());
-  s.SysopLastName = TrimBlanks(s.Config.ReadLine());
+  s.ConfigPathWritten = items.configWritten;
+  const std::string what = "the configuration file named on the command line";
+  try {
+    s.Config = platform::TextReader::Open(items.configPath, items.configWritten);
+    s.ConfigOpen = true;
+    std::string line1 = s.Config.ReadLine();
+    const bool named = !items.dropFilePath.empty();
+    s.DropFilePath = ExpandDropFilePath(named ? items.dropFilePath : line1);
+    s.DropFileWritten = WrittenDropFilePath(named ? items.dropFileWritten : line1);
+    s.DropFileNamedBy = named ? "the drop file named on the command line"
+                              : "the drop file named on line 1 of " + items.configWritten;
+    s.BBSName = TrimBlanks(s.Config.ReadLine());
+    s.SysopFirstName = TrimBlanks(s.Config.ReadLine());
+    s.SysopLastName = TrimBlanks(s.Config.ReadLine());
+  } catch (platform::RunError& e) {
+    e.path = items.configWritten;
+    e.detail = e.code == platform::ErrorCode::kInputPastEnd
+                   ? what + ", has fewer than its four lines"
+                   : (e.detail.empty() ? what : what + ", " + e.detail);
+    throw;
+  }
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
 }
 
@@ -185,9 +209,13 @@ void OpenPort(Session& s) {
 
 }  // namespace
 
-CommandLineItems ReadCommandLine(const std::string& commandLine) {
-  std::string text = UpperCase(commandLine);
-  text.erase(0, text.find_first_not_of(' '));
+CommandLineItems ReadCommandLine(const std::string& commandLine,
+                                 const std::vector<std::string>& arguments) {
+  // The Parts read the upper-cased text; the same positions of the text as
+  // given keep what the sysop wrote.
+  std::string written = commandLine;
+  written.erase(0, written.find_first_not_of(' '));
+  std::string text = UpperCase(written);
   CommandLineItems items;
   size_t slash = OptionSlash(text);
   if (slash != std::string::npos) {
@@ -197,10 +225,27 @@ CommandLineItems ReadCommandLine(const std::string& commandLine) {
       items.irq = static_cast<int16_t>(text[slash + 1] - '0');
     }
   }
-  size_t blank = text.find(' ');
-  items.configPath = TrimBlanks(blank == std::string::npos ? text : text.substr(0, blank + 1));
   items.local = HasWord(text, "LOCAL");
-  if (!items.local) items.dropFilePath = DropFileWord(text, blank);
+  size_t blank = text.find(' ');
+  size_t configEnd = blank == std::string::npos ? text.size() : blank + 1;
+  if (!arguments.empty() && WholePath(arguments[0]) && written.starts_with(arguments[0])) {
+    configEnd = arguments[0].size();
+    blank = configEnd < text.size() ? configEnd : std::string::npos;
+  }
+  items.configPath = TrimBlanks(text.substr(0, configEnd));
+  items.configWritten = TrimBlanks(written.substr(0, configEnd));
+  if (items.local) return items;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (!WholePath(arguments[i])) continue;
+    items.dropFileWritten = arguments[i];
+    items.dropFilePath = UpperCase(arguments[i]);
+    return items;
+  }
+  size_t end = 0, start = DropFileWord(text, blank, end);
+  if (start != std::string::npos) {
+    items.dropFilePath = text.substr(start, end - start);
+    items.dropFileWritten = written.substr(start, end - start);
+  }
   return items;
 }
 
@@ -208,6 +253,16 @@ std::string ExpandDropFilePath(const std::string& line) {
   std::string path = UpperCase(TrimBlanks(line));
   ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
   ExpandToken(path, "%PCBDIR%", "PCBDIR");
+  return path;
+}
+
+std::string WrittenDropFilePath(const std::string& line) {
+  std::string path = TrimBlanks(line);
+  // The tokens found in any case, where the upper-cased path has them.
+  for (auto [token, var] : {std::pair{"%PCBDRIVE%", "PCBDRIVE"}, std::pair{"%PCBDIR%", "PCBDIR"}}) {
+    size_t at = UpperCase(path).find(token);
+    if (at != std::string::npos) path.replace(at, std::string_view(token).size(), Env(var));
+  }
   return path;
 }
 
@@ -230,7 +285,7 @@ void StartDoor(Session& s) {
     at(3);
     SetConstants(s);
     at(4);
-    CommandLineItems items = ReadCommandLine(s.CommandLine);
+    CommandLineItems items = ReadCommandLine(s.CommandLine, s.Arguments);
     s.ComIrq = items.irq;
     if (items.local) {
       at(5);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/errors.h"
@@ -22,7 +23,10 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw SystemError(err); }
+// A failed system call on the file name, as the caller named it.
+[[noreturn]] void Fail(int err, std::string_view name) {
+  throw SystemError(err, std::string(name));
+}
 
 // A path as the sysop can find it: relative ones from the current
 // directory.
@@ -209,33 +213,56 @@ int RewriteInPlace(const std::string& path, std::string_view contents) {
 
 }  // namespace
 
-std::string ResolvePath(std::string_view name) {
+namespace {
+
+// The components of a DOS-style name, backslashes taken as slashes; an
+// absolute name's first component is empty.
+std::vector<std::string> Components(std::string_view name) {
   std::string in(name);
   std::replace(in.begin(), in.end(), '\\', '/');
-  std::string out;
+  std::vector<std::string> parts;
   size_t pos = 0;
-  if (!in.empty() && in[0] == '/') {
-    out = "/";
-    pos = 1;
-  }
-  bool missing = false;  // once a directory is missing, nothing below exists
-  while (pos <= in.size()) {
+  for (;;) {
     size_t end = in.find('/', pos);
-    if (end == std::string::npos) end = in.size();
-    std::string comp = in.substr(pos, end - pos);
-    std::string candidate = out + comp;
-    if (!missing && !comp.empty() && comp != "." && comp != ".." && !Exists(candidate)) {
-      std::string hit = MatchInDir(out, comp);
-      if (hit.empty())
-        missing = true;
-      else
-        comp = hit;
-    }
-    out += comp;
-    if (end < in.size()) out += '/';
+    parts.push_back(in.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    if (end == std::string::npos) return parts;
     pos = end + 1;
   }
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name, std::string_view asWritten) {
+  const std::vector<std::string> parts = Components(name);
+  const std::vector<std::string> written = Components(asWritten);
+  std::string out;
+  bool missing = false;  // once a directory is missing, nothing below exists
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string comp = parts[i];
+    bool plain = !comp.empty() && comp != "." && comp != "..";
+    if (!missing && plain) {
+      // The sysop's own spelling first: it needs no listing of the folder,
+      // which a folder that may be entered but not read (mode 711) refuses.
+      if (i < written.size() && written[i] != comp &&
+          strcasecmp(written[i].c_str(), comp.c_str()) == 0 && Exists(out + written[i])) {
+        comp = written[i];
+      } else if (!Exists(out + comp)) {
+        std::string hit = MatchInDir(out, comp);
+        if (hit.empty())
+          missing = true;
+        else
+          comp = hit;
+      }
+    }
+    out += comp;
+    if (i + 1 < parts.size()) out += '/';
+  }
   return out;
+}
+
+bool IsFileAsGiven(std::string_view path) {
+  struct stat st;
+  return stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileExists(std::string_view name) {
@@ -247,16 +274,44 @@ bool FileExists(std::string_view name) {
   return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ReadWholeFile(std::string_view name) {
-  std::string path = ResolvePath(name);
-  // Only a regular file is one of the door's files: a FIFO would block the
-  // open or the read for good, a device (/dev/zero) read for ever, a
-  // directory fail later. They count as missing. O_NONBLOCK keeps the open
-  // of a FIFO from waiting for a writer; regular files ignore it.
+namespace {
+
+// Opens path for reading when it is a regular file. Only a regular file is
+// one of the door's files: a FIFO would block the open or the read for
+// good, a device (/dev/zero) read for ever, a directory fail later. They
+// count as missing (53), with what they are. O_NONBLOCK keeps the open of
+// a FIFO from waiting for a writer; regular files ignore it.
+OwnedFd OpenRegular(const std::string& path, std::string_view name, struct stat& st,
+                    std::optional<RunError>& failed) {
   OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) Fail(errno);
+  if (!fd.valid()) {
+    failed = SystemError(errno, std::string(name));
+  } else if (fstat(fd.get(), &st) != 0) {
+    failed = SystemError(errno, std::string(name));
+  } else if (!S_ISREG(st.st_mode)) {
+    failed.emplace(ErrorCode::kFileNotFound, 0,
+                   S_ISDIR(st.st_mode) ? "" : "not a regular file (a FIFO, socket or device)");
+    failed->path = std::string(name);
+    if (S_ISDIR(st.st_mode)) failed->reason = EISDIR;
+  }
+  return failed ? OwnedFd() : std::move(fd);
+}
+
+}  // namespace
+
+std::optional<RunError> ReadFailure(std::string_view name, std::string_view asWritten) {
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(ENOENT);
+  std::optional<RunError> failed;
+  OpenRegular(ResolvePath(name, asWritten), name, st, failed);
+  return failed;
+}
+
+std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
+  std::string path = ResolvePath(name, asWritten);
+  struct stat st;
+  std::optional<RunError> failed;
+  OwnedFd fd = OpenRegular(path, name, st, failed);
+  if (failed) throw *failed;
   // Read straight into a string the file's size, plus one byte so that the
   // end is seen without another allocation; a file that grew meanwhile is
   // still read whole. A screen file of megabytes is then held once, not
@@ -268,7 +323,7 @@ std::string ReadWholeFile(std::string_view name) {
     ssize_t n = read(fd.get(), data.data() + have, data.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      Fail(errno, name);
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
@@ -312,7 +367,7 @@ void ReplaceOrRewriteFile(std::string_view name, std::string_view contents) {
   Replacement r = ReplaceByTemp(path, contents, DirSync::kEach);
   if (r.err == 0) return;
   if (r.tempFailed && RewriteInPlace(path, contents) == 0) return;
-  Fail(r.err);
+  Fail(r.err, name);
 }
 
 void SyncDirectories(std::initializer_list<std::string_view> names) {
@@ -355,9 +410,9 @@ void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
   std::string path = ResolvePath(name);
-  if (offset < 0) Fail(EINVAL);
+  if (offset < 0) Fail(EINVAL, name);
   OwnedFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.valid()) Fail(errno);
+  if (!fd.valid()) Fail(errno, name);
   int err = 0;
   while (!bytes.empty()) {
     ssize_t n = pwrite(fd.get(), bytes.data(), bytes.size(), offset);
@@ -371,7 +426,7 @@ void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
   }
   if (err == 0 && fsync(fd.get()) != 0) err = errno;
   CloseKeeping(fd, err);
-  if (err != 0) Fail(err);
+  if (err != 0) Fail(err, name);
 }
 
 void AppendFile(std::string_view name, std::string_view bytes) {
@@ -394,7 +449,9 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   if (err != 0) FailAt(path, err);
 }
 
-TextReader TextReader::Open(std::string_view name) { return TextReader(ReadWholeFile(name)); }
+TextReader TextReader::Open(std::string_view name, std::string_view asWritten) {
+  return TextReader(ReadWholeFile(name, asWritten));
+}
 
 std::string TextReader::ReadLine() {
   if (AtEnd()) throw RunError(ErrorCode::kInputPastEnd);

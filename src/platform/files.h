@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,16 +16,28 @@ namespace platform {
 // each component that does not exist under its exact name is matched
 // case-insensitively (exact match first, else the first match in name
 // order). Components that match nothing are kept as given, so a new file is
-// created under the name as written.
-std::string ResolvePath(std::string_view name);
+// created under the name as written. asWritten is the name as the sysop
+// wrote it, when name is its upper-cased form or derived from it (a file
+// beside it): each of its components that equals name's in any case is
+// tried first, before any search.
+std::string ResolvePath(std::string_view name, std::string_view asWritten = {});
+
+// True when path, exactly as given (no case search, no backslashes
+// turned), is a regular file.
+bool IsFileAsGiven(std::string_view path);
 
 // True when the resolved name is a regular file that can be opened for
 // reading. An empty name is false.
 bool FileExists(std::string_view name);
 
-// Reads a whole file. Throws RunError (53 missing or not a regular file:
-// a FIFO, a device or a directory; 70 denied, ...).
-std::string ReadWholeFile(std::string_view name);
+// Reads a whole file (asWritten as for ResolvePath). Throws RunError (53
+// missing or not a regular file: a FIFO, a device or a directory; 70
+// denied, ...) naming name and the system's reason.
+std::string ReadWholeFile(std::string_view name, std::string_view asWritten = {});
+
+// The failure reading name would meet (as ReadWholeFile throws it), or
+// nothing when it can be read.
+std::optional<RunError> ReadFailure(std::string_view name, std::string_view asWritten = {});
 
 // The error code for a file the door writes that is not a regular file (a
 // FIFO, a device, a directory, a dangling link): "Path/File access error".
@@ -106,7 +119,7 @@ struct TextReader {
   TextReader() = default;
   explicit TextReader(std::string d) : data(std::move(d)) {}
   // Opens a file (throws RunError 53 when missing).
-  static TextReader Open(std::string_view name);
+  static TextReader Open(std::string_view name, std::string_view asWritten = {});
   bool AtEnd() const { return pos >= data.size(); }
   // The next line without its end. Throws RunError 62 at the end.
   std::string ReadLine();

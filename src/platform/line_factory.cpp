@@ -81,6 +81,22 @@ std::string LineSettingsError() {
   return message;
 }
 
+PlaceName NameOf(const LinePlace& place) {
+  using Via = LinePlace::Via;
+  if (IsStdio(place)) return {"standard input and output", "the caller's line"};
+  if (place.via == Via::kDescriptor)
+    return {"descriptor " + std::to_string(place.descriptor),
+            "the caller's line as DOOR32.SYS names it"};
+  int port = place.via == Via::kComPort ? place.comPort : place.descriptor;
+  std::string com = "the caller's line COM" + std::to_string(port);
+  PortTarget target = PortTargetFor(port);
+  if (target.kind == PortTarget::Kind::kNone)
+    return {com, com + ", which no device stands for (ports are COM1 to COM4)"};
+  const char* set = std::getenv(PortVariable(port).c_str());
+  return {target.device, set ? com + " (" + PortVariable(port) + ")"
+                             : com + " (" + PortVariable(port) + " names another device)"};
+}
+
 std::unique_ptr<Line> MakeLine(const LinePlace& place) {
   std::unique_ptr<Line> transport = MakeTransport(place);
   if (!transport) return nullptr;

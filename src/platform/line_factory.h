@@ -49,6 +49,14 @@ bool StdioIsTheLine();
 // wrong, not a request for the default device); empty when all are sound.
 std::string LineSettingsError();
 
+// What a place is, for a failure's message: its path (the device, or
+// "standard input and output") and what the line is to the sysop ("the
+// caller's line COM1, /dev/ttyS0 unless LINTEL_COM1 names another").
+struct PlaceName {
+  std::string path, what;
+};
+PlaceName NameOf(const LinePlace& place);
+
 // The transport-neutral line for a place; nullptr when it names no line.
 // The filters the place needs (telnet commands, character-set translation;
 // line_filter.h) wrap the transport here, so everything above sees one Line.

@@ -41,13 +41,20 @@ struct Devices {
 struct Session {
   Devices dev;
 
-  // The command line as given (joined arguments), kept for ExitDoor.
+  // The command line as given (joined arguments), kept for ExitDoor, and
+  // the arguments themselves.
   std::string CommandLine;
+  std::vector<std::string> Arguments;
 
   // Door identity and configuration.
   std::string ProductName, ProductVersion, BBSName;
   std::string SysopFirstName, SysopLastName, SysopName;
   std::string DropFilePath;
+  // The configuration and the drop file as the sysop wrote them (the
+  // original bytes beside the upper-cased fields), for opening them and for
+  // naming them in errors; and what named the drop file ("the drop file
+  // named on line 1 of SCRAWL.CFG").
+  std::string ConfigPathWritten, DropFileWritten, DropFileNamedBy;
   DropKind DropFileType = DropKind::kNone;  // the kind GetSys chose
   std::string PcbDatPath, UsersFilePath;
   // SCRAWL.INI, read at start-up (no entries when there is none), and the

@@ -34,14 +34,22 @@ std::string FailureLogLine(Session& s, const std::string& what) {
   return "Lintel: " + what + " ON " + DateText(s) + " AT " + ClockText(s);
 }
 
-void LogFailure(Session& s, const std::string& logLine, const std::string& detail) {
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail,
+                bool detailInLog) {
+  const std::string full = detail.empty() ? logLine : logLine + ": " + detail;
   // Other nodes may append at the same time.
   try {
-    platform::AppendFile(platform::ResolvePath("LINTEL.ERR"), logLine + "\r\n");
+    platform::AppendFile(platform::ResolvePath("LINTEL.ERR"),
+                         (detailInLog ? full : logLine) + "\r\n");
   } catch (...) {
   }
   int lineFd = s.dev.line && s.dev.line->IsOpen() ? s.dev.line->Fd() : -1;
-  platform::NoteOnStderr(detail.empty() ? logLine : logLine + ": " + detail, lineFd);
+  platform::NoteOnStderr(full, lineFd);
+}
+
+void NoteFailure(Session& s, const std::string& text) {
+  int lineFd = s.dev.line && s.dev.line->IsOpen() ? s.dev.line->Fd() : -1;
+  platform::NoteOnStderr(text, lineFd);
 }
 
 void ErrorBanner(Session& s) {
@@ -69,8 +77,11 @@ void ReportError(Session& s, platform::ErrorCode code, int location, const std::
   LocalPrint(s, "  Aborting.......", true);
   Delay(s, 2, true);
 
+  // The log keeps the line alone unless there is more to say than the
+  // code's message: what failed, where and why.
   std::string reason = platform::ErrorMessage(code);
-  LogFailure(s, ErrorLogLine(s, code, location), detail.empty() ? reason : reason + ": " + detail);
+  LogFailure(s, ErrorLogLine(s, code, location), detail.empty() ? reason : reason + ": " + detail,
+             !detail.empty());
   LocalPresent(s);
   throw platform::ProgramEnd{1};
 }

@@ -20,11 +20,16 @@ std::string ErrorLogLine(Session& s, platform::ErrorCode code, int location);
 // what, " ON ", the date, " AT ", the time.
 std::string FailureLogLine(Session& s, const std::string& what);
 
-// Leaves the trace of a failure the door reports: logLine appended to
-// LINTEL.ERR, and logLine (with ": " and detail, when given) on standard
-// error unless standard error is the caller's line. A log that cannot be
-// written does not stop the door.
-void LogFailure(Session& s, const std::string& logLine, const std::string& detail = {});
+// Leaves the trace of a failure the door reports: logLine (with ": " and
+// detail, when given) appended to LINTEL.ERR and on standard error unless
+// standard error is the caller's line; the log takes the detail only with
+// detailInLog. A log that cannot be written does not stop the door.
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail = {},
+                bool detailInLog = true);
+
+// A failure the visit goes on after, on standard error only (with the
+// same care for the caller's line as LogFailure).
+void NoteFailure(Session& s, const std::string& text);
 
 // The local error screen: clears, rings, draws "ERROR!" in large blinking
 // white-on-red letters at row 8, column 20, and leaves the local cursor at

@@ -2,6 +2,8 @@
 // line that is not open, they do nothing and report nothing waiting.
 #include "terminal/serial.h"
 
+#include <cerrno>
+
 #include "platform/errors.h"
 #include "platform/line.h"
 #include "platform/line_factory.h"
@@ -41,9 +43,16 @@ void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed
   (void)dataBits;
   (void)parity;
   (void)speed;
-  if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(PlaceOf(s, port, handshake));
-  if (!s.dev.line || !s.dev.line->Open())
-    throw platform::RunError(platform::ErrorCode::kDeviceUnavailable);
+  const platform::LinePlace place = PlaceOf(s, port, handshake);
+  if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(place);
+  errno = 0;
+  if (s.dev.line && s.dev.line->Open()) return;
+  // Which line, and why the system refused it.
+  platform::PlaceName name = platform::NameOf(place);
+  platform::RunError e(platform::ErrorCode::kDeviceUnavailable, 0, name.what);
+  e.path = name.path;
+  e.reason = s.dev.line ? errno : 0;
+  throw e;
 }
 
 bool ComSurvivesReopen(Session& s) {

@@ -14,10 +14,21 @@ namespace {
 // The trace of a failure: LINTEL.ERR, and standard error where that is not
 // the caller's line. Headless under a host this is the only trace it
 // leaves.
-void Log(Session& s, const platform::RunError& e, const std::string& logLine) {
+// What one of the wall's files is to the sysop, by its name.
+std::string WhatFile(const std::string& path) {
+  std::string name = lintel::UpperCase(path.substr(path.find_last_of('/') + 1));
+  if (name == "SCRAWL.DTA") return "the wall's ten lines";
+  if (name == "SCRAWL.LCK") return "the wall's lock file";
+  if (name.starts_with("BULL") && name.ends_with(".BLT")) return "a bulletin the door rewrites";
+  return {};
+}
+
+void Log(Session& s, const platform::RunError& failure, const std::string& logLine) {
+  platform::RunError e = failure;
+  if (std::string what = WhatFile(e.path); !what.empty() && e.detail.empty()) e.detail = what;
   std::string reason = platform::ErrorMessage(e.code);
   std::string more = platform::Circumstances(e);
-  terminal::LogFailure(s, logLine, more.empty() ? reason : reason + ": " + more);
+  terminal::LogFailure(s, logLine, more.empty() ? reason : reason + ": " + more, !more.empty());
 }
 
 // The local lines and the wait for a local key; the wait ends as every

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
 
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
-  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine);
+  s.Arguments.assign(argv + 1, argv + argc);
+  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine, s.Arguments);
   if (RefuseHeadlessLocal(items, sysop != nullptr)) return 1;
   s.dev.clock = &clock;
   s.dev.screen = &screen;

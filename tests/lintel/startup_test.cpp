@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "door_rig.h"
+#include "support/scratch_dir.h"
 #include "terminal/serial.h"
 
 namespace {
@@ -96,6 +98,45 @@ TEST(ReadCommandLine, AnotherWordNamesTheDropFile) {
   }
 }
 
+// An argument with a blank that names an existing file is one path; the
+// joined line still gives the IRQ, and the words as written stay beside
+// the upper-cased ones.
+TEST(ReadCommandLine, AnArgumentNamingAFileIsOnePath) {
+  ScratchDir dir;
+  std::filesystem::create_directories("my bbs");
+  std::filesystem::create_directories("node 2");
+  ScratchDir::Put("my bbs/SCRAWL.CFG", "");
+  ScratchDir::Put("node 2/door.sys", "");
+  struct Case {
+    std::vector<std::string> args;
+    const char* config;
+    const char* configWritten;
+    const char* dropWritten;
+    int irq;
+  } cases[] = {
+      {{"my bbs/SCRAWL.CFG", "/3"}, "MY BBS/SCRAWL.CFG", "my bbs/SCRAWL.CFG", "", 3},
+      {{"my bbs/SCRAWL.CFG", "node 2/door.sys"},
+       "MY BBS/SCRAWL.CFG",
+       "my bbs/SCRAWL.CFG",
+       "node 2/door.sys",
+       0},
+      {{"SCRAWL.CFG /3"}, "SCRAWL.CFG", "SCRAWL.CFG", "", 3},  // a host's one argument
+      // No such file: the words, the second a misnamed drop file.
+      {{"my bbs/none.cfg"}, "MY", "my", "bbs/none.cfg", 0},
+      {{"scrawl.cfg", "Node1/Door.Sys"}, "SCRAWL.CFG", "scrawl.cfg", "Node1/Door.Sys", 0},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += (line.empty() ? "" : " ") + a;
+    lintel::CommandLineItems items = lintel::ReadCommandLine(line, c.args);
+    EXPECT_EQ(items.configPath, c.config) << line;
+    EXPECT_EQ(items.configWritten, c.configWritten) << line;
+    EXPECT_EQ(items.dropFileWritten, c.dropWritten) << line;
+    EXPECT_EQ(items.dropFilePath, lintel::UpperCase(c.dropWritten)) << line;
+    EXPECT_EQ(items.irq, c.irq) << line;
+  }
+}
+
 TEST(ExpandDropFilePath, TokensFromTheEnvironment) {
   struct Case {
     const char* drive;
@@ -111,6 +152,8 @@ TEST(ExpandDropFilePath, TokensFromTheEnvironment) {
     EnvVar drive("PCBDRIVE", c.drive), dir("PCBDIR", c.dir);
     EXPECT_EQ(lintel::ExpandDropFilePath(c.line), c.path) << c.line;
   }
+  EnvVar dir("PCBDIR", "/srv/Pcb");
+  EXPECT_EQ(lintel::WrittenDropFilePath(" %pcbdir%/Node 1/door.sys "), "/srv/Pcb/Node 1/door.sys");
 }
 
 struct StartRig : DoorRig {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,76 @@ TEST_F(FilesTest, ResolvesEachComponentIgnoringCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(platform::ResolvePath(P(c.asked)), P(c.found)) << c.asked;
   }
+}
+
+// The sysop's own spelling is tried first, component by component, where
+// it is the same name in another case; it needs no listing of a folder.
+TEST_F(FilesTest, TheNameAsWrittenComesFirst) {
+  Dir("Node1");
+  Dir("NODE1");
+  Make("Node1/door.sys");
+  Make("NODE1/DOOR.SYS");
+  Make("NODE1/PCBOARD.DAT");
+  struct Case {
+    const char* asked;
+    const char* written;
+    const char* found;
+  } cases[] = {
+      {"NODE1/DOOR.SYS", "Node1/door.sys", "Node1/door.sys"},
+      {"NODE1/PCBOARD.DAT", "Node1/pcboard.sys", "Node1/PCBOARD.DAT"},  // beside it
+      {"NODE1/DOOR.SYS", "", "NODE1/DOOR.SYS"},
+      {"NODE1/DOOR.SYS", "Other/door.sys", "NODE1/DOOR.SYS"},  // not the same name
+  };
+  for (const Case& c : cases) {
+    std::string written = *c.written ? P(c.written) : "";
+    EXPECT_EQ(platform::ResolvePath(P(c.asked), written), P(c.found)) << c.written;
+  }
+  // A folder that may be entered but not listed: only the spelling as
+  // written finds what is in it.
+  if (geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+  ASSERT_EQ(chmod(P("Node1").c_str(), 0311), 0);
+  EXPECT_EQ(platform::ResolvePath(P("NODE1/DOOR.SYS"), P("node1/door.sys")), P("NODE1/DOOR.SYS"));
+  Make("Node1/Door.Sys");
+  EXPECT_EQ(platform::ResolvePath(P("Node1/DOOR.SYS"), P("Node1/Door.Sys")), P("Node1/Door.Sys"));
+  EXPECT_EQ(platform::ResolvePath(P("Node1/DOOR.SYS"), ""), P("Node1/DOOR.SYS"));
+  chmod(P("Node1").c_str(), 0755);
+}
+
+// Why a file cannot be read, as the sysop needs to hear it: the path as
+// the caller named it and the system's reason.
+TEST_F(FilesTest, ReadFailuresSayWhichFileAndWhy) {
+  Dir("sub");
+  Make("plain");
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(platform::ReadFailure(P("plain")));
+  struct Case {
+    std::string name;
+    int code;
+    const char* said;
+  } cases[] = {
+      {P("missing"), 53, "No such file or directory"},
+      {P("sub"), 53, "(Is a directory)"},
+      {P("fifo"), 53, "not a regular file"},
+      {P("plain/x"), 76, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::optional<RunError> failed = platform::ReadFailure(c.name);
+    ASSERT_TRUE(failed) << c.name;
+    EXPECT_EQ(platform::CodeNumber(failed->code), c.code) << c.name;
+    std::string described = platform::Describe(*failed);
+    EXPECT_EQ(described.rfind(c.name + ": ", 0), 0u) << described;
+    EXPECT_NE(described.find(c.said), std::string::npos) << described;
+    try {
+      platform::ReadWholeFile(c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const RunError& e) {
+      EXPECT_EQ(platform::Describe(e), described);
+    }
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ASSERT_EQ(chmod(P("plain").c_str(), 0), 0);
+  EXPECT_NE(platform::Describe(*platform::ReadFailure(P("plain"))).find("Permission denied"),
+            std::string::npos);
 }
 
 TEST_F(FilesTest, ResolvesRelativeToCurrentDirectory) {
