@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "support/rig.h"
 #include "support/held_lock.h"
+#include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/wall.h"
 
