@@ -35,8 +35,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" -j"$jobs" --output-on-failure
 
 if [ -f "$top/fuzz/CMakeLists.txt" ]; then
-  echo "== fuzz (short runs)"
-  CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DSCRAWL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  echo "== fuzz (warnings as errors, short runs)"
+  CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DSCRAWL_FUZZ=ON -DSCRAWL_WERROR=ON \
+    -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$top/build-fuzz" -j"$jobs" >/dev/null
   "$top/fuzz/run.sh" "$top/build-fuzz" "${SCRAWL_FUZZ_SECONDS:-10}"
 fi
