@@ -1,6 +1,7 @@
 // DOOR.SYS: one value per line, 31 to 52 lines; read at start and
 // rewritten at exit with as many lines as the host wrote.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 namespace {
@@ -94,10 +95,10 @@ void WriteDoorSys(Session& s) {
              back(3, s.DataBits),
              back(4, s.NodeNumber),
              s.PortSpeed,
-             YesNo(s.DisplayOn == -1),
-             YesNo(s.PrinterOn == -1),
-             YesNo(s.PageBell == -1),
-             YesNo(s.CallerAlarm == -1),
+             YesNo(session::DisplayShown(s)),
+             YesNo(session::PrinterLogged(s)),
+             YesNo(session::PageBellRings(s)),
+             YesNo(session::CallerAlarmOn(s)),
              s.UserName,
              s.City,
              s.HomePhone,

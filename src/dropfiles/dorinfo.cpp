@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 
@@ -64,7 +65,7 @@ void WriteDorinfo(Session& s) {
              Trim(s.HostBbsName),
              s.HostSysopFirstName,
              s.HostSysopLastName,
-             s.LocalMode == 1 ? "COM0" : s.ComPortText,
+             session::IsLocal(s) ? "COM0" : s.ComPortText,
              s.BaudLineText,
              s.NetworkFlag,
              s.FirstName,

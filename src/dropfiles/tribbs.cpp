@@ -1,6 +1,7 @@
 // TRIBBS.SYS: 18 lines kept exactly as read; read at start and rewritten
 // at exit, any lines past the 18th as the host wrote them.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 
@@ -41,7 +42,7 @@ void ReadTribbs(Session& s) {
 
 void WriteTribbs(Session& s) {
   // A local visit always runs in ANSI: the caller's own flag goes back.
-  std::string ansi = s.LocalMode == 1 ? KeptLine(s, 6) : YesNo(s.AnsiMode == -1);
+  std::string ansi = session::IsLocal(s) ? KeptLine(s, 6) : YesNo(session::SendsAnsi(s));
   Lines l = {"",
              NumberBack(s, 1, s.UserRecord),
              s.UserName,

@@ -9,6 +9,7 @@
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/line.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/serial.h"
 
@@ -123,7 +124,7 @@ void DetectUtf8(Session& s) {
 // that moved one column is a UTF-8 terminal's. Bytes that come after the
 // wait stay for GetInput.
 void DetectAnsi(Session& s) {
-  if (s.LocalMode == 1) {
+  if (session::IsLocal(s)) {
     s.AnsiMode = -1;
     return;
   }

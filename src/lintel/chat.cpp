@@ -6,6 +6,7 @@
 #include "lintel/lintel.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
@@ -58,7 +59,7 @@ void ClearWholeLocal(Session& s) {
 // replayed rows land too high on the sysop's screen. The sysop's screen is
 // where they came from, so its rows 1 to 23 are put back as they were.
 void RestoreLocalRows(Session& s, const std::array<uint16_t, 2000>& saved) {
-  if (s.DisplayOn != -1) return;
+  if (!session::DisplayShown(s)) return;
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 80; ++col) {
       uint16_t cell = saved[static_cast<size_t>((row - 1) * 80 + col - 1)];
@@ -98,7 +99,7 @@ void SysopChat(Session& s) {
   terminal::StatusLine(s);
   s.ChatActive = 0;
   s.DisplayOn = displayWas;
-  if (s.DisplayOn == 0) {
+  if (!session::DisplayShown(s)) {
     terminal::LocalColor(s, 7, 0);
     ClearWholeLocal(s);
   }

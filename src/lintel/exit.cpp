@@ -7,6 +7,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/line.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -27,7 +28,7 @@ std::string Indent(const std::string& measure) {
 
 void FarewellLine(Session& s, const std::string& shown, const std::string& measure, int fg,
                   int newLine) {
-  if (s.AnsiMode == -1) {
+  if (session::SendsAnsi(s)) {
     terminal::ShowText(s, shown, {.fg = fg, .newLine = newLine, .centre = 1});
   } else {
     terminal::ShowText(s, Indent(measure) + shown, {.fg = fg, .newLine = newLine});

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
@@ -71,7 +72,7 @@ class Editor {
   void Backspace();
   void Unwrap();
   // A caller on the plain track: no cursor positions reach the terminal.
-  bool PlainCaller() const { return s_.LocalMode == 0 && s_.AnsiMode != -1; }
+  bool PlainCaller() const { return !session::IsLocal(s_) && !session::SendsAnsi(s_); }
 
   Session& s_;
   int maxLength_, fg_, bg_, autoReturn_, echo_;
@@ -147,7 +148,7 @@ void Editor::Wrap() {
 void Editor::Backspace() {
   const bool hadText = !s_.InputText.empty();
   if (hadText) {
-    if (s_.DisplayOn == -1) {
+    if (session::DisplayShown(s_)) {
       terminal::LocalBackspace(s_, s_.CursorRow, s_.CursorCol);
     } else if (s_.CursorCol > 1) {
       --s_.CursorCol;
@@ -155,7 +156,7 @@ void Editor::Backspace() {
       --s_.CursorRow;
       s_.CursorCol = 80;
     }
-    if (s_.LocalMode == 0) terminal::ComSendString(s_, "\b" + s_.SpaceChar + "\b");
+    if (!session::IsLocal(s_)) terminal::ComSendString(s_, "\b" + s_.SpaceChar + "\b");
     s_.InputText.pop_back();
     terminal::LocalLocate(s_, s_.CursorRow, s_.CursorCol);
     s_.dev.screen->ShowCursor(true);
@@ -183,7 +184,7 @@ void Editor::Unwrap() {
 }
 
 void Editor::Finish() {
-  if (s_.SkipInputNewline == 1) {
+  if (session::SkipsNewline(s_)) {
     s_.SkipInputNewline = 0;
   } else {
     terminal::NewLines(s_, 1);
@@ -237,11 +238,11 @@ void GetInput(Session& s, const InputOptions& o) {
       terminal::StatusLine(s);
       refreshDone = true;
     }
-    if (s.LocalMode == 0 && terminal::ComCarrierLost(s)) CarrierLost(s);
+    if (!session::IsLocal(s) && terminal::ComCarrierLost(s)) CarrierLost(s);
 
     bool arrived = false;
     std::string remote;
-    if (s.LocalMode == 0) {
+    if (!session::IsLocal(s)) {
       remote = RemoteKey(s, arrived);
       SetKeyCode(s, remote);
     }

@@ -1,6 +1,7 @@
 // The pause prompts: on line 23 and removed afterwards for an ANSI caller,
 // a further line for a plain one. The key is not shown.
 #include "lintel/lintel.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
 
@@ -14,7 +15,7 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
     terminal::ClearEol(s, 23, 1, 0);
   }
   int16_t row = s.CursorRow, col = s.CursorCol;
-  if (s.AnsiMode == -1) {
+  if (session::SendsAnsi(s)) {
     terminal::ShowText(s, ansiText, {.fg = 12, .row = 23, .col = 1, .newLine = 0, .centre = 1});
   } else {
     if (s.CursorRow < 23) terminal::NewLines(s, 1);
@@ -22,7 +23,7 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
   }
   s.SkipInputNewline = 1;
   GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = 1, .echo = 0});
-  if (s.AnsiMode == -1) {
+  if (session::SendsAnsi(s)) {
     terminal::ClearEol(s, 23, 1, 0);
     s.CursorRow = row;
     s.CursorCol = col;

@@ -9,6 +9,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -66,8 +67,8 @@ void ShowWhole(Session& s, std::string& text) {
   if (!text.empty() && !lastEnded) ++lines;  // a last line without its end
   text.resize(out);
   text += '\0';
-  if (s.LocalMode == 0) terminal::ComSendString(s, text);
-  if (s.DisplayOn == -1) {
+  if (!session::IsLocal(s)) terminal::ComSendString(s, text);
+  if (session::DisplayShown(s)) {
     terminal::WriteConsole(s, std::string_view(text).substr(0, text.size() - 1));
     terminal::WriteConsole(s, "\r\n");
   }
@@ -81,12 +82,12 @@ void ShowPages(Session& s, const std::string& text) {
   int page = 1;
   for (size_t pos = 0; pos < text.size();) {
     std::string_view line = NextLine(text, pos);
-    if (s.DisplayOn == -1) {
+    if (session::DisplayShown(s)) {
       terminal::LocalColor(s, 15, 0);
       terminal::WriteConsole(s, line);
       terminal::WriteConsole(s, "\r\n");
     }
-    if (s.LocalMode == 0) {
+    if (!session::IsLocal(s)) {
       out.assign(line);
       out.append(std::string_view("\0\r\n", 3));
       terminal::ComSendString(s, out);

@@ -13,6 +13,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
@@ -304,7 +305,7 @@ void StartDoor(Session& s) {
     terminal::ClearScreen(s, 0);
     std::vector<std::string> problems = ReadSettings(s);
     at(11);
-    if (s.LocalMode != 1) OpenPort(s);
+    if (!session::IsLocal(s)) OpenPort(s);
     ShowSettingProblems(s, problems);
     // The time limit is tested before the first status refresh; with the
     // local display off nothing has computed the minutes left yet.

@@ -5,6 +5,7 @@
 #include "lintel/lintel.h"
 #include "platform/pc_keys.h"
 #include "platform/screen.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 
@@ -24,14 +25,14 @@ void ToggleSwitch(Session& s, int16_t& flag) {
 void SysopNext(Session& s, const char* mark) {
   if (session::FamilyOf(s.DropFileType) == session::StatusFamily::kPcboard)
     s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
-  if (s.DisplayOn == -1) terminal::StatusLine(s);
+  if (session::DisplayShown(s)) terminal::StatusLine(s);
 }
 
 // F9: the local display off (blank, cursor hidden) or on again with fresh
 // status lines; what the caller sees does not change.
 void ToggleDisplay(Session& s) {
   platform::Screen& scr = *s.dev.screen;
-  if (s.DisplayOn == 0) {
+  if (!session::DisplayShown(s)) {
     s.DisplayOn = -1;
     scr.SetRegion(1, 25);
     scr.Locate(24, 1);
@@ -94,7 +95,7 @@ bool HandleSysopKey(Session& s) {
       ToggleDisplay(s);
       break;
     case platform::ExtendedKeyCode(platform::kF10):
-      if (s.ChatActive == 0) SysopChat(s);
+      if (!session::InChat(s)) SysopChat(s);
       break;
     case platform::ExtendedKeyCode(platform::kHome):
       terminal::StatusHelp(s);
@@ -118,7 +119,7 @@ bool HandleSysopKey(Session& s) {
       SysopNext(s, "N");
       break;
     case 0x001B:  // ESC ends a chat
-      if (s.ChatActive == 1) {
+      if (session::InChat(s)) {
         s.InputText = s.EscChar;
         return true;
       }

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/line.h"
 #include "platform/signals.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
@@ -67,7 +68,7 @@ void CheckTime(Session& s, int32_t& keyTime) {
     ExitDoor(s, "Y");
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
-  bool remote = s.LocalMode == 0 || s.BaudRate != "LOCAL";
+  bool remote = !session::IsLocal(s) || s.BaudRate != "LOCAL";
   if (InReopenWindow(idle) && remote && terminal::ComSurvivesReopen(s)) ReopenPort(s);
 }
 
@@ -81,7 +82,7 @@ void LeaveIfPending(Session& s) {
 // without farewell texts.
 void CarrierLost(Session& s) {
   s.CarrierLoss.Disarm();
-  if (s.DisplayOn == -1) {
+  if (session::DisplayShown(s)) {
     terminal::ClearScreen(s, 0);
     terminal::LocalColor(s, 12, 0);
     terminal::LocalLocate(s, 10, 20);

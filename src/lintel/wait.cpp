@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 
 namespace lintel {
@@ -28,7 +29,7 @@ void WaitForInput(Session& s, int64_t deadlineMs) {
   if (kb && kb->PendingMs() >= 0) ms = std::min<int64_t>(ms, kb->PendingMs());
 
   platform::Line* line = s.dev.line;
-  int lineFd = (s.LocalMode == 0 && line && line->IsOpen()) ? line->Fd() : -1;
+  int lineFd = (!session::IsLocal(s) && line && line->IsOpen()) ? line->Fd() : -1;
   int kbFd = kb ? kb->Fd() : -1;
   terminal::LocalPresent(s);
   clock.Wait(ms, {lineFd, kbFd});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "session/switches.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
 
@@ -113,7 +114,7 @@ size_t Prefix(const std::string& t, size_t p, bool& dim, bool& blink) {
 }  // namespace
 
 void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::string& bgPart) {
-  if (s.GraphicsMode == 0) {
+  if (!session::InColour(s)) {
     fgPart = "\x1b[1;37;";
     bgPart = "40m";
     return;
@@ -154,11 +155,11 @@ Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, int b
 }
 
 void SendToCaller(Session& s, std::string_view bytes) {
-  if (s.LocalMode == 0) ComSendString(s, bytes);
+  if (!session::IsLocal(s)) ComSendString(s, bytes);
 }
 
 void WriteConsole(Session& s, std::string_view bytes) {
-  if (s.DisplayOn == -1) s.dev.screen->Write(bytes);
+  if (session::DisplayShown(s)) s.dev.screen->Write(bytes);
 }
 
 namespace {
@@ -177,7 +178,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   if (o.row != 0) s.CursorRow = static_cast<int16_t>(o.row);
   if (o.col != 0) s.CursorCol = static_cast<int16_t>(o.col);
   ChangeCase(text, o.caseMode);
-  Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, s.LiteralText != 0);
+  Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, session::LiteralNext(s));
 
   s.CursorRow = std::clamp<int16_t>(s.CursorRow, 1, 23);
   s.CursorCol = std::clamp<int16_t>(s.CursorCol, 1, 80);
@@ -187,19 +188,19 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   }
 
   std::string out;
-  if (s.AnsiMode == -1) {
+  if (session::SendsAnsi(s)) {
     out = "\x1b[" + std::to_string(s.CursorRow) + ";" + std::to_string(s.CursorCol) + "f";
-    out += s.GraphicsMode != 0 ? c.colored : c.visible;
+    out += session::InColour(s) ? c.colored : c.visible;
     out += kReset;
   } else {
     out = c.visible;
   }
 
-  if (s.DisplayOn == -1) {
+  if (session::DisplayShown(s)) {
     s.dev.screen->Locate(s.CursorRow, s.CursorCol);
     WriteConsole(s, out);
   }
-  if (s.LocalMode == 0) {
+  if (!session::IsLocal(s)) {
     if (o.beep != 0) out += '\x07';
     ComSendString(s, out);
   }

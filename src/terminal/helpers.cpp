@@ -11,6 +11,7 @@
 #include "platform/line.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
+#include "session/switches.h"
 #include "terminal/serial.h"
 
 namespace terminal {
@@ -33,7 +34,7 @@ constexpr int64_t kLongWaitMs = 60 * 60 * 1000;
 // line that hangs up wakes nobody, and its bytes must stay unread.
 constexpr int64_t kLineWatchMs = 250;
 
-bool WatchesLine(Session& s) { return s.LocalMode == 0 && s.dev.line && s.dev.line->IsOpen(); }
+bool WatchesLine(Session& s) { return !session::IsLocal(s) && s.dev.line && s.dev.line->IsOpen(); }
 
 // ms, cut to the watch interval when a remote line is to be watched.
 int64_t WatchSlice(Session& s, int64_t ms) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/serial.h"
 #include "terminal/status.h"
@@ -35,8 +36,8 @@ void ClearScreen(Session& s, int16_t& colour) {
     colour = static_cast<int16_t>(colour - 8);
 
   std::string seq = EraseSequence(s, colour, "[2J");
-  if (s.LocalMode == 0) ComSendString(s, s.AnsiMode == -1 ? seq : "\f");
-  if (s.DisplayOn == -1) {
+  if (!session::IsLocal(s)) ComSendString(s, session::SendsAnsi(s) ? seq : "\f");
+  if (session::DisplayShown(s)) {
     // The local console always gets the ANSI form. It wipes rows 24 and 25
     // too, so the status lines are drawn again at once.
     s.dev.screen->Locate(1, 1);
@@ -48,12 +49,12 @@ void ClearScreen(Session& s, int16_t& colour) {
 void NewLines(Session& s, int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
-    if (s.LocalMode == 0) ComSendString(s, s.CrLf);
-    if (s.DisplayOn == -1) s.dev.screen->NewLine();
+    if (!session::IsLocal(s)) ComSendString(s, s.CrLf);
+    if (session::DisplayShown(s)) s.dev.screen->NewLine();
     if (++s.CursorRow > 23) {
       // Below the last row the caller gets one more line end, unless the
       // last input was a lone CR.
-      if (s.LocalMode == 0 && s.InputText != "\r") ComSendString(s, s.CrLf);
+      if (!session::IsLocal(s) && s.InputText != "\r") ComSendString(s, s.CrLf);
       s.CursorRow = 23;
     }
   }
@@ -63,14 +64,14 @@ void NewLines(Session& s, int count) {
 void ClearEol(Session& s, int row, int col, int colour) {
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   std::string seq = EraseSequence(s, colour, "[0K");
-  if (s.DisplayOn == -1) {
+  if (session::DisplayShown(s)) {
     s.dev.screen->Locate(row, col);
     WriteConsole(s, seq);
   }
-  if (s.LocalMode == 0) {
+  if (!session::IsLocal(s)) {
     // Moves the caller's cursor to row, col and sets the trackers there.
     ShowText(s, "", {.fg = 0, .row = row, .col = col, .newLine = 0});
-    if (s.AnsiMode == -1) ComSendString(s, seq);
+    if (session::SendsAnsi(s)) ComSendString(s, seq);
   }
   ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
   s.dev.screen->Locate(s.CursorRow, s.CursorCol);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 
 namespace terminal {
@@ -90,7 +91,7 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   FillRow(scr, 24);
   int col = DrawNode(s, scr);
   std::string who = "(" + s.BaudRate;
-  if (s.LocalMode == 0 && s.ErrorCorrected) who += "E";
+  if (!session::IsLocal(s) && s.ErrorCorrected) who += "E";
   who += ") " + s.UserName;
   DrawAt(scr, 24, col, 0, 7, who, kTextEnd);
   int nameEnd = col + static_cast<int>(who.size()) - 1;
@@ -106,7 +107,7 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   DrawAt(scr, 24, 75, 0, 7, s.LogonTime.substr(0, 5));
 
   FillRow(scr, 25);
-  DrawAt(scr, 25, 1, 0, 7, s.AnsiMode == -1 ? "G" : "A");
+  DrawAt(scr, 25, 1, 0, 7, session::SendsAnsi(s) ? "G" : "A");
   // Each field keeps a blank before the next: the date eight columns, the
   // level four.
   DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate.substr(0, 8) + ")  ");
@@ -167,18 +168,18 @@ void AccountMinutes(Session& s) {
 
 void StatusLine(Session& s) {
   AccountMinutes(s);
-  if (s.DisplayOn != -1) return;
+  if (!session::DisplayShown(s)) return;
   s.HelpShown = 0;
   DrawBottomRows(s, DrawStatus);
 }
 
 void StatusHelp(Session& s) {
-  if (s.HelpShown == 0) {
+  if (!session::LegendShown(s)) {
     s.HelpShown = 1;
-    if (s.DisplayOn == -1) DrawBottomRows(s, DrawLegend);
+    if (session::DisplayShown(s)) DrawBottomRows(s, DrawLegend);
   } else {
     s.HelpShown = 0;
-    if (s.DisplayOn == -1) StatusLine(s);
+    if (session::DisplayShown(s)) StatusLine(s);
   }
 }
 

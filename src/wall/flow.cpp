@@ -6,6 +6,7 @@
 
 #include "lintel/lintel.h"
 #include "platform/errors.h"
+#include "session/switches.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "wall/network.h"
@@ -61,7 +62,7 @@ bool Open(Session& s) {
     s.Config = {};
     terminal::ClearScreen(s, 0);
     lintel::DetectAnsi(s);
-    ansi = s.AnsiMode == -1;
+    ansi = session::SendsAnsi(s);
     ShowScreen(s, ansi, "MAIN");
   });
   if (failed) terminal::ReportError(s, *failed);
