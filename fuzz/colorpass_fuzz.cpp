@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.DisplayOn = (flags & 8) ? -1 : 0;
   s.CursorRow = 1;
   s.CursorCol = 1;
-  int blink = (flags >> 4) & 3;
+  bool blink = ((flags >> 4) & 3) != 0;
   bool literal = (flags & 64) != 0;
 
   terminal::Colored c = terminal::ColorPass(s, text, fg, bg, blink, literal);
@@ -76,16 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(IsSubsequence(c.visible, c.colored));
 
   s.LiteralText = literal ? 1 : 0;
-  int caseMode = (more & 3) == 3 ? -1 : (more & 3) == 2 ? 1 : 0;
+  using terminal::CaseMode;
+  CaseMode caseMode = (more & 3) == 3   ? CaseMode::kLower
+                      : (more & 3) == 2 ? CaseMode::kUpper
+                                        : CaseMode::kAsIs;
   terminal::ShowText(s, text,
                      {.fg = fg,
                       .bg = bg,
                       .blink = blink,
-                      .beep = (more >> 2) & 1,
+                      .beep = ((more >> 2) & 1) != 0,
                       .row = row,
                       .col = col,
-                      .newLine = (more >> 3) & 1,
-                      .centre = (more >> 4) & 1,
+                      .newLine = ((more >> 3) & 1) != 0,
+                      .centre = ((more >> 4) & 1) != 0,
                       .caseMode = caseMode});
   Check(s.CursorRow >= 1 && s.CursorRow <= 23);
   Check(s.CursorCol >= 1 && s.CursorCol <= 80);

@@ -43,7 +43,7 @@ void Resume(Session& s, const Interrupted& was) {
   ReplayScreen(s, was.screen);
   s.CursorRow = was.row;
   s.CursorCol = was.col;
-  ShowText(s, "", {.row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
+  ShowText(s, "", {.row = s.CursorRow, .col = s.CursorCol, .newLine = false});
   s.InputText = was.input;
   s.SkipInputNewline = was.skipNewline;
 }
@@ -123,7 +123,7 @@ void SysopShell(Session& s) {
   s.LastKeyTime = terminal::SecondsNow(s);
   terminal::ClearScreen(s, 0);
   terminal::NewLines(s, 2);
-  ShowText(s, "I'm back. Thanks for waiting!", {.fg = 11, .centre = 1});
+  ShowText(s, "I'm back. Thanks for waiting!", {.fg = 11, .centre = true});
   PressEnter(s);
   Resume(s, was);
 }
@@ -133,16 +133,17 @@ void SysopShell(Session& s) {
 void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
   terminal::ClearScreen(s, 0);
   struct Colours {
-    int fg = 0, bg = 0, blink = 0;
+    int fg = 0, bg = 0;
+    bool blink = false;
     bool operator==(const Colours&) const = default;
   };
   auto colours = [](uint16_t cell) {
     int fg = 0, bg = 0;
     terminal::UnpackAttr(fg, bg, static_cast<uint8_t>(cell >> 8));
-    return Colours{fg & 15, bg, fg >= 16 ? 1 : 0};
+    return Colours{fg & 15, bg, fg >= 16};
   };
   // Literal: the cells are what the screen showed, colour codes included.
-  auto show = [&s](const std::string& text, const Colours& c, int newLine) {
+  auto show = [&s](const std::string& text, const Colours& c, bool newLine) {
     s.LiteralText = 1;
     ShowText(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
   };
@@ -157,13 +158,13 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
       if (current == previous) {
         run += ch;
       } else {
-        show(run, previous, 0);
-        show(std::string(1, ch), current, 0);
+        show(run, previous, false);
+        show(std::string(1, ch), current, false);
         run.clear();
       }
       previous = current;
     }
-    show(run, current, row < 22 ? 1 : 0);
+    show(run, current, row < 22);
     run.clear();
   }
   RestoreLocalRows(s, saved);

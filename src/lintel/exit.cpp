@@ -27,9 +27,9 @@ std::string Indent(const std::string& measure) {
 }
 
 void FarewellLine(Session& s, const std::string& shown, const std::string& measure, int fg,
-                  int newLine) {
+                  bool newLine) {
   if (session::SendsAnsi(s)) {
-    terminal::ShowText(s, shown, {.fg = fg, .newLine = newLine, .centre = 1});
+    terminal::ShowText(s, shown, {.fg = fg, .newLine = newLine, .centre = true});
   } else {
     terminal::ShowText(s, Indent(measure) + shown, {.fg = fg, .newLine = newLine});
   }
@@ -39,10 +39,10 @@ void Farewell(Session& s) {
   std::string bbs = TrimBlanks(s.BBSName);
   terminal::NewLines(s, 1);
   FarewellLine(s, "Thank you for using ^" + s.ProductName + "^",
-               "Thank YOU FOR USING " + s.ProductName, 14, 1);
+               "Thank YOU FOR USING " + s.ProductName, 14, true);
   terminal::NewLines(s, 1);
   FarewellLine(s, "Please wait while |" + bbs + "| reloads.",
-               "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
+               "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, false);
   terminal::ShowText(s, " ");
 }
 

@@ -104,10 +104,10 @@ bool Editor::Accept(const std::string& remote, const std::string& local) {
   const std::string& ch = Printable(local) ? local : remote;
   bool full = static_cast<size_t>(maxLength_) == Length() && autoReturn_ == 0;
   if (full || WrapWouldOverflow(ch)) {
-    ShowText(s_, "", {.beep = 1, .newLine = 0});  // a bell, nothing added
+    ShowText(s_, "", {.beep = true, .newLine = false});  // a bell, nothing added
     return false;
   }
-  if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = 0});
+  if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = false});
   s_.LiteralText = 0;
   s_.InputText += ch;
   Wrap();
@@ -141,7 +141,7 @@ void Editor::Wrap() {
            {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol});
   s_.LiteralText = 1;
   ShowText(s_, tail,
-           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol, .newLine = 0});
+           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol, .newLine = false});
   s_.InputText = tail;
 }
 
@@ -167,7 +167,7 @@ void Editor::Backspace() {
   if (!PlainCaller()) {
     Unwrap();
   } else if (!hadText) {
-    ShowText(s_, "", {.beep = 1, .newLine = 0});
+    ShowText(s_, "", {.beep = true, .newLine = false});
   }
 }
 
@@ -178,7 +178,7 @@ void Editor::Unwrap() {
   int start = wrapped_.empty() ? typingCol_ : 1;
   s_.CursorCol = static_cast<int16_t>(static_cast<int>(s_.InputText.size()) + start);
   s_.CursorRow = static_cast<int16_t>(s_.CursorRow - 1);
-  ShowText(s_, "", {.row = s_.CursorRow, .col = s_.CursorCol, .newLine = 0});
+  ShowText(s_, "", {.row = s_.CursorRow, .col = s_.CursorCol, .newLine = false});
   wrappedLength_ = 0;
   for (const std::string& line : wrapped_) wrappedLength_ += line.size();
 }
@@ -221,7 +221,7 @@ void GetInput(Session& s, const InputOptions& o) {
   int32_t paused = 0;  // seconds spent in the sysop's chat or shell
   const int64_t limit = std::llabs(static_cast<int64_t>(o.timeout));
   Editor editor(s, o);
-  ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = 0});
+  ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = false});
   editor.SetTypingColumn(s.CursorCol);
   bool refreshDone = false;
 

@@ -16,7 +16,8 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
   }
   int16_t row = s.CursorRow, col = s.CursorCol;
   if (session::SendsAnsi(s)) {
-    terminal::ShowText(s, ansiText, {.fg = 12, .row = 23, .col = 1, .newLine = 0, .centre = 1});
+    terminal::ShowText(s, ansiText,
+                       {.fg = 12, .row = 23, .col = 1, .newLine = false, .centre = true});
   } else {
     if (s.CursorRow < 23) terminal::NewLines(s, 1);
     terminal::ShowText(s, plainText);

@@ -117,14 +117,14 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
       terminal::NoteFailure(s, "scrawl: " + platform::Circumstances(*why));
     }
     terminal::NewLines(s, 1);
-    terminal::ShowText(s, "File not found!", {.fg = 12, .beep = 1, .centre = 1});
+    terminal::ShowText(s, "File not found!", {.fg = 12, .beep = true, .centre = true});
     terminal::Delay(s, 2);
     return;
   }
   if (clearFirst == 1) {
     terminal::ClearScreen(s, 0);
   } else {
-    terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = 0});
+    terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = false});
   }
   std::string text;
   auto failed = platform::Trap(

@@ -58,13 +58,14 @@ void CheckTime(Session& s, int32_t& keyTime) {
   int32_t idle = terminal::DaySpan(keyTime, terminal::SecondsNow(s), 86400);
   if (idle > kKeyboardTimeout) {
     terminal::NewLines(s, 2);
-    terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = 1, .centre = 1});
+    terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = true, .centre = true});
     terminal::Delay(s, 3);
     ExitDoor(s, "Y");
   }
   if (s.MinutesLeft < 2) {
     terminal::NewLines(s, 1);
-    terminal::ShowText(s, "Sorry, but your time has expired!", {.fg = 12, .beep = 1, .centre = 1});
+    terminal::ShowText(s, "Sorry, but your time has expired!",
+                       {.fg = 12, .beep = true, .centre = true});
     ExitDoor(s, "Y");
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);

@@ -123,10 +123,10 @@ void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::s
   bgPart = bg >= 1 && bg <= 7 ? kBgParts[bg] : "40m";
 }
 
-Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, int blink,
+Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
                   bool literal) {
   Marked m;
-  m.AddSequence(ColorSequence(s, fg, bg, blink != 0));
+  m.AddSequence(ColorSequence(s, fg, bg, blink));
   m.AddText(text);
   if (!literal) {
     size_t start = 0, p = 0, q = 0;
@@ -164,10 +164,10 @@ void WriteConsole(Session& s, std::string_view bytes) {
 
 namespace {
 
-void ChangeCase(std::string& text, int caseMode) {
+void ChangeCase(std::string& text, CaseMode mode) {
   for (char& c : text) {
-    if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (caseMode == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (mode == CaseMode::kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (mode == CaseMode::kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
 }
 
@@ -182,7 +182,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
 
   s.CursorRow = std::clamp<int16_t>(s.CursorRow, 1, 23);
   s.CursorCol = std::clamp<int16_t>(s.CursorCol, 1, 80);
-  if (o.centre == 1 && c.visible.size() <= 80) {
+  if (o.centre && c.visible.size() <= 80) {
     int n = 80 - static_cast<int>(c.visible.size());
     s.CursorCol = static_cast<int16_t>(n >= 2 ? n / 2 : 1);
   }
@@ -201,13 +201,13 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
     WriteConsole(s, out);
   }
   if (!session::IsLocal(s)) {
-    if (o.beep != 0) out += '\x07';
+    if (o.beep) out += '\x07';
     ComSendString(s, out);
   }
 
   size_t advanced = static_cast<size_t>(s.CursorCol) + c.visible.size();
   s.CursorCol = static_cast<int16_t>(std::min<size_t>(advanced, 80));
-  if (o.newLine != 0) NewLines(s, 1);
+  if (o.newLine) NewLines(s, 1);
   s.dev.screen->SetColor(15, 0);
   s.LiteralText = 0;
 }

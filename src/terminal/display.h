@@ -16,17 +16,19 @@ using session::Session;
 void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::string& bgPart);
 
 // ShowText's parameters after the text, named so that a call says what it
-// changes: ShowText(s, text, {.fg = 12, .beep = 1, .centre = 1}).
+// changes: ShowText(s, text, {.fg = 12, .beep = true, .centre = true}).
+enum class CaseMode { kAsIs, kUpper, kLower };  // of ASCII letters
+
 struct TextOptions {
-  int fg = 15;       // base foreground colour
-  int bg = 0;        // base background colour
-  int blink = 0;     // 1: the text outside coloured spans blinks
-  int beep = 0;      // 1: a BEL to the caller after the text
-  int row = 0;       // where to print; 0 keeps CursorRow
-  int col = 0;       // where to print; 0 keeps CursorCol
-  int newLine = 1;   // 1: end the line afterwards
-  int centre = 0;    // 1: centre the visible text on the 80-column line
-  int caseMode = 0;  // 1: upper case, -1: lower case, 0: unchanged
+  int fg = 15;                          // base foreground colour
+  int bg = 0;                           // base background colour
+  bool blink = false;                   // the text outside coloured spans blinks
+  bool beep = false;                    // a BEL to the caller after the text
+  int row = 0;                          // where to print; 0 keeps CursorRow
+  int col = 0;                          // where to print; 0 keeps CursorCol
+  bool newLine = true;                  // end the line afterwards
+  bool centre = false;                  // centre the visible text on the 80-column line
+  CaseMode caseMode = CaseMode::kAsIs;  // letters as they are, upper or lower case
 };
 
 // Prints text with the in-text colour codes.
@@ -38,7 +40,8 @@ struct Colored {
   std::string visible;
   std::string colored;
 };
-Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, int blink, bool literal);
+Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
+                  bool literal);
 
 // Output routing: to the caller when LocalMode = 0, to the local console
 // device when DisplayOn = -1.

@@ -70,10 +70,10 @@ void ClearEol(Session& s, int row, int col, int colour) {
   }
   if (!session::IsLocal(s)) {
     // Moves the caller's cursor to row, col and sets the trackers there.
-    ShowText(s, "", {.fg = 0, .row = row, .col = col, .newLine = 0});
+    ShowText(s, "", {.fg = 0, .row = row, .col = col, .newLine = false});
     if (session::SendsAnsi(s)) ComSendString(s, seq);
   }
-  ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = 0});
+  ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = false});
   s.dev.screen->Locate(s.CursorRow, s.CursorCol);
 }
 

@@ -60,7 +60,7 @@ void LineNotStored(Session& s, const StoreFailure& failure) {
   // The log line names the file and the reason: the sysop must mend it.
   Log(s, failure, terminal::ErrorLogLine(s, failure.code, 0) + ": " + failure.where);
   LocalReport(s, failure);
-  terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = 1});
+  terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = true});
   lintel::ExitDoor(s, "Y");
 }
 

@@ -55,7 +55,7 @@ std::optional<WordFilter> LoadWordFilter(Session& s) {
 std::optional<std::string> FilterMatch(Session& s, const WordFilter& filter,
                                        const std::string& line) {
   if (filter.Empty()) return std::nullopt;
-  return filter.Match(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
+  return filter.Match(terminal::ColorPass(s, line, 15, 0, false, false).visible);
 }
 
 void LogFiltered(Session& s, const std::string& from, const std::string& line,
@@ -76,7 +76,7 @@ bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,
   std::string alias = lintel::TrimBlanks(s.Alias);
   std::string caller = alias.empty() ? lintel::TrimBlanks(s.UserName) : alias;
   LogFiltered(s, "local (" + ShownText(caller, true) + ")", line, *entry);
-  terminal::ShowText(s, kRefused, {.fg = 12, .centre = 1});
+  terminal::ShowText(s, kRefused, {.fg = 12, .centre = true});
   lintel::PressEnter(s);
   return true;
 }

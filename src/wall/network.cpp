@@ -93,7 +93,7 @@ std::optional<PostOf> PostFor(Session& s, const std::string& line) {
   std::optional<Network> net = NetworkOf(s, false);
   if (!net) return std::nullopt;
   // Colour codes are this door's own: other boards get the words alone.
-  std::string text = Trim(terminal::ColorPass(s, line, 15, 0, 0, false).visible);
+  std::string text = Trim(terminal::ColorPass(s, line, 15, 0, false, false).visible);
   if (text.empty()) return std::nullopt;  // an empty entry is no post
   std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
   return PostOf{LocalSeconds(s), ibol::FormatAddress(net->address), author, net->source, text};

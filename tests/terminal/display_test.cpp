@@ -43,7 +43,8 @@ TEST(MakeAnsiColor, MapsPairsAndDefaults) {
 struct Golden {
   const char* name;
   std::string text;
-  int fg, bg, blink;
+  int fg, bg;
+  bool blink;
   std::string sent;  // after the position sequence
   int endCol;
 };
@@ -75,7 +76,7 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
   for (const Golden& c : cases) {
     fakes::Rig rig;
     ShowText(rig.s, c.text,
-             {.fg = c.fg, .bg = c.bg, .blink = c.blink, .row = 5, .col = 1, .newLine = 0});
+             {.fg = c.fg, .bg = c.bg, .blink = c.blink, .row = 5, .col = 1, .newLine = false});
     EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + c.sent) << c.name;
     EXPECT_EQ(rig.s.CursorCol, c.endCol) << c.name;
     EXPECT_EQ(rig.s.CursorRow, 5) << c.name;
@@ -85,33 +86,33 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
 TEST(ShowText, PlainAndUncolouredModesSendTheVisibleText) {
   fakes::Rig rig;
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.line.sent, "Hello World");
   rig.line.sent.clear();
-  ShowText(rig.s, "", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.line.sent, "");
 
   rig.s.AnsiMode = -1;
   rig.s.GraphicsMode = 0;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1fHello World" + R);
 }
 
 TEST(ShowText, LiteralTextCoversOneCall) {
   fakes::Rig rig;
   rig.s.LiteralText = 1;
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "@x@" + R);
   EXPECT_EQ(rig.s.CursorCol, 4);
   EXPECT_EQ(rig.s.LiteralText, 0);
   rig.line.sent.clear();
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
 }
 
 TEST(ShowText, BellGoesToTheCallerOnlyAfterTheReset) {
   fakes::Rig rig;
-  ShowText(rig.s, "hi", {.beep = 1, .row = 2, .col = 3, .newLine = 0});
+  ShowText(rig.s, "hi", {.beep = true, .row = 2, .col = 3, .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[2;3f" + W + "hi" + R + "\x07");
   EXPECT_EQ(rig.screen.Bells(), 0);
 }
@@ -126,7 +127,7 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
     fakes::Rig rig;
     rig.s.LocalMode = c.localMode;
     rig.s.DisplayOn = c.displayOn;
-    ShowText(rig.s, "Hello @World@", {.row = 3, .col = 7, .newLine = 0});
+    ShowText(rig.s, "Hello @World@", {.row = 3, .col = 7, .newLine = false});
     EXPECT_EQ(!rig.line.sent.empty(), c.toCaller) << c.localMode << c.displayOn;
     EXPECT_EQ(rig.screen.RowText(3).substr(6, 11) == "Hello World", c.toScreen)
         << c.localMode << c.displayOn;
@@ -136,14 +137,14 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
 
 TEST(ShowText, MirrorsInColourAndLeavesTheLocalColourWhite) {
   fakes::Rig rig;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = 0});
+  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.screen.Cell(5, 1), 0x0F00 | 'H');
   EXPECT_EQ(rig.screen.Cell(5, 7), 0x0B00 | 'W');  // bright cyan
   EXPECT_EQ(rig.screen.Attr(), platform::PackAttr(15, 0));
 
   // Plain mode mirrors the visible text at the tracked position.
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "plain", {.row = 9, .col = 30, .newLine = 0});
+  ShowText(rig.s, "plain", {.row = 9, .col = 30, .newLine = false});
   EXPECT_EQ(rig.screen.RowText(9).substr(29, 5), "plain");
 }
 
@@ -159,11 +160,11 @@ TEST(ShowText, PositionIsClampedAndTheColumnAdvanceCapped) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.CursorCol = 9;
-    ShowText(rig.s, "", {.row = c.row, .col = c.col, .newLine = 0});
+    ShowText(rig.s, "", {.row = c.row, .col = c.col, .newLine = false});
     EXPECT_EQ(rig.line.sent, c.pos + W + R) << c.row << "," << c.col;
   }
   fakes::Rig rig;
-  ShowText(rig.s, std::string(30, 'x'), {.row = 1, .col = 70, .newLine = 0});
+  ShowText(rig.s, std::string(30, 'x'), {.row = 1, .col = 70, .newLine = false});
   EXPECT_EQ(rig.s.CursorCol, 80);
   EXPECT_NE(rig.line.sent.find(std::string(30, 'x')), std::string::npos);
 }
@@ -176,32 +177,32 @@ TEST(ShowText, Centring) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.CursorCol = 9;
-    ShowText(rig.s, std::string(c.length, 'x'), {.newLine = 0, .centre = 1});
+    ShowText(rig.s, std::string(c.length, 'x'), {.newLine = false, .centre = true});
     std::string pos = "\x1b[1;" + std::to_string(c.col) + "f";
     EXPECT_EQ(rig.line.sent.substr(0, pos.size()), pos) << c.length;
   }
   // Codes do not count: the visible length decides.
   fakes::Rig rig;
-  ShowText(rig.s, "@" + std::string(10, 'x') + "@", {.newLine = 0, .centre = 1});
+  ShowText(rig.s, "@" + std::string(10, 'x') + "@", {.newLine = false, .centre = true});
   EXPECT_EQ(rig.line.sent.substr(0, 7), "\x1b[1;35f");
 }
 
 TEST(ShowText, NewLineAndCase) {
   fakes::Rig rig;
-  ShowText(rig.s, "Mixed", {.row = 4, .col = 1, .caseMode = 1});
+  ShowText(rig.s, "Mixed", {.row = 4, .col = 1, .caseMode = terminal::CaseMode::kUpper});
   EXPECT_EQ(rig.line.sent, "\x1b[4;1f" + W + "MIXED" + R + "\r\n");
   EXPECT_EQ(rig.s.CursorRow, 5);
   EXPECT_EQ(rig.s.CursorCol, 1);
   rig.line.sent.clear();
-  ShowText(rig.s, "MiXed \xC4", {.newLine = 0, .caseMode = -1});
+  ShowText(rig.s, "MiXed \xC4", {.newLine = false, .caseMode = terminal::CaseMode::kLower});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "mixed \xC4" + R);
 }
 
 TEST(ColorPass, VisibleTextDropsOnlyConvertedCodes) {
   fakes::Rig rig;
-  terminal::Colored c = terminal::ColorPass(rig.s, "%a*@b@^c", 15, 0, 0, false);
+  terminal::Colored c = terminal::ColorPass(rig.s, "%a*@b@^c", 15, 0, false, false);
   EXPECT_EQ(c.visible, "%ab^c");
-  c = terminal::ColorPass(rig.s, "\x1b[2Jx", 15, 0, 0, false);
+  c = terminal::ColorPass(rig.s, "\x1b[2Jx", 15, 0, false, false);
   EXPECT_EQ(c.visible, "\x1b[2Jx");  // the caller's own bytes stay visible
 }
 

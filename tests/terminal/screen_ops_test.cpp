@@ -109,8 +109,8 @@ TEST(NewLines, BottomRowSendsAnExtraLineEndUnlessTheInputWasEnter) {
 TEST(NewLines, LocalScreenScrollsRowsOneToTwentyThreeOnly) {
   fakes::Rig rig;
   rig.s.LocalMode = 1;
-  terminal::ShowText(rig.s, "top", {.row = 1, .col = 1, .newLine = 0});
-  terminal::ShowText(rig.s, "bottom", {.row = 23, .col = 1, .newLine = 0});
+  terminal::ShowText(rig.s, "top", {.row = 1, .col = 1, .newLine = false});
+  terminal::ShowText(rig.s, "bottom", {.row = 23, .col = 1, .newLine = false});
   rig.screen.PutCell(24, 1, 'S', 0x70);
   NewLines(rig.s, 1);
   EXPECT_EQ(rig.line.sent, "");
