@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int maxLength = data[0] % 90;
   const uint8_t flags = data[1];
-  const int autoReturn = flags & 1;
-  const int echo = (flags >> 1) & 1;
+  const bool autoReturn = (flags & 1) != 0;
+  const bool echo = ((flags >> 1) & 1) != 0;
   s.AnsiMode = (flags & 4) ? -1 : 0;
   s.GraphicsMode = (flags & 8) ? -1 : 0;
   s.DisplayOn = (flags & 16) ? -1 : 0;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string name = " F.ANS ";
   try {
-    lintel::ShowFile(s, name, 0, size % 3 == 0 ? 1 : 0);
+    lintel::ShowFile(s, name, {.clearFirst = size % 3 == 0});
   } catch (const platform::ProgramEnd&) {
     Check(false);  // nothing here may end the door
   }

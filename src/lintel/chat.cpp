@@ -87,7 +87,7 @@ void SysopChat(Session& s) {
   for (;;) {
     terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
     if (s.InputText == s.EscChar) break;
-    GetInput(s, {.maxLength = 0, .fg = 10, .autoReturn = 1});  // no length limit
+    GetInput(s, {.maxLength = 0, .fg = 10, .autoReturn = true});  // no length limit
   }
   s.InputText.clear();
   terminal::NewLines(s, 2);

@@ -75,7 +75,8 @@ class Editor {
   bool PlainCaller() const { return !session::IsLocal(s_) && !session::SendsAnsi(s_); }
 
   Session& s_;
-  int maxLength_, fg_, bg_, autoReturn_, echo_;
+  int maxLength_, fg_, bg_;
+  bool autoReturn_, echo_;
   int16_t typingCol_ = 1;
   std::vector<std::string> wrapped_;
   size_t wrappedLength_ = 0;
@@ -102,7 +103,7 @@ bool Editor::Accept(const std::string& remote, const std::string& local) {
   s_.LastKeyTime = terminal::SecondsNow(s_);
   s_.LiteralText = 1;
   const std::string& ch = Printable(local) ? local : remote;
-  bool full = static_cast<size_t>(maxLength_) == Length() && autoReturn_ == 0;
+  bool full = static_cast<size_t>(maxLength_) == Length() && !autoReturn_;
   if (full || WrapWouldOverflow(ch)) {
     ShowText(s_, "", {.beep = true, .newLine = false});  // a bell, nothing added
     return false;
@@ -111,7 +112,7 @@ bool Editor::Accept(const std::string& remote, const std::string& local) {
   s_.LiteralText = 0;
   s_.InputText += ch;
   Wrap();
-  return maxLength_ > 0 && Length() >= static_cast<size_t>(maxLength_) && autoReturn_ == 1;
+  return maxLength_ > 0 && Length() >= static_cast<size_t>(maxLength_) && autoReturn_;
 }
 
 // Whether echoing ch would reach column 80 and wrap a 21st line.

@@ -21,17 +21,17 @@ void StartDoor(Session& s);
 void DetectAnsi(Session& s);
 
 // GetInput's parameters, named so that a call says what it asks for:
-// GetInput(s, {.maxLength = 1, .timeout = 180, .autoReturn = 1, ...}).
+// GetInput(s, {.maxLength = 1, .timeout = 180, .autoReturn = true, ...}).
 struct InputOptions {
-  int maxLength = 0;     // longest answer; 0 with autoReturn 1: no limit
-  int32_t timeout = 0;   // seconds until the answer is "-1"; 0: none
-  int fg = 15;           // colours of the prompt and the echo
-  int bg = 0;            // and their background
-  int autoReturn = 0;    // 1: the answer ends by itself at maxLength
-  std::string prompt{};  // shown first, colour codes interpreted
-  int row = 0;           // where the prompt goes; 0 keeps CursorRow
-  int col = 0;           // 0 keeps CursorCol
-  int echo = 1;          // 1: accepted characters are shown
+  int maxLength = 0;        // longest answer; 0 with autoReturn: no limit
+  int32_t timeout = 0;      // seconds until the answer is "-1"; 0: none
+  int fg = 15;              // colours of the prompt and the echo
+  int bg = 0;               // and their background
+  bool autoReturn = false;  // the answer ends by itself at maxLength
+  std::string prompt{};     // shown first, colour codes interpreted
+  int row = 0;              // where the prompt goes; 0 keeps CursorRow
+  int col = 0;              // 0 keeps CursorCol
+  bool echo = true;         // accepted characters are shown
 };
 
 // The one waiting loop: a hot key, a line, a pause key or a chat line. The
@@ -62,8 +62,13 @@ void LeaveIfPending(Session& s);
 void PressEnter(Session& s);
 void PressEnterOrExit(Session& s);
 
+struct ShowOptions {
+  bool pauseAfter = false;  // PressEnter afterwards
+  bool clearFirst = false;  // clear the screen first, else the cursor goes home
+};
+
 // Shows a screen file (name trimmed in place).
-void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst);
+void ShowFile(Session& s, std::string& fileName, const ShowOptions& o = {});
 
 // The only normal way out: farewell texts for "Y", write-back, port
 // release, end of program (throws platform::ProgramEnd with the session's

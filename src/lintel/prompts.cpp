@@ -23,7 +23,7 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
     terminal::ShowText(s, plainText);
   }
   s.SkipInputNewline = 1;
-  GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = 1, .echo = 0});
+  GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = true, .echo = false});
   if (session::SendsAnsi(s)) {
     terminal::ClearEol(s, 23, 1, 0);
     s.CursorRow = row;

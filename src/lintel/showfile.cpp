@@ -105,9 +105,7 @@ void ShowPages(Session& s, const std::string& text) {
 
 }  // namespace
 
-// fileName: trimmed in place; pauseAfter: 1 = PressEnter afterwards;
-// clearFirst: 1 = clear the screen first, else the cursor goes home.
-void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst) {
+void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
   fileName = TrimBlanks(fileName);
   if (terminal::FileExists(fileName) == 0) {
     // The visit goes on; the sysop learns which file and why.
@@ -121,7 +119,7 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
     terminal::Delay(s, 2);
     return;
   }
-  if (clearFirst == 1) {
+  if (o.clearFirst) {
     terminal::ClearScreen(s, 0);
   } else {
     terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = false});
@@ -139,7 +137,7 @@ void ShowFile(Session& s, std::string& fileName, int pauseAfter, int clearFirst)
   } else {
     ShowPages(s, text);
   }
-  if (pauseAfter == 1) PressEnter(s);
+  if (o.pauseAfter) PressEnter(s);
 }
 
 }  // namespace lintel

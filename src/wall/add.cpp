@@ -29,7 +29,7 @@ void AddLine(Session& s, bool ansiTrack) {
   // nothing after ENTER.
   std::optional<WordFilter> filter = LoadWordFilter(s);
   std::string backdrop = ansiTrack ? "ENTER.ANS" : "ENTER.ASC";
-  lintel::ShowFile(s, backdrop, 0, 0);
+  lintel::ShowFile(s, backdrop);
   if (ansiTrack) {
     terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = 8, .col = 2});
     lintel::GetInput(

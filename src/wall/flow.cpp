@@ -23,7 +23,7 @@ const char* const kViewQuestion = "Would you like to view the wall [Y/n]?";
 // Shows a display file of the track: MAIN.ANS or MAIN.ASC and so on.
 void ShowScreen(Session& s, bool ansi, const std::string& name) {
   std::string file = name + (ansi ? ".ANS" : ".ASC");
-  lintel::ShowFile(s, file, 0, 0);
+  lintel::ShowFile(s, file);
 }
 
 // Shows the backdrop and asks until the answer is yes (Y, y or ENTER
@@ -36,7 +36,7 @@ bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& 
                          .timeout = 180,
                          .fg = ansi ? 1 : 7,
                          .bg = ansi ? 7 : 0,
-                         .autoReturn = 1,
+                         .autoReturn = true,
                          .prompt = question,
                          .row = row,
                          .col = col});

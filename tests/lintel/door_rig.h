@@ -19,8 +19,12 @@
 #include "terminal/status.h"
 
 // The wall's add question: one key, three minutes, ENTER taken at once.
-inline const lintel::InputOptions kAddQuestion{
-    .maxLength = 1, .timeout = 180, .autoReturn = 1, .prompt = "Add [Y/n]?", .row = 4, .col = 19};
+inline const lintel::InputOptions kAddQuestion{.maxLength = 1,
+                                               .timeout = 180,
+                                               .autoReturn = true,
+                                               .prompt = "Add [Y/n]?",
+                                               .row = 4,
+                                               .col = 19};
 
 struct DoorRig : fakes::Rig {
   ScratchDir dir;

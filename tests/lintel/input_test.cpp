@@ -185,7 +185,7 @@ TEST(GetInput, TwentyOneWrappedLinesAreRefused) {
   DoorRig rig;
   std::string text = Words(400);
   rig.line.Type(text + "\r");
-  EXPECT_EQ(rig.Input({.autoReturn = 1}), -1);
+  EXPECT_EQ(rig.Input({.autoReturn = true}), -1);
   EXPECT_LT(rig.s.InputText.size(), text.size());
   EXPECT_EQ(rig.s.InputText, text.substr(0, rig.s.InputText.size()));
   EXPECT_GT(Count(rig.line.sent, "\a"), 0);
@@ -195,7 +195,7 @@ TEST(GetInput, LocalKeyWinsAPassOverTheCaller) {
   DoorRig rig;
   rig.line.TypeAt(rig.In(1), "r");
   rig.keys.PressAt(rig.In(1), "l");
-  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = true}), -1);
   EXPECT_EQ(rig.s.InputText, "l");
 }
 
@@ -214,7 +214,7 @@ TEST(GetInput, LocalFunctionKeyLeavesTheCallersCharacter) {
 TEST(GetInput, EchoOffShowsNothing) {
   DoorRig rig;
   rig.line.Type("secret\r");
-  EXPECT_EQ(rig.Input({.maxLength = 10, .echo = 0}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10, .echo = false}), -1);
   EXPECT_EQ(rig.s.InputText, "secret");
   EXPECT_FALSE(rig.SentHas("secret"));
 }
@@ -226,7 +226,7 @@ TEST(GetInput, WaitingDoesNotSpin) {
   rig.s.LocalMode = 1;
   rig.s.BaudRate = "LOCAL";
   rig.clock.Advance(437);  // not on a second boundary
-  EXPECT_EQ(rig.Input({.maxLength = 1, .timeout = 180, .autoReturn = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .timeout = 180, .autoReturn = true}), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_LE(rig.clock.waits, 200);
 }
@@ -235,7 +235,7 @@ TEST(GetInput, TerminateSignalEndsTheDoorWithoutFarewell) {
   DoorRig rig;
   platform::InstallSignalHandlers();
   std::raise(SIGTERM);
-  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = 1}), 0);
+  EXPECT_EQ(rig.Input({.maxLength = 1, .autoReturn = true}), 0);
   platform::ResetSignalFlags();
   EXPECT_FALSE(rig.SentHas("Thank you"));
   EXPECT_FALSE(rig.line.IsOpen());

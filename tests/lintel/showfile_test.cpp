@@ -17,8 +17,8 @@ std::string Lines(int count, const std::string& prefix = "line ") {
 // What one plain line sends: its bytes, 0x00, CR LF.
 std::string Sent(const std::string& line) { return line + '\0' + "\r\n"; }
 
-int Show(DoorRig& rig, std::string name, int pauseAfter = 0, int clearFirst = 0) {
-  return rig.Run([&] { lintel::ShowFile(rig.s, name, pauseAfter, clearFirst); });
+int Show(DoorRig& rig, std::string name, lintel::ShowOptions o = {}) {
+  return rig.Run([&] { lintel::ShowFile(rig.s, name, o); });
 }
 
 TEST(ShowFile, PlainFilesPauseAfterEveryTwentyOneLines) {
@@ -95,7 +95,7 @@ TEST(ShowFile, AnyLineEnd) {
 
 TEST(ShowFile, MissingFileSaysSoAndWaits) {
   DoorRig rig;
-  EXPECT_EQ(Show(rig, "NONE.ANS", 1, 1), -1);
+  EXPECT_EQ(Show(rig, "NONE.ANS", {.pauseAfter = true, .clearFirst = true}), -1);
   EXPECT_TRUE(rig.SentHas("File not found!\x1b[0m\a"));
   EXPECT_GE(rig.clock.Millis(), 2000);
   EXPECT_LT(rig.clock.Millis(), 2100);
@@ -107,21 +107,21 @@ TEST(ShowFile, NameIsTrimmedInPlace) {
   DoorRig rig;
   ScratchDir::Put("MAIN.ASC", "hello\r\n");
   std::string name = " MAIN.ASC ";
-  EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name, 0, 0); }), -1);
+  EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name); }), -1);
   EXPECT_EQ(name, "MAIN.ASC");
   EXPECT_TRUE(rig.SentHas(Sent("hello")));
 }
 
 TEST(ShowFile, EmptyFileOnlyMovesTheCursor) {
   struct Case {
-    int clearFirst;
+    bool clearFirst;
     std::string sent;
-  } cases[] = {{0, "\x1b[1;1f\x1b[1;37;40m\x1b[0m"}, {1, "\x1b[1;37;40m\x1b[2J"}};
+  } cases[] = {{false, "\x1b[1;1f\x1b[1;37;40m\x1b[0m"}, {true, "\x1b[1;37;40m\x1b[2J"}};
   for (const Case& c : cases) {
     DoorRig rig;
     rig.s.CursorRow = 7;
     ScratchDir::Put("E.ANS", "");
-    EXPECT_EQ(Show(rig, "E.ANS", 0, c.clearFirst), -1);
+    EXPECT_EQ(Show(rig, "E.ANS", {.clearFirst = c.clearFirst}), -1);
     EXPECT_EQ(rig.line.sent, c.sent);
     EXPECT_EQ(rig.s.CursorRow, 1);
     EXPECT_EQ(rig.s.CursorCol, 1);
@@ -132,7 +132,7 @@ TEST(ShowFile, PauseAfterAsksForEnter) {
   DoorRig rig;
   ScratchDir::Put("MAIN.ASC", "hello\r\n");
   rig.line.Type("\r");
-  EXPECT_EQ(Show(rig, "MAIN.ASC", 1, 0), -1);
+  EXPECT_EQ(Show(rig, "MAIN.ASC", {.pauseAfter = true}), -1);
   EXPECT_TRUE(rig.SentHas(" to Continue "));
   EXPECT_FALSE(rig.SentHas("to Exit"));
 }

@@ -180,7 +180,7 @@ TEST(CarrierLost, HangUpWhileAFileIsSent) {
       rig.line.HangUpAt(rig.clock.Millis());
   };
   std::string name = "MAIN.ASC";
-  EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name, 0, 0); }), 0);
+  EXPECT_EQ(rig.Run([&] { lintel::ShowFile(rig.s, name); }), 0);
   EXPECT_TRUE(rig.SentHas("line 3"));
   EXPECT_FALSE(rig.SentHas("line 4"));
   ExpectCarrierLostExit(rig);
