@@ -14,18 +14,29 @@ namespace {
 
 int16_t ClampMinutes(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
-// Writes text at row, col in fg on bg, clipped at column last (80 unless
-// told) so that a long text never runs into the next field, wraps into the
-// next row or scrolls the screen. A NUL in the text (hosts that write C
-// strings) shows as a blank.
-void DrawAt(platform::Screen& scr, int row, int col, int fg, int bg, std::string_view text,
+// Where a field of the status lines starts, and its colours.
+struct Place {
+  int row, col;
+};
+struct Pen {
+  int fg, bg;
+};
+constexpr Pen kBlackOnGrey{.fg = 0, .bg = 7};      // the status lines' own
+constexpr Pen kNodePen{.fg = 14, .bg = 4};         // yellow on red
+constexpr Pen kBlinkingOnGrey{.fg = 16, .bg = 7};  // the sysop-next flag
+
+// Writes text at a place, clipped at column last (80 unless told) so that
+// a long text never runs into the next field, wraps into the next row or
+// scrolls the screen. A NUL in the text (hosts that write C strings) shows
+// as a blank.
+void DrawAt(platform::Screen& scr, Place at, Pen pen, std::string_view text,
             int last = platform::Screen::kCols) {
-  if (col < 1) col = 1;
+  int col = std::max(at.col, 1);
   if (col > last) return;
   std::string shown(text.substr(0, static_cast<size_t>(last - col + 1)));
   std::replace(shown.begin(), shown.end(), '\0', ' ');
-  scr.SetColor(fg, bg);
-  scr.Locate(row, col);
+  scr.SetColor(pen.fg, pen.bg);
+  scr.Locate(at.row, col);
   scr.Print(shown);
 }
 
@@ -41,14 +52,14 @@ long Fit(long v, int width) {
 constexpr int kTextEnd = 68;
 
 void FillRow(platform::Screen& scr, int row) {
-  DrawAt(scr, row, 1, 0, 7, std::string(platform::Screen::kCols, ' '));
+  DrawAt(scr, {.row = row, .col = 1}, kBlackOnGrey, std::string(platform::Screen::kCols, ' '));
 }
 
 // The node number in yellow on red at column 1; returns the next column.
 int DrawNode(Session& s, platform::Screen& scr) {
   std::string node = std::to_string(s.NodeNumber);
   if (s.NodeNumber < 10) node += ' ';
-  DrawAt(scr, 24, 1, 14, 4, node);
+  DrawAt(scr, {.row = 24, .col = 1}, kNodePen, node);
   return 1 + static_cast<int>(node.size());
 }
 
@@ -56,7 +67,7 @@ int DrawNode(Session& s, platform::Screen& scr) {
 void DrawMinutes(platform::Screen& scr, int row, int minutes) {
   std::string text = std::to_string(Fit(minutes, 4));
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
-  DrawAt(scr, row, 74 - static_cast<int>(text.size()), 0, 7, text);
+  DrawAt(scr, {.row = row, .col = 74 - static_cast<int>(text.size())}, kBlackOnGrey, text);
 }
 
 // TimesOn in its picture format: digits with a thousands separator from
@@ -93,29 +104,31 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   std::string who = "(" + s.BaudRate;
   if (!session::IsLocal(s) && s.ErrorCorrected) who += "E";
   who += ") " + s.UserName;
-  DrawAt(scr, 24, col, 0, 7, who, kTextEnd);
+  DrawAt(scr, {.row = 24, .col = col}, kBlackOnGrey, who, kTextEnd);
   int nameEnd = col + static_cast<int>(who.size()) - 1;
 
   std::string door = s.ProductName + s.ProductVersion;
   int doorCol = 79 - static_cast<int>(door.size());
   doorCol = doorCol >= 0 ? doorCol / 2 : (doorCol - 1) / 2;
   if (nameEnd >= doorCol) doorCol = nameEnd + 3;
-  DrawAt(scr, 24, doorCol, 0, 7, door, kTextEnd);
+  DrawAt(scr, {.row = 24, .col = doorCol}, kBlackOnGrey, door, kTextEnd);
 
   DrawMinutes(scr, 24, s.MinutesUsed);
-  if (PcBoardFiles(s)) DrawAt(scr, 24, 74, 16, 7, s.SysopNextFlag.substr(0, 1));
-  DrawAt(scr, 24, 75, 0, 7, s.LogonTime.substr(0, 5));
+  if (PcBoardFiles(s))
+    DrawAt(scr, {.row = 24, .col = 74}, kBlinkingOnGrey, s.SysopNextFlag.substr(0, 1));
+  DrawAt(scr, {.row = 24, .col = 75}, kBlackOnGrey, s.LogonTime.substr(0, 5));
 
   FillRow(scr, 25);
-  DrawAt(scr, 25, 1, 0, 7, session::SendsAnsi(s) ? "G" : "A");
+  DrawAt(scr, {.row = 25, .col = 1}, kBlackOnGrey, session::SendsAnsi(s) ? "G" : "A");
   // Each field keeps a blank before the next: the date eight columns, the
   // level four.
-  DrawAt(scr, 25, 3, 0, 7, "(" + s.LastDate.substr(0, 8) + ")  ");
-  DrawAt(scr, 25, 15, 0, 7, "Sec(0)=" + std::to_string(Fit(s.SecurityLevel, 4)));
-  DrawAt(scr, 25, 27, 0, 7, CountsText(s));
-  DrawAt(scr, 25, 60, 0, 7, "HOME=Help");
+  DrawAt(scr, {.row = 25, .col = 3}, kBlackOnGrey, "(" + s.LastDate.substr(0, 8) + ")  ");
+  DrawAt(scr, {.row = 25, .col = 15}, kBlackOnGrey,
+         "Sec(0)=" + std::to_string(Fit(s.SecurityLevel, 4)));
+  DrawAt(scr, {.row = 25, .col = 27}, kBlackOnGrey, CountsText(s));
+  DrawAt(scr, {.row = 25, .col = 60}, kBlackOnGrey, "HOME=Help");
   DrawMinutes(scr, 25, s.MinutesLeft);
-  DrawAt(scr, 25, 75, 0, 7, ClockText(s).substr(0, 5));
+  DrawAt(scr, {.row = 25, .col = 75}, kBlackOnGrey, ClockText(s).substr(0, 5));
 }
 
 void DrawLegend(Session& s, platform::Screen& scr) {
@@ -129,13 +142,13 @@ void DrawLegend(Session& s, platform::Screen& scr) {
                                " = Time-   " + right + " = Level+   " + left + " = Level-"
                          : " " + up + " = Add Time     " + down + " = Subtract Time     " + right +
                                " = Add Level     " + left + " = Subtract Level ";
-  DrawAt(scr, 24, col, 0, 7, keys);
-  DrawAt(scr, 25, 1, 0, 7,
+  DrawAt(scr, {.row = 24, .col = col}, kBlackOnGrey, keys);
+  DrawAt(scr, {.row = 25, .col = 1}, kBlackOnGrey,
          "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  "
          "F9=Display  F10=Chat");
-  DrawAt(scr, 25, 12, 0, 7, Mark(s.PrinterOn));
-  DrawAt(scr, 25, 24, 0, 7, Mark(s.PageBell));
-  DrawAt(scr, 25, 47, 0, 7, Mark(s.CallerAlarm));
+  DrawAt(scr, {.row = 25, .col = 12}, kBlackOnGrey, Mark(s.PrinterOn));
+  DrawAt(scr, {.row = 25, .col = 24}, kBlackOnGrey, Mark(s.PageBell));
+  DrawAt(scr, {.row = 25, .col = 47}, kBlackOnGrey, Mark(s.CallerAlarm));
 }
 
 // Draws rows 24 and 25 with the region widened and the cursor hidden, then
