@@ -18,8 +18,10 @@ DOOR32 = b"0\r\n4\r\n38400\r\nHost 5.0\r\n7\r\nPat Caller\r\nPat\r\n30\r\n90\r\n
 
 
 def relay_visit(cwd):
-    """Runs a visit through the relay, answering every question with "n"
-    and ENTER; returns what reached the caller's screen and the raw bytes."""
+    """Runs a visit through the relay as a caller who reads each screen
+    before the key: "n" to a question, ENTER to a pause, once the screen
+    has come to rest; returns what reached the caller's screen and the
+    raw bytes."""
     master, slave = pty.openpty()
     tty.setraw(slave)
     env = dict(os.environ, TERM="xterm", LINTEL_COM1="stdio")
@@ -30,8 +32,9 @@ def relay_visit(cwd):
     stream = pyte.Stream(screen)
     screen.write_process_input = lambda data: os.write(master, data.encode())
     raw = b""
-    next_key = time.monotonic() + 1.0
-    end = time.monotonic() + 30
+    quiet_since = time.monotonic()
+    answered = False  # nothing arrived since the last key
+    end = time.monotonic() + 60
     try:
         while time.monotonic() < end:
             r, _, _ = select.select([master], [], [], 0.05)
@@ -45,9 +48,15 @@ def relay_visit(cwd):
                     break
                 raw += byte
                 stream.feed(byte.decode("cp437"))
-            if time.monotonic() >= next_key:
-                os.write(master, b"n\r")
-                next_key = time.monotonic() + 0.3
+                quiet_since = time.monotonic()
+                answered = False
+            elif not answered and time.monotonic() - quiet_since >= 0.3:
+                question = "[Y/n]" in screen.display[screen.cursor.y]
+                os.write(master, b"n" if question else b"\r")
+                answered = True
+                # Busy a moment with the caller's side, as when its socket
+                # is slow to take bytes: the door's answer waits in the pty.
+                time.sleep(0.1)
         else:
             raise AssertionError("the visit did not end")
         assert proc.returncode == 0
@@ -60,7 +69,10 @@ def relay_visit(cwd):
 
 
 def test_the_farewell_arrives_whole_through_a_relay_that_stops_at_the_exit():
-    d = make_install({"DOOR32.SYS": DOOR32, "SCRAWL.CFG": CFG})
+    # Small screens, so that the slow relay's visit is short.
+    art = {f"{name}.ANS": f"\x1b[2J\x1b[1;33m{name}\x1b[0m\r\n".encode()
+           for name in ("MAIN", "ASK1", "ASK2", "ENTER", "GOODBYE")}
+    d = make_install({"DOOR32.SYS": DOOR32, "SCRAWL.CFG": CFG, **art})
     text, raw = relay_visit(d)
     assert "Thank you for using Wall Scrawls" in text
     assert "Please wait while Test BBS reloads." in text
