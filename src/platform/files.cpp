@@ -284,9 +284,7 @@ namespace {
 OwnedFd OpenRegular(const std::string& path, std::string_view name, struct stat& st,
                     std::optional<RunError>& failed) {
   OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) {
-    failed = SystemError(errno, std::string(name));
-  } else if (fstat(fd.get(), &st) != 0) {
+  if (!fd.valid() || fstat(fd.get(), &st) != 0) {
     failed = SystemError(errno, std::string(name));
   } else if (!S_ISREG(st.st_mode)) {
     failed.emplace(ErrorCode::kFileNotFound, 0,
