@@ -216,7 +216,7 @@ void SetKeyCode(Session& s, const std::string& key) {
 
 void GetInput(Session& s, const InputOptions& o) {
   s.InputText.clear();
-  s.InputTimedOut = 0;
+  s.InputTimedOut = false;
   s.LastKeyTime = terminal::SecondsNow(s);
   const int32_t start = terminal::SecondsNow(s);
   int32_t paused = 0;  // seconds spent in the sysop's chat or shell
@@ -266,7 +266,7 @@ void GetInput(Session& s, const InputOptions& o) {
     // Counted across midnight, like the keyboard's idle time.
     if (o.timeout != 0 && terminal::DaySpan(start, now, 86400) - paused > limit) {
       s.InputText = "-1";
-      s.InputTimedOut = 1;  // apart from a caller who typed "-1"
+      s.InputTimedOut = true;  // apart from a caller who typed "-1"
       return;
     }
     if (!arrived) WaitForInput(s, INT64_MAX);

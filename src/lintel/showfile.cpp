@@ -107,7 +107,7 @@ void ShowPages(Session& s, const std::string& text) {
 
 void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
   fileName = TrimBlanks(fileName);
-  if (terminal::FileExists(fileName) == 0) {
+  if (!terminal::FileExists(fileName)) {
     // The visit goes on; the sysop learns which file and why.
     if (auto why = platform::ReadFailure(fileName)) {
       why->detail = why->detail.empty() ? "a display file, not shown"

@@ -133,7 +133,7 @@ struct Session {
 
   // Input and exit hand-over.
   std::string InputText;
-  int16_t InputTimedOut = 0;  // 1: the last GetInput ended by its time limit
+  bool InputTimedOut = false;  // the last GetInput ended by its time limit
   int16_t KeyCode = 0;
   int16_t SkipInputNewline = 0;
   int16_t ChatActive = 0;

@@ -115,15 +115,15 @@ bool LeavePending(Session& s) {
   return WatchesLine(s) && ComCarrierLost(s) != 0;
 }
 
-int16_t FileExists(const std::string& name) {
+bool FileExists(const std::string& name) {
   // A NUL ends the name. DOS cut names to 79 characters; Linux paths are
   // longer, and a cut path would report an existing drop file as missing.
   std::string n = name.substr(0, name.find('\0'));
-  if (n.empty()) return 0;
+  if (n.empty()) return false;
   try {
-    return platform::FileExists(platform::ResolvePath(n)) ? -1 : 0;
+    return platform::FileExists(platform::ResolvePath(n));
   } catch (...) {
-    return 0;  // a failing device counts as "no such file"
+    return false;  // a failing device counts as "no such file"
   }
 }
 

@@ -38,8 +38,8 @@ std::string WaitLocalKey(Session& s);
 // remote line look at it at least four times a second.
 bool LeavePending(Session& s);
 
-// -1 when the file exists and can be read, else 0.
-int16_t FileExists(const std::string& name);
+// True when the file exists and can be read.
+bool FileExists(const std::string& name);
 void GetDosVersion(int16_t& major, int16_t& minor);
 
 using SavedScreen = std::array<uint16_t, 2000>;

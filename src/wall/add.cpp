@@ -40,7 +40,7 @@ void AddLine(Session& s, bool ansiTrack) {
   }
   // An entry left to its time limit adds nothing: the wall and the
   // bulletins stay as they were, and the visit goes on.
-  if (s.InputTimedOut == 1) return;
+  if (s.InputTimedOut) return;
   if (RefuseCallerLine(s, filter, s.InputText)) return;
   // Other nodes may have added lines while the caller typed: the store
   // rotates the wall as it stands at the commit. The post for other boards

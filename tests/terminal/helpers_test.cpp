@@ -134,20 +134,20 @@ TEST_F(FileExistsTest, Cases) {
   const std::string long79(79, 'L');
   std::ofstream(long79) << "x";
 
-  EXPECT_EQ(terminal::FileExists("SCRAWL.DTA"), -1);
-  EXPECT_EQ(terminal::FileExists("scrawl.dta"), -1);  // case-insensitive
-  EXPECT_EQ(terminal::FileExists("READONLY.ANS"), -1);
-  EXPECT_EQ(terminal::FileExists(""), 0);
-  EXPECT_EQ(terminal::FileExists("SUBDIR"), 0);
-  EXPECT_EQ(terminal::FileExists("MISSING.ANS"), 0);
-  EXPECT_EQ(terminal::FileExists("Z:\\NODISK\\FILE.TXT"), 0);
-  EXPECT_EQ(terminal::FileExists(std::string("SCRAWL.DTA\0junk", 15)), -1);
-  EXPECT_EQ(terminal::FileExists(std::string("\0SCRAWL.DTA", 11)), 0);
+  EXPECT_TRUE(terminal::FileExists("SCRAWL.DTA"));
+  EXPECT_TRUE(terminal::FileExists("scrawl.dta"));  // case-insensitive
+  EXPECT_TRUE(terminal::FileExists("READONLY.ANS"));
+  EXPECT_FALSE(terminal::FileExists(""));
+  EXPECT_FALSE(terminal::FileExists("SUBDIR"));
+  EXPECT_FALSE(terminal::FileExists("MISSING.ANS"));
+  EXPECT_FALSE(terminal::FileExists("Z:\\NODISK\\FILE.TXT"));
+  EXPECT_TRUE(terminal::FileExists(std::string("SCRAWL.DTA\0junk", 15)));
+  EXPECT_FALSE(terminal::FileExists(std::string("\0SCRAWL.DTA", 11)));
   // A long Linux path is tested whole, not cut to 79 characters.
   ::mkdir((long79 + "D").c_str(), 0755);
   std::ofstream(long79 + "D/" + std::string(60, 'D') + ".SYS") << "x";
-  EXPECT_EQ(terminal::FileExists(long79 + "D/" + std::string(60, 'D') + ".SYS"), -1);
-  EXPECT_EQ(terminal::FileExists(long79 + "EXTRA"), 0);
+  EXPECT_TRUE(terminal::FileExists(long79 + "D/" + std::string(60, 'D') + ".SYS"));
+  EXPECT_FALSE(terminal::FileExists(long79 + "EXTRA"));
 }
 
 TEST(GetDosVersion, PassesTheStartUpCheck) {
