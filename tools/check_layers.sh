@@ -10,9 +10,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-# Files that still hold descriptors of their own, until their locks and
-# reads move behind platform's file interface.
-descriptor_exceptions=(src/wall/lock.cpp src/ibol/jam_io.cpp)
+# The wall's lock still holds a descriptor of its own, until it moves
+# behind platform's file interface.
+descriptor_exceptions=(src/wall/lock.cpp)
 
 declare -A deps=()
 while read -r name rest; do

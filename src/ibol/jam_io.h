@@ -1,6 +1,6 @@
-// File access for the JAM base: an owned descriptor, whole reads and
-// writes at an offset, little-endian fields, and the base's lock. Every
-// failure is a JamError naming the file.
+// File access for the JAM base: whole reads and writes at an offset,
+// little-endian fields, and the base's lock, over platform's data file.
+// Every failure is a JamError naming the file.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ibol/jam.h"
+#include "platform/data_file.h"
 
 namespace ibol::io {
 
@@ -21,13 +22,8 @@ class File {
   static File Open(const std::string& path, bool write, bool create = false);
   // Whether anything (a file or not) is at path.
   static bool Exists(const std::string& path);
-  File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-  File& operator=(File&& other) noexcept;
-  ~File();
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Path() const { return path_; }
   uint64_t Size() const;
   // Exactly n bytes at offset (fewer only at the end of the file).
@@ -40,7 +36,7 @@ class File {
   [[noreturn]] void Fail(const std::string& what, int err) const;
 
  private:
-  int fd_ = -1;
+  platform::DataFile file_;
   std::string path_;
 };
 
