@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +41,10 @@ class StepClock : public platform::Clock {
             static_cast<int>(ms_ % 1000)};
   }
   int64_t Millis() override { return ms_; }
-  void Wait(int64_t ms, std::initializer_list<int>) override {
+  // A wait with no deadline of its own (INT64_MAX) moves on an hour.
+  void WaitOn(int64_t ms, platform::WatchSet&) override {
     OnWait();
-    ms_ += ms > 0 ? ms : 1;
+    ms_ += std::clamp<int64_t>(ms, 1, 3600000);
   }
 
  protected:
@@ -60,12 +62,14 @@ class QuietLine : public platform::Line {
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
   void Flush() override {}
-  bool CharReady() override { return false; }
-  int ReadChar() override { return 0; }
-  bool Send(std::string_view bytes) override {
+  platform::LineResult Read(std::span<char>) override { return {}; }
+  size_t Waiting() override { return 0; }
+  platform::LineResult Write(std::string_view bytes) override {
     sent += bytes.size();
-    return true;
+    return {bytes.size(), platform::LineStatus::kOk};
   }
+  size_t Queued() const override { return 0; }
+  void DropQueued() override {}
   bool CarrierLost() override { return false; }
   platform::LineKind Kind() const override { return platform::LineKind::kStdio; }
 

@@ -53,8 +53,12 @@ class JumpClock : public fuzzing::StepClock {
 class ScriptLine : public fuzzing::QuietLine {
  public:
   explicit ScriptLine(Script& sc) : sc_(sc) { Open(); }
-  bool CharReady() override { return sc_.CallerNext(); }
-  int ReadChar() override { return CharReady() ? sc_.data[sc_.pos++] : 0; }
+  size_t Waiting() override { return sc_.CallerNext() ? 1 : 0; }
+  platform::LineResult Read(std::span<char> buffer) override {
+    if (buffer.empty() || !sc_.CallerNext()) return {};
+    buffer[0] = static_cast<char>(sc_.data[sc_.pos++]);
+    return {1, platform::LineStatus::kOk};
+  }
 
  private:
   Script& sc_;

@@ -29,11 +29,15 @@ using JumpClock = fuzzing::StepClock;
 class EnterLine : public fuzzing::QuietLine {
  public:
   EnterLine() { Open(); }
-  bool CharReady() override { return true; }
-  int ReadChar() override { return '\r'; }
-  bool Send(std::string_view bytes) override {
+  size_t Waiting() override { return 1; }
+  platform::LineResult Read(std::span<char> buffer) override {
+    if (buffer.empty()) return {};
+    buffer[0] = '\r';
+    return {1, platform::LineStatus::kOk};
+  }
+  platform::LineResult Write(std::string_view bytes) override {
     text.append(bytes);
-    return true;
+    return {bytes.size(), platform::LineStatus::kOk};
   }
   std::string text;  // everything sent
 };

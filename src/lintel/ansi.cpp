@@ -58,14 +58,11 @@ std::vector<Position> Reports(std::string_view bytes) {
 // Reads what the caller sends into got until the time `until` or until
 // `reports` position reports are in; ends early when the door must leave.
 void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
-  platform::Clock& clock = *s.dev.clock;
-  int fd = s.dev.line ? s.dev.line->Fd() : -1;
   for (;;) {
     while (terminal::ComCharReady(s)) got += static_cast<char>(terminal::ComReadChar(s));
     if (Reports(got).size() >= reports || terminal::LeavePending(s)) return;
-    int64_t left = until - clock.Millis();
-    if (left <= 0) return;
-    clock.Wait(std::min<int64_t>(left, 250), {fd});
+    if (s.dev.clock->Millis() >= until) return;
+    terminal::WaitTurn(s, until);
   }
 }
 

@@ -224,7 +224,9 @@ void GetInput(Session& s, const InputOptions& o) {
   Editor editor(s, o);
   ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = false});
   editor.SetTypingColumn(s.CursorCol);
-  bool refreshDone = false;
+  // The second whose refresh has run: once at each half minute of the
+  // clock, though the loop may sleep from one half minute to the next.
+  int32_t refreshedAt = -1;
 
   for (;;) {
     CheckTime(s, s.LastKeyTime);
@@ -233,11 +235,9 @@ void GetInput(Session& s, const InputOptions& o) {
     if (platform::HangupReceived()) CarrierLost(s);
     if (platform::TerminateReceived()) ExitDoor(s, "N");
     const int32_t now = terminal::SecondsNow(s);
-    if (now % 30 != 0) {
-      refreshDone = false;
-    } else if (!refreshDone) {
+    if (now % 30 == 0 && refreshedAt != now) {
       terminal::StatusLine(s);
-      refreshDone = true;
+      refreshedAt = now;
     }
     if (!session::IsLocal(s) && terminal::ComCarrierLost(s)) CarrierLost(s);
 
@@ -269,7 +269,13 @@ void GetInput(Session& s, const InputOptions& o) {
       s.InputTimedOut = true;  // apart from a caller who typed "-1"
       return;
     }
-    if (!arrived) WaitForInput(s, INT64_MAX);
+    if (arrived) continue;
+    // Asleep until something comes or the pass has work: the next half
+    // minute, a watchdog's second, the question's limit.
+    int32_t nextRefresh = now - now % 30 + 30;
+    int32_t limitAt =
+        o.timeout != 0 ? static_cast<int32_t>((start + paused + limit + 1) % 86400) : -1;
+    WaitForInput(s, {nextRefresh, NextCheckTime(s, s.LastKeyTime), limitAt});
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,10 @@ struct InputOptions {
 void GetInput(Session& s, const InputOptions& o);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);
-// Blocks until input may be waiting or deadlineMs (monotonic) comes, and
-// at most until the clock's next second. Draws the local screen first.
-void WaitForInput(Session& s, int64_t deadlineMs);
+// Blocks in the door's loop until input may be waiting or the clock's
+// seconds since midnight reach the nearest of wakeSeconds (a negative one
+// is none); draws the local screen first.
+void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds);
 
 // The sysop-key handler for the local key in KeyCode. Returns true when the
 // current GetInput must return at once (ESC during chat).
@@ -52,10 +54,15 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved);
 
 // Watchdogs: keyboard time-out, time limit, port re-open.
 void CheckTime(Session& s, int32_t& keyTime);
+// The next second since midnight at which CheckTime on keyTime has
+// something to do (the keyboard time-out, a port re-open window).
+int32_t NextCheckTime(Session& s, int32_t keyTime);
 [[noreturn]] void CarrierLost(Session& s);
 // Leaves at once when terminal::LeavePending: a hang-up (SIGHUP or the
 // line) through CarrierLost, SIGTERM or SIGINT through ExitDoor "N", both
-// with the drop file written back. Returns when nothing asks to leave.
+// with the drop file written back. Looks at the line first (LookAtLine), so
+// that a wait outside the loop notices a hang-up. Returns when nothing asks
+// to leave.
 void LeaveIfPending(Session& s);
 
 // Pause prompts; InputText holds the key that ended them.

@@ -73,7 +73,21 @@ void CheckTime(Session& s, int32_t& keyTime) {
   if (InReopenWindow(idle) && remote && terminal::ComSurvivesReopen(s)) ReopenPort(s);
 }
 
+int32_t NextCheckTime(Session& s, int32_t keyTime) {
+  int32_t now = terminal::SecondsNow(s);
+  if (keyTime < 1) keyTime = now;
+  int32_t idle = terminal::DaySpan(keyTime, now, 86400);
+  bool reopens = (!session::IsLocal(s) || s.BaudRate != "LOCAL") && terminal::ComSurvivesReopen(s);
+  // Inside a re-open window every pass re-opens again.
+  if (reopens && InReopenWindow(idle)) return now + 1;
+  int32_t next = kKeyboardTimeout + 1;
+  if (reopens && idle < 50) next = 50;
+  if (reopens && idle > 55 && idle < 110) next = 110;
+  return keyTime + next;
+}
+
 void LeaveIfPending(Session& s) {
+  terminal::LookAtLine(s);
   if (!terminal::LeavePending(s)) return;
   if (platform::TerminateReceived() && !platform::HangupReceived()) ExitDoor(s, "N");
   CarrierLost(s);

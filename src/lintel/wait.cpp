@@ -1,38 +1,37 @@
-// The one way the session waits for input: blocked in the clock's wait on
-// the line and the keyboard, never spinning, waking at least when the
-// clock's second changes so that the watchdogs keep their pace.
+// The one way GetInput waits: a turn of the door's loop that sleeps until
+// input comes or the clock reaches the next second at which the pass has
+// something to do (a watchdog, the status refresh, the question's limit).
 #include <algorithm>
 #include <cstdint>
 
 #include "lintel/lintel.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "session/switches.h"
 #include "terminal/helpers.h"
 
 namespace lintel {
 namespace {
 
-// Milliseconds until the clock's second next changes, a moment after it so
-// that the wake sees the new second.
-int64_t MsToNextSecond(Session& s) { return 1000 - s.dev.clock->Now().millisecond + 1; }
+constexpr int32_t kDay = 86400;
+
+// Milliseconds from now until the clock's seconds since midnight first
+// read second (tomorrow's when it has passed today), a moment after the
+// change so that the wake sees it; at least until the next second.
+int64_t MsUntil(const platform::DateTime& now, int32_t second) {
+  int32_t nowSecond = now.hour * 3600 + now.minute * 60 + now.second;
+  int32_t span = std::max(terminal::DaySpan(nowSecond, second % kDay, kDay), 1);
+  return int64_t{span} * 1000 - now.millisecond + 1;
+}
 
 }  // namespace
 
-void WaitForInput(Session& s, int64_t deadlineMs) {
+void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds) {
   platform::Clock& clock = *s.dev.clock;
-  int64_t now = clock.Millis();
-  int64_t ms = MsToNextSecond(s);
-  if (deadlineMs < now + ms) ms = std::max<int64_t>(0, deadlineMs - now);
-  platform::Keyboard* kb = s.dev.keyboard;
-  if (kb && kb->PendingMs() >= 0) ms = std::min<int64_t>(ms, kb->PendingMs());
-
-  platform::Line* line = s.dev.line;
-  int lineFd = (!session::IsLocal(s) && line && line->IsOpen()) ? line->Fd() : -1;
-  int kbFd = kb ? kb->Fd() : -1;
-  terminal::LocalPresent(s);
-  clock.Wait(ms, {lineFd, kbFd});
+  platform::DateTime now = clock.Now();
+  int64_t ms = INT64_MAX;
+  for (int32_t second : wakeSeconds) {
+    if (second >= 0) ms = std::min(ms, MsUntil(now, second));
+  }
+  terminal::WaitTurn(s, ms == INT64_MAX ? INT64_MAX : clock.Millis() + ms);
 }
 
 }  // namespace lintel

@@ -5,16 +5,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/time.h>
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <vector>
 
 #include "platform/errors.h"
+#include "platform/loop.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -32,25 +31,31 @@ int LockRequest(int fd, int cmd) {
   throw SystemError(errno);
 }
 
-void OnAlarm(int) {}
-
-// SIGALRM without SA_RESTART, so that it ends a blocked F_SETLKW (the
-// handled signals restart it).
-void CatchAlarm() {
-  struct sigaction sa {};
-  sa.sa_handler = OnAlarm;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGALRM, &sa, nullptr);
-}
-
-void SetAlarm(int64_t ms) {
-  itimerval t{};
-  t.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-  t.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000 * 1000);
-  setitimer(ITIMER_REAL, &t, nullptr);
-}
-
 }  // namespace
+
+void WatchSet::Add(int fd, short events) {
+  if (fd < 0) return;
+  for (Watch& w : *this) {
+    if (w.fd == fd) {
+      w.events = static_cast<short>(w.events | events);
+      return;
+    }
+  }
+  if (size_ < kMax) watches_[size_++] = {fd, events, 0};
+}
+
+short WatchSet::Found(int fd) const {
+  for (const Watch& w : *this) {
+    if (w.fd == fd) return w.revents;
+  }
+  return 0;
+}
+
+void Clock::Wait(int64_t ms, std::initializer_list<int> fds) {
+  WatchSet set;
+  for (int fd : fds) set.Add(fd, POLLIN);
+  WaitOn(ms, set);
+}
 
 bool Clock::WaitLock(int fd, int64_t ms) {
   if (LockRequest(fd, F_SETLK)) return true;
@@ -80,20 +85,24 @@ int64_t MonotonicMillis() {
 
 int64_t SystemClock::Millis() { return MonotonicMillis(); }
 
-void SystemClock::Wait(int64_t ms, std::initializer_list<int> fds) {
-  std::vector<pollfd> polled;
-  for (int fd : fds) {
-    if (fd >= 0) polled.push_back({fd, POLLIN, 0});
+void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
+  std::array<pollfd, WatchSet::kMax + 1> polled{};
+  size_t n = 0;
+  for (Watch& w : watches) {
+    w.revents = 0;
+    polled[n++] = {w.fd, w.events, 0};
   }
   int wake = SignalWakeFd();
-  if (wake >= 0) polled.push_back({wake, POLLIN, 0});
+  if (wake >= 0) polled[n++] = {wake, POLLIN, 0};
   int timeout = static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
   // A hang-up shows as POLLHUP/POLLERR, which poll() reports unasked; a
   // signal ends the wait with EINTR. Either way the caller looks again.
-  int n = poll(polled.data(), polled.size(), timeout);
+  if (poll(polled.data(), n, timeout) <= 0) return;
+  size_t i = 0;
+  for (Watch& w : watches) w.revents = polled[i++].revents;
   // The flags keep what the signal said; the pipe only had to wake us, and
   // left full it would turn every later wait into a spin.
-  if (n > 0 && wake >= 0 && (polled.back().revents & POLLIN)) DrainSignalWakeFd();
+  if (wake >= 0 && (polled[n - 1].revents & POLLIN)) DrainSignalWakeFd();
 }
 
 // F_SETLKW under a one-shot timer: the kernel hands the lock over as soon
@@ -101,17 +110,8 @@ void SystemClock::Wait(int64_t ms, std::initializer_list<int> fds) {
 bool SystemClock::WaitLock(int fd, int64_t ms) {
   if (LockRequest(fd, F_SETLK)) return true;
   if (ms <= 0) return false;
-  CatchAlarm();
-  SetAlarm(ms);
-  int taken = 0;
-  try {
-    taken = LockRequest(fd, F_SETLKW);
-  } catch (...) {
-    SetAlarm(0);
-    throw;
-  }
-  SetAlarm(0);
-  return taken == 1;
+  InterruptTimer timer(ms);
+  return LockRequest(fd, F_SETLKW) == 1;
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
-// Time of day, a monotonic clock, and the one way the door waits.
+// Time of day, a monotonic clock, and the one wait of the door: every
+// timer is a deadline on this clock, every descriptor the door waits for
+// is watched in the same wait (loop.h builds it).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,14 +20,44 @@ struct DateTime {
   int millisecond = 0;  // within the second, so waits can meet its change
 };
 
+// One descriptor a wait watches: the poll() events asked for, and those
+// found (a hang-up or an error shows even when not asked for).
+struct Watch {
+  int fd = -1;
+  short events = 0;
+  short revents = 0;
+};
+
+// The descriptors of one wait; a handful at most, kept without allocating.
+class WatchSet {
+ public:
+  static constexpr size_t kMax = 8;
+  // Adds events for fd (merged when fd is there already); negative fds
+  // are ignored.
+  void Add(int fd, short events);
+  // What the wait found on fd; 0 when fd is not watched.
+  short Found(int fd) const;
+  Watch* begin() { return watches_.data(); }
+  Watch* end() { return watches_.data() + size_; }
+  const Watch* begin() const { return watches_.data(); }
+  const Watch* end() const { return watches_.data() + size_; }
+  size_t size() const { return size_; }
+
+ private:
+  std::array<Watch, kMax> watches_{};
+  size_t size_ = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual DateTime Now() = 0;    // local time of day and date
   virtual int64_t Millis() = 0;  // monotonic milliseconds
-  // Blocks until one of fds is readable, a signal arrives, or ms pass.
-  // Negative fds are ignored. Never spins.
-  virtual void Wait(int64_t ms, std::initializer_list<int> fds) = 0;
+  // Blocks until a watched descriptor is ready (its revents set), a signal
+  // arrives, or ms pass. Never spins.
+  virtual void WaitOn(int64_t ms, WatchSet& watches) = 0;
+  // The same, for descriptors to read.
+  void Wait(int64_t ms, std::initializer_list<int> fds);
   // Takes the exclusive fcntl lock on the whole of fd, waiting up to ms for
   // it: true once taken, false when the time passed or a signal came
   // first. Throws RunError when the lock cannot be had at all. This one
@@ -32,12 +66,14 @@ class Clock {
   virtual bool WaitLock(int fd, int64_t ms);
 };
 
-// The real clock: localtime, MonotonicMillis and poll().
+// The real clock: localtime, MonotonicMillis and poll(), which also
+// watches the signal wake pipe (signals.h).
 class SystemClock : public Clock {
  public:
   DateTime Now() override;
   int64_t Millis() override;
-  void Wait(int64_t ms, std::initializer_list<int> fds) override;
+  void WaitOn(int64_t ms, WatchSet& watches) override;
+  // F_SETLKW, ended by the loop's timer (loop.h) when ms pass first.
   bool WaitLock(int fd, int64_t ms) override;
 };
 

@@ -2,18 +2,27 @@
 // one character, or 0x00 followed by the scan code (platform/pc_keys.h).
 #pragma once
 
+#include <poll.h>
+
 #include <string>
 #include <string_view>
+
+#include "platform/clock.h"
 
 namespace platform {
 
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // The next key, or an empty text when none is waiting. Never blocks.
+  // The next key, or an empty text when none is waiting. Never blocks and
+  // asks the device nothing: keys come in through Service.
   virtual std::string ReadKey() = 0;
   // A descriptor that becomes readable when a key may be waiting, or -1.
   virtual int Fd() const { return -1; }
+  // The loop's side: the descriptor to watch, and reading the keys that
+  // the wait found, kept in order for ReadKey.
+  virtual void Watches(WatchSet& set) { set.Add(Fd(), POLLIN); }
+  virtual void Service(const WatchSet& found) { (void)found; }
   // Milliseconds until a pending partial sequence (a lone ESC) should be
   // settled by ReadKey even without more bytes; -1 when nothing is pending.
   virtual int PendingMs() const { return -1; }

@@ -1,6 +1,7 @@
 // A line with filters between the door and its transport.
 #include "platform/line_filter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -22,28 +23,21 @@ FilteredLine::FilteredLine(std::unique_ptr<Line> transport,
 bool FilteredLine::Open() {
   in_.clear();
   head_ = 0;
+  held_.clear();
   return transport_->Open();
 }
 
 void FilteredLine::Close() { transport_->Close(); }
 
-// The transport's carrier-loss event is this line's.
-void FilteredLine::TakeEvent() {
-  if (!transport_->carrierEvent) return;
-  transport_->carrierEvent = false;
-  carrierEvent = true;
-}
-
-// Sends bytes as filter number `filter` gives them: through the filters
-// below it, then on the transport.
+// Sends bytes as filter number `filter` gives them (a filter's answer on
+// the transport): through the filters below it, then on the transport.
 void FilteredLine::SendBelow(size_t filter, std::string bytes) {
   for (size_t i = filter + 1; i < filters_.size() && !bytes.empty(); ++i) {
     std::string out;
     filters_[i]->Outgoing(bytes, out);
     bytes = std::move(out);
   }
-  if (!bytes.empty()) transport_->Send(bytes);
-  TakeEvent();
+  if (!bytes.empty()) transport_->Write(bytes);
 }
 
 // Once everything filtered has been read, takes what the transport holds
@@ -52,11 +46,9 @@ void FilteredLine::Pull() {
   if (head_ < in_.size()) return;
   in_.clear();
   head_ = 0;
-  std::string raw;
-  while (raw.size() < kChunk && transport_->CharReady()) {
-    raw += static_cast<char>(transport_->ReadChar());
-  }
-  TakeEvent();
+  char buf[kChunk];
+  LineResult got = transport_->Read(buf);
+  std::string raw(buf, got.count);
   for (size_t i = filters_.size(); i-- > 0 && !raw.empty();) {
     std::string up, reply;
     filters_[i]->Incoming(raw, up, reply);
@@ -66,15 +58,18 @@ void FilteredLine::Pull() {
   in_ = std::move(raw);
 }
 
-bool FilteredLine::CharReady() {
+size_t FilteredLine::Waiting() {
   Pull();
-  return head_ < in_.size();
+  return in_.size() - head_;
 }
 
-int FilteredLine::ReadChar() {
+LineResult FilteredLine::Read(std::span<char> buffer) {
   Pull();
-  if (head_ >= in_.size()) return 0;
-  return static_cast<unsigned char>(in_[head_++]);
+  size_t n = std::min(buffer.size(), in_.size() - head_);
+  std::copy_n(in_.data() + head_, n, buffer.data());
+  head_ += n;
+  if (n == 0 && transport_->CarrierLost()) return {0, LineStatus::kLost};
+  return {n, LineStatus::kOk};
 }
 
 void FilteredLine::Flush() {
@@ -83,24 +78,10 @@ void FilteredLine::Flush() {
   transport_->Flush();
 }
 
-// While no filter changes a byte, the bytes go to the transport as they
-// are, in one send. Otherwise they go a piece at a time, until a piece does
-// not all go (the carrier went, or the door was asked to end while the
-// caller was not taking bytes): the pieces after it are dropped with it.
-bool FilteredLine::Send(std::string_view bytes) {
-  if (PassesThrough()) return SendPiece(bytes);
-  while (!bytes.empty()) {
-    std::string_view piece = bytes.substr(0, kSendPiece);
-    bytes.remove_prefix(piece.size());
-    if (!SendPiece(piece)) return false;
-  }
-  return true;
-}
-
 // Filters that change nothing are passed by, so bytes that no filter
 // changes reach the transport without a copy. The two buffers take turns
 // and keep their room from one piece to the next.
-bool FilteredLine::SendPiece(std::string_view bytes) {
+std::string_view FilteredLine::Filtered(std::string_view bytes) {
   for (size_t i = 0; i < filters_.size() && !bytes.empty(); ++i) {
     if (filters_[i]->PassesThrough()) continue;
     std::string& out = bytes.data() == sendA_.data() ? sendB_ : sendA_;
@@ -108,16 +89,51 @@ bool FilteredLine::SendPiece(std::string_view bytes) {
     filters_[i]->Outgoing(bytes, out);
     bytes = out;
   }
-  bool sent = bytes.empty() || transport_->Send(bytes);
-  TakeEvent();
-  return sent;
+  return bytes;
 }
 
-bool FilteredLine::PassesThrough() const {
-  for (const auto& filter : filters_) {
-    if (!filter->PassesThrough()) return false;
+// Offers the transport the piece it had no room for.
+LineStatus FilteredLine::PushHeld() {
+  if (held_.empty()) return LineStatus::kOk;
+  LineResult r = transport_->Write(held_);
+  held_.erase(0, r.count);
+  if (r.status == LineStatus::kLost) return r.status;
+  return held_.empty() ? LineStatus::kOk : LineStatus::kFull;
+}
+
+// Bytes go through the filters a piece at a time (all at once while no
+// filter changes them); a filtered piece the transport cannot take whole
+// is held here until the loop has drained the transport's queue.
+LineResult FilteredLine::Write(std::string_view bytes) {
+  LineStatus first = PushHeld();
+  if (first != LineStatus::kOk) return {0, first};
+  size_t taken = 0;
+  while (taken < bytes.size()) {
+    std::string_view piece = bytes.substr(taken);
+    bool filtering = std::any_of(filters_.begin(), filters_.end(),
+                                 [](const auto& f) { return !f->PassesThrough(); });
+    if (filtering) piece = piece.substr(0, kSendPiece);
+    std::string_view out = Filtered(piece);
+    LineResult r = transport_->Write(out);
+    if (r.status == LineStatus::kLost) return {taken, r.status};
+    if (!filtering) return r;  // the bytes themselves: the transport's count is ours
+    taken += piece.size();
+    if (r.count < out.size()) {
+      held_.assign(out.substr(r.count));
+      return {taken, LineStatus::kFull};
+    }
   }
-  return true;
+  return {taken, LineStatus::kOk};
+}
+
+void FilteredLine::DropQueued() {
+  held_.clear();
+  transport_->DropQueued();
+}
+
+void FilteredLine::Service(const WatchSet& found) {
+  transport_->Service(found);
+  PushHeld();
 }
 
 bool FilteredLine::SetUtf8(bool on) {

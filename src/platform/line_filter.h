@@ -47,27 +47,32 @@ class FilteredLine : public Line {
   void Close() override;
   bool IsOpen() const override { return transport_->IsOpen(); }
   void Flush() override;
-  bool CharReady() override;
-  int ReadChar() override;
-  bool Send(std::string_view bytes) override;
+  LineResult Read(std::span<char> buffer) override;
+  size_t Waiting() override;
+  LineResult Write(std::string_view bytes) override;
+  size_t Queued() const override { return transport_->Queued() + held_.size(); }
+  void DropQueued() override;
   bool CarrierLost() override { return transport_->CarrierLost(); }
   void Linger() override { transport_->Linger(); }
   int Fd() const override { return transport_->Fd(); }
+  void Watches(WatchSet& set) override { transport_->Watches(set); }
+  void Service(const WatchSet& found) override;
+  int64_t NextCheck() const override { return transport_->NextCheck(); }
   LineKind Kind() const override { return transport_->Kind(); }
   bool SetUtf8(bool on) override;
 
  private:
   void Pull();
-  bool PassesThrough() const;
-  bool SendPiece(std::string_view bytes);
+  std::string_view Filtered(std::string_view piece);
+  LineStatus PushHeld();
   void SendBelow(size_t filter, std::string bytes);
-  void TakeEvent();
 
   std::unique_ptr<Line> transport_;
   std::vector<std::unique_ptr<LineFilter>> filters_;
   std::string in_;  // filtered bytes not yet read
   size_t head_ = 0;
   std::string sendA_, sendB_;  // a piece on its way out, between filters
+  std::string held_;           // a filtered piece the transport had no room for yet
 };
 
 // The transport itself when there are no filters, else the transport

@@ -18,7 +18,10 @@
 namespace platform {
 namespace {
 
-constexpr int kSliceMs = 250;  // longest single wait inside Send
+constexpr size_t kReadChunk = 4096;     // bytes read from the device at once
+constexpr size_t kInputMax = 65536;     // received bytes kept for the door
+constexpr size_t kQueueMax = 262144;    // bytes queued for a caller who is slow
+constexpr int64_t kModemCheckMs = 500;  // how often DCD is looked at while waiting
 
 // How long the door's last bytes are given before it leaves: a socket up
 // to kSocketLingerMs for its send queue to empty, looked at every
@@ -126,6 +129,9 @@ bool TtyLine::Open() {
   }
   open_ = true;
   eof_ = broken_ = false;
+  in_.clear();
+  head_ = 0;
+  DropQueued();
   if (!ok) {
     Close();
     return false;
@@ -182,6 +188,7 @@ void TtyLine::Restore(const Saved& s) {
 
 void TtyLine::Close() {
   if (!open_) return;
+  DropQueued();
   for (const Saved& s : saved_) Restore(s);
   saved_.clear();
   if (owned_) {
@@ -197,71 +204,53 @@ void TtyLine::Close() {
   readFd_ = writeFd_ = -1;
 }
 
-// Reads what has arrived into the buffer once it is empty; notes the end
-// of input (EOF, EIO on a pseudo-terminal whose other side closed).
+// Reads once what has arrived, as much as the buffer has room for, once a
+// wait found the descriptor readable; notes the end of input (EOF, EIO on a
+// pseudo-terminal whose other side closed). A raw terminal reads 0 bytes
+// when none wait, so a read that is not known ready proves nothing.
 void TtyLine::Fill() {
-  if (head_ < in_.size() || !open_) return;
-  in_.clear();
+  in_.erase(0, head_);
   head_ = 0;
-  pollfd p{readFd_, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
-  char buf[4096];
-  ssize_t n = read(readFd_, buf, sizeof buf);
+  size_t room = kInputMax - Waiting();
+  if (!open_ || eof_ || room == 0) return;
+  char buf[kReadChunk];
+  ssize_t n = read(readFd_, buf, std::min(sizeof buf, room));
   if (n > 0) {
-    in_.assign(buf, static_cast<size_t>(n));
+    in_.append(buf, static_cast<size_t>(n));
   } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     eof_ = true;
   }
 }
 
-// A hang-up seen by poll(): on the read side it counts once the bytes
-// still waiting have been read.
-bool TtyLine::PollHangup() {
-  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
-  pollfd p[2] = {{readFd_, POLLIN, 0}, {writeFd_, 0, 0}};
-  int count = writeFd_ != readFd_ ? 2 : 1;
-  if (poll(p, count, 0) <= 0) return false;
-  if (count == 2 && (p[1].revents & kGone)) broken_ = true;
-  if ((p[0].revents & kGone) && head_ >= in_.size()) Fill();
-  return broken_ || eof_;
-}
-
-// DCD off on a device that reports modem lines.
-bool TtyLine::DcdOff() {
+bool TtyLine::HasModem() const {
   for (const Saved& s : saved_) {
-    int bits = 0;
-    if (s.fd == readFd_ && s.haveModem && ioctl(s.fd, TIOCMGET, &bits) == 0) {
-      return !(bits & TIOCM_CAR);
-    }
+    if (s.fd == readFd_ && s.haveModem) return true;
   }
   return false;
 }
 
-bool TtyLine::Lost() { return KnownLost() || PollHangup(); }
+// DCD off on a device that reports modem lines.
+bool TtyLine::DcdOff() {
+  int bits = 0;
+  if (!HasModem() || ioctl(readFd_, TIOCMGET, &bits) != 0) return false;
+  return !(bits & TIOCM_CAR);
+}
 
-// What is known without asking the line: a write to a line that hung up
-// fails by itself (EIO, EPIPE), so sending needs no poll before each write.
+// What is known without waiting: a hang-up comes in through the loop's
+// wait (Service), a write to a line that hung up fails by itself.
 bool TtyLine::KnownLost() {
   if (!open_) return true;
   return HangupReceived() || eof_ || broken_ || DcdOff();
 }
 
-bool TtyLine::CarrierLost() { return Lost(); }
+bool TtyLine::CarrierLost() { return KnownLost(); }
 
-bool TtyLine::CharReady() {
-  if (!open_) return false;
-  if (Lost()) {
-    carrierEvent = true;
-    return false;
-  }
-  Fill();
-  return head_ < in_.size();
-}
-
-int TtyLine::ReadChar() {
-  Fill();
-  if (head_ >= in_.size()) return 0;
-  return static_cast<unsigned char>(in_[head_++]);
+LineResult TtyLine::Read(std::span<char> buffer) {
+  size_t n = std::min(buffer.size(), Waiting());
+  std::copy_n(in_.data() + head_, n, buffer.data());
+  head_ += n;
+  if (n == 0 && KnownLost()) return {0, LineStatus::kLost};
+  return {n, LineStatus::kOk};
 }
 
 void TtyLine::Flush() {
@@ -270,7 +259,9 @@ void TtyLine::Flush() {
   if (!open_) return;
   if (isatty(readFd_)) tcflush(readFd_, TCIFLUSH);
   // Pipes keep their bytes through tcflush: read what is there and drop it.
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 64 && !eof_; ++i) {
+    pollfd p{readFd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
     Fill();
     if (in_.empty()) break;
     in_.clear();
@@ -278,55 +269,102 @@ void TtyLine::Flush() {
   }
 }
 
-// Writes in order. While flow control holds output back it waits in short
-// slices and keeps looking for a hang-up; it gives up when the carrier
-// goes, the output has not moved for the stall limit, or the door is asked
-// to end.
-bool TtyLine::Send(std::string_view bytes) {
-  if (!open_) return false;
-  int64_t moved = MonotonicMillis();
-  while (!bytes.empty()) {
-    if (KnownLost()) {
-      carrierEvent = true;
-      return false;
-    }
+// One write of what the descriptor takes now; a failure other than a full
+// descriptor means the other side is gone (EIO, EPIPE).
+size_t TtyLine::WriteNow(std::string_view bytes) {
+  for (;;) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      moved = lastSentMs_ = MonotonicMillis();
-      continue;
+      moved_ = NowMs();
+      lastSentMs_ = MonotonicMillis();
+      return static_cast<size_t>(n);
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      broken_ = true;  // EIO, EPIPE: the other side is gone
-      continue;
-    }
-    // Held back while the door is asked to end: the rest is dropped, so
-    // that the way out need not wait for a caller who stopped reading.
-    if (TerminateReceived()) return false;
-    int64_t left = stallLimitMs_ - (MonotonicMillis() - moved);
-    if (left <= 0) {
-      broken_ = true;
-      continue;
-    }
-    pollfd p{writeFd_, POLLOUT, 0};
-    poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kSliceMs)));
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) broken_ = true;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) broken_ = true;
+    return 0;
   }
-  return true;
+}
+
+// Written at once while nothing waits before them; the rest is queued, as
+// much as there is room for.
+LineResult TtyLine::Write(std::string_view bytes) {
+  if (KnownLost()) return {0, LineStatus::kLost};
+  size_t taken = 0;
+  if (Queued() == 0) {
+    outHead_ = 0;
+    out_.clear();
+    taken = WriteNow(bytes);
+    if (broken_) return {taken, LineStatus::kLost};
+    if (taken < bytes.size()) moved_ = NowMs();  // the queue begins
+  }
+  size_t more = std::min(bytes.size() - taken, kQueueMax - Queued());
+  out_.append(bytes.substr(taken, more));
+  taken += more;
+  return {taken, taken < bytes.size() ? LineStatus::kFull : LineStatus::kOk};
+}
+
+void TtyLine::WriteQueued() {
+  if (Queued() == 0) return;
+  outHead_ += WriteNow(std::string_view(out_).substr(outHead_));
+  if (outHead_ == out_.size()) {
+    out_.clear();
+    outHead_ = 0;
+  } else if (outHead_ >= kQueueMax / 2) {
+    out_.erase(0, outHead_);
+    outHead_ = 0;
+  }
+}
+
+void TtyLine::DropQueued() {
+  out_.clear();
+  outHead_ = 0;
+}
+
+// Reading while the buffer has room, writing while bytes are queued; a
+// line known lost is not watched. A hang-up shows unasked.
+void TtyLine::Watches(WatchSet& set) {
+  if (!open_ || eof_ || broken_) return;
+  set.Add(readFd_, Waiting() < kInputMax ? POLLIN : 0);
+  if (Queued() > 0 || writeFd_ != readFd_) set.Add(writeFd_, Queued() > 0 ? POLLOUT : 0);
+}
+
+void TtyLine::Service(const WatchSet& found) {
+  if (!open_) return;
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  short in = found.Found(readFd_);
+  if (in & (POLLIN | kGone)) {
+    Fill();
+    // A hang-up with no room to read what is left: the caller is gone all
+    // the same.
+    if ((in & kGone) && Waiting() >= kInputMax) eof_ = true;
+  }
+  short out = writeFd_ == readFd_ ? in : found.Found(writeFd_);
+  if (writeFd_ != readFd_ && (out & kGone)) broken_ = true;
+  if (out & POLLOUT) WriteQueued();
+  if (Queued() > 0 && !broken_ && NowMs() - moved_ >= stallLimitMs_) broken_ = true;
+}
+
+// The stall limit while bytes are queued; a modem line's DCD twice a
+// second, since its drop wakes no wait.
+int64_t TtyLine::NextCheck() const {
+  if (!open_ || eof_ || broken_) return INT64_MAX;
+  int64_t at = Queued() > 0 ? moved_ + stallLimitMs_ : INT64_MAX;
+  if (HasModem()) at = std::min(at, NowMs() + kModemCheckMs);
+  return at;
 }
 
 void TtyLine::Linger() {
   if (!open_ || kind_ == LineKind::kSerialDevice) return;
   bool socket = IsSocket(writeFd_);
   int64_t end = socket ? MonotonicMillis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
-  while (!Lost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
+  while (!KnownLost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
     int64_t left = end - MonotonicMillis();
     if (left <= 0) return;
     // Woken by a hang-up on either side of the line or by a signal.
     pollfd p[3] = {{readFd_, 0, 0}, {writeFd_, 0, 0}, {SignalWakeFd(), POLLIN, 0}};
     poll(p, p[2].fd >= 0 ? 3 : 2,
          static_cast<int>(socket ? std::min<int64_t>(left, kQueueLookMs) : left));
+    if ((p[0].revents | p[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) return;
   }
 }
 

@@ -32,21 +32,27 @@ class TtyLine : public Line {
   void Close() override;
   bool IsOpen() const override { return open_; }
   void Flush() override;
-  bool CharReady() override;
-  int ReadChar() override;
-  bool Send(std::string_view bytes) override;
+  LineResult Read(std::span<char> buffer) override;
+  size_t Waiting() override { return in_.size() - head_; }
+  LineResult Write(std::string_view bytes) override;
+  size_t Queued() const override { return out_.size() - outHead_; }
+  void DropQueued() override;
   bool CarrierLost() override;
   // A socket until the kernel's send queue is empty, at most 2 s; a
   // pseudo-terminal or standard I/O, whose queue the kernel cannot tell,
   // until 300 ms after the last byte. A serial port's close drains it.
   void Linger() override;
   int Fd() const override { return readFd_; }
+  void Watches(WatchSet& set) override;
+  void Service(const WatchSet& found) override;
+  int64_t NextCheck() const override;
   // A device is a serial port when it reports modem lines.
   LineKind Kind() const override { return kind_; }
 
   // How long output may stay held back with the carrier present before the
-  // line counts as lost (60 s; tests shorten it).
+  // line counts as lost (60 s), on which clock (the system's by default).
   void SetStallLimit(int64_t ms) { stallLimitMs_ = ms; }
+  void SetClock(Clock* clock) { clock_ = clock; }
 
  private:
   // What Open changed on one terminal, to put back at Close.
@@ -64,11 +70,13 @@ class TtyLine : public Line {
   bool OpenDevice();
   bool TakeOver(int fd);
   void Restore(const Saved& saved);
-  bool Lost();
   bool KnownLost();
-  bool PollHangup();
   bool DcdOff();
+  bool HasModem() const;
   void Fill();
+  size_t WriteNow(std::string_view bytes);
+  void WriteQueued();
+  int64_t NowMs() const { return clock_ ? clock_->Millis() : MonotonicMillis(); }
 
   std::string device_;  // the path; empty for standard I/O
   int hostFd_ = -1;     // a descriptor the host left open, else -1
@@ -85,9 +93,13 @@ class TtyLine : public Line {
   int64_t lastSentMs_ = 0;  // monotonic time of the last byte written
   bool broken_ = false;     // the write side failed or stalled past the limit
   int64_t stallLimitMs_ = 60000;
+  Clock* clock_ = nullptr;
   std::vector<Saved> saved_;
   std::string in_;  // received bytes not yet read
   size_t head_ = 0;
+  std::string out_;  // bytes taken and not written yet
+  size_t outHead_ = 0;
+  int64_t moved_ = 0;  // when output last moved, or the queue began
 };
 
 }  // namespace platform

@@ -18,7 +18,8 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kEscMs = 50;  // how long a lone ESC waits for the rest
+constexpr int64_t kEscMs = 50;        // how long a lone ESC waits for the rest
+constexpr size_t kPendingMax = 4096;  // key bytes kept for the door
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr int kLeaveWaitMs = 200;  // how long the way out waits for a slow terminal
@@ -73,14 +74,14 @@ bool SameTerminal(int fdA, int fdB) {
   return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
 }
 
-std::unique_ptr<SysopTerminal> SysopTerminal::Attach(int inFd, int outFd) {
+std::unique_ptr<SysopTerminal> SysopTerminal::Attach(int inFd, int outFd, Clock* clock) {
   if (!isatty(inFd) || !isatty(outFd)) return nullptr;
   termios saved;
   if (tcgetattr(inFd, &saved) != 0) return nullptr;
   int slot = 0;
   while (slot < kMaxAttached && attached[slot]) ++slot;
   if (slot == kMaxAttached) return nullptr;
-  std::unique_ptr<SysopTerminal> term(new SysopTerminal(inFd, outFd, saved));
+  std::unique_ptr<SysopTerminal> term(new SysopTerminal(inFd, outFd, saved, clock));
   attached[slot] = term.get();
   static bool registered = false;
   if (!registered) registered = std::atexit(RestoreAll) == 0;
@@ -94,8 +95,9 @@ void SysopTerminal::RestoreAll() {
   }
 }
 
-SysopTerminal::SysopTerminal(int inFd, int outFd, const termios& saved)
+SysopTerminal::SysopTerminal(int inFd, int outFd, const termios& saved, Clock* clock)
     : inFd_(inFd),
+      clock_(clock),
       outFd_(outFd),
       saved_(saved),
       drawFd_(OpenForDrawing(outFd)),
@@ -143,25 +145,34 @@ void SysopTerminal::Leave() {
 
 void SysopTerminal::Restore() { Leave(); }
 
-void SysopTerminal::ReadAvailable() {
+// Keys typed while the door was busy stay here in order; a sysop who
+// leans on the keyboard is not read further until the door takes some.
+bool SysopTerminal::ReadAvailable() {
   char buf[256];
-  for (;;) {
-    pollfd p{inFd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
-    ssize_t n = read(inFd_, buf, sizeof buf);
-    if (n <= 0) return;
-    pending_.append(buf, static_cast<size_t>(n));
-    if (static_cast<size_t>(n) < sizeof buf) return;
-  }
+  ssize_t n = read(inFd_, buf, sizeof buf);
+  if (n > 0) pending_.append(buf, static_cast<size_t>(n));
+  return n > 0;
+}
+
+void SysopTerminal::Watches(WatchSet& set) {
+  if (active_ && !gone_ && pending_.size() < kPendingMax) set.Add(inFd_, POLLIN);
+}
+
+// A terminal that hung up gives no more keys and is not watched again, so
+// that its hang-up does not end every wait at once.
+void SysopTerminal::Service(const WatchSet& found) {
+  short got = found.Found(inFd_);
+  if (!active_ || got == 0) return;
+  bool read = (got & POLLIN) && ReadAvailable();
+  if (!read && (got & (POLLHUP | POLLERR | POLLNVAL))) gone_ = true;
 }
 
 std::string SysopTerminal::ReadKey() {
-  if (active_) ReadAvailable();
   while (!pending_.empty()) {
-    bool final = escSince_ >= 0 && MonotonicMillis() - escSince_ >= kEscMs;
+    bool final = escSince_ >= 0 && NowMs() - escSince_ >= kEscMs;
     KeyDecode d = DecodeKey(pending_, final);
     if (d.match == KeyMatch::kPartial) {
-      if (escSince_ < 0) escSince_ = MonotonicMillis();
+      if (escSince_ < 0) escSince_ = NowMs();
       return {};
     }
     escSince_ = -1;
@@ -174,7 +185,7 @@ std::string SysopTerminal::ReadKey() {
 
 int SysopTerminal::PendingMs() const {
   if (escSince_ < 0) return -1;
-  int64_t left = kEscMs - (MonotonicMillis() - escSince_);
+  int64_t left = kEscMs - (NowMs() - escSince_);
   return left > 0 ? static_cast<int>(left) : 0;
 }
 

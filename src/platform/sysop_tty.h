@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fd.h"
 #include "platform/keyboard.h"
@@ -26,8 +27,9 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   // Takes over a terminal: raw non-blocking keys, and the alternate screen
   // from the first frame on, so a terminal that turns out to be the
   // caller's before then has been sent nothing. nullptr unless both
-  // descriptors are terminals.
-  static std::unique_ptr<SysopTerminal> Attach(int inFd, int outFd);
+  // descriptors are terminals. The ESC timer runs on clock (the system's
+  // when null).
+  static std::unique_ptr<SysopTerminal> Attach(int inFd, int outFd, Clock* clock = nullptr);
   // Puts back every attached terminal; for atexit and fatal-signal paths
   // (uses only async-signal-safe calls).
   static void RestoreAll();
@@ -47,24 +49,30 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   std::string ReadKey() override;
   int Fd() const override { return inFd_; }
   int PendingMs() const override;
+  // Watched while there is room for keys; reads the bytes that came.
+  void Watches(WatchSet& set) override;
+  void Service(const WatchSet& found) override;
 
   // Shell: runs $SHELL (else /bin/sh) in cooked mode, then takes over the
   // terminal again and has the next frame redrawn whole.
   void Run() override;
 
  private:
-  SysopTerminal(int inFd, int outFd, const termios& saved);
+  SysopTerminal(int inFd, int outFd, const termios& saved, Clock* clock);
+  int64_t NowMs() const { return clock_ ? clock_->Millis() : MonotonicMillis(); }
   void Enter();
-  void ReadAvailable();
+  bool ReadAvailable();
   void Leave();
 
   int inFd_;
+  Clock* clock_;
   int outFd_;  // the host's descriptor, handed to the shell as it is
   termios saved_;
   OwnedFd drawFd_;                // the non-blocking descriptor frames are drawn on
   int outFlags_;                  // outFd's flags when there is no drawFd; else -1
   volatile bool active_ = false;  // raw mode is on, and the alternate screen once shown
   volatile bool shown_ = false;   // a frame has been drawn: the alternate screen is in use
+  bool gone_ = false;  // the terminal hung up: no more keys
   TtyDisplay display_;
   std::string pending_;    // bytes read, not yet decoded
   int64_t escSince_ = -1;  // when an unfinished sequence began

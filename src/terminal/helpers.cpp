@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/loop.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "session/switches.h"
@@ -27,19 +28,7 @@ std::string TwoDigits(int n) {
 int64_t TickStartMs(int64_t tick) { return (tick * 10000 + 181) / 182; }
 int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
 
-// A wait long enough to mean "until something happens".
-constexpr int64_t kLongWaitMs = 60 * 60 * 1000;
-
-// How long a wait sleeps at most between two looks at a remote line: a
-// line that hangs up wakes nobody, and its bytes must stay unread.
-constexpr int64_t kLineWatchMs = 250;
-
 bool WatchesLine(Session& s) { return !session::IsLocal(s) && s.dev.line && s.dev.line->IsOpen(); }
-
-// ms, cut to the watch interval when a remote line is to be watched.
-int64_t WatchSlice(Session& s, int64_t ms) {
-  return WatchesLine(s) ? std::min(ms, kLineWatchMs) : ms;
-}
 
 }  // namespace
 
@@ -70,27 +59,29 @@ int32_t DaySpan(int32_t from, int32_t to, int32_t day) {
   return span < 0 ? span + day : span;
 }
 
+void WaitTurn(Session& s, int64_t deadlineMs) {
+  LocalPresent(s);
+  platform::Line* line = WatchesLine(s) ? s.dev.line : nullptr;
+  platform::Turn(*s.dev.clock, line, s.dev.keyboard, deadlineMs);
+}
+
+void LookAtLine(Session& s) {
+  if (WatchesLine(s)) platform::Turn(*s.dev.clock, s.dev.line, nullptr, s.dev.clock->Millis());
+}
+
 // Each second is 18 ticks, counted from the next tick of the clock, so a
-// "second" is about 0.99 s.
+// "second" is about 0.99 s. Keys pressed meanwhile stay for later, unless
+// keyEnds.
 void Delay(Session& s, int seconds, bool keyEnds) {
   if (seconds <= 0) return;
-  LocalPresent(s);
   platform::Clock& clock = *s.dev.clock;
   platform::Keyboard* kb = keyEnds ? s.dev.keyboard : nullptr;
   int64_t endTick = TickAt(clock.Millis()) + 1 + 18 * int64_t{seconds};
   int64_t endMs = TickStartMs(endTick);
   for (;;) {
     if (kb && !kb->ReadKey().empty()) return;
-    if (LeavePending(s)) return;
-    int64_t left = WatchSlice(s, endMs - clock.Millis());
-    if (left <= 0) return;
-    if (!kb) {
-      clock.Wait(left, {});
-      continue;
-    }
-    // A half-read key sequence (a lone ESC) settles after PendingMs.
-    int pending = kb->PendingMs();
-    clock.Wait(pending >= 0 ? std::min<int64_t>(left, pending) : left, {kb->Fd()});
+    if (LeavePending(s) || clock.Millis() >= endMs) return;
+    WaitTurn(s, endMs);
   }
 }
 
@@ -100,13 +91,11 @@ void Delay(Session& s, int seconds, bool keyEnds) {
 std::string WaitLocalKey(Session& s) {
   platform::Keyboard* kb = s.dev.keyboard;
   if (!kb) return {};
-  LocalPresent(s);
   for (;;) {
     std::string key = kb->ReadKey();
     if (!key.empty()) return key;
     if (LeavePending(s)) return {};
-    int pending = kb->PendingMs();
-    s.dev.clock->Wait(WatchSlice(s, pending >= 0 ? pending : kLongWaitMs), {kb->Fd()});
+    WaitTurn(s, INT64_MAX);
   }
 }
 

@@ -25,6 +25,15 @@ int32_t SecondsNow(Session& s);
 // 86400 for seconds since midnight, 1440 for minutes of the day.
 int32_t DaySpan(int32_t from, int32_t to, int32_t day);
 
+// One turn of the door's loop: draws the local screen, then waits until
+// deadlineMs on the session's clock (INT64_MAX: no deadline of its own) or
+// until the caller's line or the sysop's keyboard has something, the
+// line's queued output moved, or a signal came. What came is kept for the
+// next read of the line and of the keys.
+void WaitTurn(Session& s, int64_t deadlineMs);
+// A turn that does not sleep: what the caller's line has (bytes, a
+// hang-up) is taken in. For waits outside the loop (the kernel's lock).
+void LookAtLine(Session& s);
 // Waits seconds counted as 18 ticks of 18.2 a second. Blocks without
 // spinning; draws the local screen first. With keyEnds, a local key ends
 // the wait early (the key is consumed). Ends early when LeavePending.
@@ -34,8 +43,8 @@ void Delay(Session& s, int seconds, bool keyEnds = false);
 // text.
 std::string WaitLocalKey(Session& s);
 // True when the door must leave now: SIGHUP, SIGTERM or SIGINT arrived, or
-// the remote caller's line hung up. Every wait ends on it; the waits with a
-// remote line look at it at least four times a second.
+// the remote caller's line hung up. Every wait ends on it: the loop's wait
+// wakes on a hang-up and on a signal.
 bool LeavePending(Session& s);
 
 // True when the file exists and can be read.

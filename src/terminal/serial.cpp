@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/line.h"
 #include "platform/line_factory.h"
+#include "platform/signals.h"
+#include "terminal/helpers.h"
 
 namespace terminal {
 namespace {
@@ -59,8 +61,25 @@ bool ComSurvivesReopen(Session& s) {
   return !s.dev.line || platform::SurvivesReopen(s.dev.line->Kind());
 }
 
+// What is queued goes first: the caller sees the last screen whole.
 void ComClose(Session& s) {
-  if (platform::Line* line = OpenLine(s)) line->Close();
+  platform::Line* line = OpenLine(s);
+  if (!line) return;
+  ComDrain(s);
+  line->Close();
+}
+
+// Until the queue is empty, the carrier is gone (the stall limit included),
+// or the door is asked to end, which drops what is left.
+void ComDrain(Session& s) {
+  platform::Line* line = OpenLine(s);
+  while (line && line->Queued() > 0 && !line->CarrierLost()) {
+    if (platform::TerminateReceived()) {
+      line->DropQueued();
+      return;
+    }
+    WaitTurn(s, INT64_MAX);
+  }
 }
 
 void ComFlush(Session& s) {
@@ -70,34 +89,45 @@ void ComFlush(Session& s) {
 int ComCharReady(Session& s) {
   platform::Line* line = OpenLine(s);
   if (!line) return 0;
-  bool ready = line->CharReady();
-  ServiceCarrierEvent(s);
-  return ready ? 1 : 0;
+  if (line->Waiting() > 0) return 1;
+  if (line->CarrierLost()) s.CarrierLoss.Fire(s);
+  return 0;
 }
 
 int ComReadChar(Session& s) {
   platform::Line* line = OpenLine(s);
-  return line ? line->ReadChar() : 0;
+  char c = 0;
+  if (!line || line->Read({&c, 1}).count == 0) return 0;
+  return static_cast<unsigned char>(c);
 }
 
+// The line takes what its queue has room for; while the rest waits, the
+// loop drains the queue, the local screen is drawn and the sysop's keys
+// are kept for GetInput. A held-back rest is dropped once the door is
+// asked to end, so the way out never waits for a caller who stopped
+// reading; the carrier gone (or the stall limit) raises the event.
 void ComSendString(Session& s, std::string_view bytes) {
   platform::Line* line = OpenLine(s);
   if (!line) return;
-  line->Send(bytes);
-  ServiceCarrierEvent(s);
+  for (;;) {
+    platform::LineResult r = line->Write(bytes);
+    bytes.remove_prefix(r.count);
+    if (r.status == platform::LineStatus::kLost) {
+      s.CarrierLoss.Fire(s);
+      return;
+    }
+    if (bytes.empty()) return;
+    if (platform::TerminateReceived()) {
+      line->DropQueued();
+      return;
+    }
+    WaitTurn(s, INT64_MAX);
+  }
 }
 
 int ComCarrierLost(Session& s) {
   platform::Line* line = OpenLine(s);
   return line && line->CarrierLost() ? 1 : 0;
-}
-
-// Raised while disarmed, the event has no effect.
-void ServiceCarrierEvent(Session& s) {
-  platform::Line* line = s.dev.line;
-  if (!line || !line->carrierEvent) return;
-  line->carrierEvent = false;
-  s.CarrierLoss.Fire(s);
 }
 
 bool ComSetUtf8(Session& s, bool on) {

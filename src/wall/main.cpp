@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   // The line itself is built by start-up, once the drop file has named it.
   platform::SystemLineFactory lines;
   std::unique_ptr<platform::SysopTerminal> sysop;
-  if (!platform::StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1);
+  if (!platform::StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1, &clock);
   platform::SetStderrUse(StderrUseFor(sysop != nullptr));
 
   session::Session s;

@@ -83,8 +83,7 @@ ibol::LockRetry LockWait(Session& s, int64_t ms) {
     lintel::LeaveIfPending(s);  // a hang-up or a signal ends the visit, as in every wait
     if (platform::HangupReceived() || platform::TerminateReceived()) return false;
     if (s.dev.clock->Millis() - start >= ms) return false;
-    terminal::LocalPresent(s);
-    s.dev.clock->Wait(100, {platform::SignalWakeFd()});
+    terminal::WaitTurn(s, s.dev.clock->Millis() + 100);
     return true;
   };
 }

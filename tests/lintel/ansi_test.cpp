@@ -33,7 +33,7 @@ TEST_P(DetectAnsi, Answers) {
   EXPECT_EQ(rig.line.sent, " \x1b[6n");
   EXPECT_GE(rig.clock.Millis(), 1900);
   EXPECT_LT(rig.clock.Millis(), 2100);
-  EXPECT_FALSE(rig.line.CharReady());  // the rest of an answer is dropped
+  EXPECT_EQ(rig.line.Waiting(), 0u);  // the rest of an answer is dropped
   EXPECT_FALSE(rig.line.utf8);
 }
 
@@ -127,7 +127,7 @@ TEST_P(DetectCharset, OneMoreRequestWithinTheWait) {
   EXPECT_EQ(term.col, 2);  // the cursor is where the probe alone leaves it
   EXPECT_GE(rig.clock.Millis(), 1900);
   EXPECT_LT(rig.clock.Millis(), c.delay > 1 ? 4000 : 2100);
-  EXPECT_FALSE(rig.line.CharReady());
+  EXPECT_EQ(rig.line.Waiting(), 0u);
 }
 
 const std::string kAsk = "\xc3\xa4\x1b[6n";
@@ -172,7 +172,7 @@ TEST(DetectCharset, KnownEmulation) {
               "\x1b[6n" + kAsk + (utf8 ? "\x1b[1;1H \x1b[1;1H" : "\x1b[1;1H  \x1b[1;1H"));
     EXPECT_EQ(term.col, 1);
     EXPECT_LT(rig.clock.Millis(), 200);
-    EXPECT_FALSE(rig.line.CharReady());
+    EXPECT_EQ(rig.line.Waiting(), 0u);
   }
   DoorRig silent;  // a terminal that never answers stays CP437
   silent.s.Emulation = 1;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "door_rig.h"
 
@@ -219,16 +220,85 @@ TEST(GetInput, EchoOffShowsNothing) {
   EXPECT_FALSE(rig.SentHas("secret"));
 }
 
-// Waiting blocks until input or the next second: a three-minute question
-// costs about one wake a second.
-TEST(GetInput, WaitingDoesNotSpin) {
+// Waiting sleeps until input or the pass's next real deadline: the half
+// minutes of the clock, the keyboard time-out, a re-open window of an idle
+// serial port, the question's limit. Never once a second.
+TEST(GetInput, WakesOnlyAtItsDeadlines) {
+  struct Case {
+    const char* name;
+    bool remote;  // on a serial port, whose idle windows re-open it
+    lintel::InputOptions o;
+    std::vector<int> wakes;  // seconds after the start, 10:00:00.437
+  } cases[] = {
+      {"a three-minute question",
+       false,
+       {.maxLength = 1, .timeout = 180, .autoReturn = true},
+       {30, 60, 90, 120, 150, 180, 181}},
+      {"a pause prompt until the keyboard time-out",
+       false,
+       {.maxLength = 1, .autoReturn = true},
+       {30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 301}},
+      {"a serial caller's question",
+       true,
+       {.maxLength = 1, .timeout = 120, .autoReturn = true},
+       {30, 50, 53, 56, 60, 90, 110, 113, 116, 120, 121}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRig rig;
+    if (!c.remote) {
+      rig.s.LocalMode = 1;
+      rig.s.BaudRate = "LOCAL";
+    }
+    rig.clock.Advance(437);  // not on a second boundary
+    std::vector<int> wakes;
+    // The wakes of GetInput itself: not the re-open's delays (the port is
+    // closed then), nor those of the way out after the time-out.
+    rig.clock.trace = [&](const char* what) {
+      if (std::string(what) == "woke" && rig.line.IsOpen() && wakes.size() < c.wakes.size())
+        wakes.push_back(static_cast<int>(rig.clock.Millis() / 1000));
+    };
+    rig.Input(c.o);
+    EXPECT_EQ(wakes, c.wakes);
+  }
+}
+
+// One pass runs its steps in a fixed order, whenever the door wakes: the
+// watchdogs (here the re-open of an idle serial port, 50 s after the last
+// key), the half-minute refresh, the carrier check, the caller's byte, the
+// sysop's key and its handler (Up: five minutes more, and a refresh). The
+// pass is recorded from 10:01:28, two seconds before a half minute, which
+// the re-open's delay reaches.
+TEST(GetInput, APassRunsItsStepsInOrder) {
   DoorRig rig;
-  rig.s.LocalMode = 1;
-  rig.s.BaudRate = "LOCAL";
-  rig.clock.Advance(437);  // not on a second boundary
-  EXPECT_EQ(rig.Input({.maxLength = 1, .timeout = 180, .autoReturn = true}), -1);
+  rig.clock.Set(10, 0, 38);
+  rig.Restart();
+  const int64_t at = rig.In(50);
+  rig.line.TypeAt(at, "x");
+  rig.keys.PressAt(at, platform::ExtendedKey(platform::kUp));
+  std::vector<std::string> log;
+  // A refresh shows as MinutesLeft leaving the mark it was set to.
+  auto note = [&](const char* what) {
+    bool refreshed = rig.s.MinutesLeft != 99;
+    rig.s.MinutesLeft = 99;
+    if (rig.clock.Millis() < at || log.size() >= 13) return;
+    if (refreshed) log.push_back("refresh");
+    log.push_back(what);
+  };
+  rig.line.trace = note;
+  rig.keys.trace = note;
+  rig.clock.trace = [&](const char* what) {
+    if (std::string(what) == "wait") note(what);
+  };
+  EXPECT_EQ(rig.Input({.maxLength = 5, .timeout = 55}), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
-  EXPECT_LE(rig.clock.waits, 200);
+  EXPECT_EQ(rig.s.TimeAdjust, -5);
+  // The second pass: nothing to refresh; no byte waits, so the read looks
+  // at the carrier once more.
+  const std::vector<std::string> pass = {"close",   "wait",    "open", "carrier", "refresh",
+                                         "carrier", "read",    "keys", "refresh", "carrier",
+                                         "read",    "carrier", "keys"};
+  EXPECT_EQ(log, pass);
 }
 
 TEST(GetInput, TerminateSignalEndsTheDoorWithoutFarewell) {

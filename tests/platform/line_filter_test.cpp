@@ -67,15 +67,17 @@ struct FilterTest : ::testing::Test {
     line = platform::WithFilters(std::move(fake), std::move(filters));
     ASSERT_TRUE(line->Open());
   }
+  // Reads in small buffers, so that reads meet the filters' pieces anywhere.
   std::string ReadAll() {
     std::string got;
-    while (line->CharReady()) got += static_cast<char>(line->ReadChar());
+    char buf[3];
+    for (platform::LineResult r; (r = line->Read(buf)).count > 0;) got.append(buf, r.count);
     return got;
   }
 };
 
 TEST_F(FilterTest, BytesPassEveryFilterInOrderBothWays) {
-  line->Send("hi\xff");
+  EXPECT_EQ(line->Write("hi\xff").count, 3u);
   EXPECT_EQ(transport->sent, "HI\xff\xff");
   transport->Type("ab\xff\xff");
   transport->Type("c\xff");
@@ -102,20 +104,18 @@ TEST_F(FilterTest, AnswersGoOutThroughTheFiltersBelowTheOneAnswering) {
 
 TEST_F(FilterTest, TheTransportsCarrierLossIsTheLines) {
   transport->HangUpAt(clock.Millis());
-  line->Send("gone");
-  EXPECT_TRUE(line->carrierEvent);
+  EXPECT_EQ(line->Write("gone").status, platform::LineStatus::kLost);
   EXPECT_TRUE(line->CarrierLost());
-  line->carrierEvent = false;
-  EXPECT_FALSE(line->CharReady());
-  EXPECT_TRUE(line->carrierEvent);
+  char c;
+  EXPECT_EQ(line->Read({&c, 1}).status, platform::LineStatus::kLost);
   line->Close();
   EXPECT_FALSE(line->IsOpen());
 }
 
 // A screen file is megabytes: it goes out a piece at a time, with nothing
-// lost or repeated where the pieces meet, and a hang-up in the middle stops
-// it there.
-TEST_F(FilterTest, ALongSendGoesOutWholeInPiecesAndStopsAtAHangUp) {
+// lost or repeated where the pieces meet, also when the caller holds output
+// back and the queue fills; a hang-up in the middle stops it there.
+TEST_F(FilterTest, ALongWriteGoesOutWholeInPiecesAndStopsAtAHangUp) {
   std::string file;
   for (int i = 0; i < 200000; ++i) file += static_cast<char>("ab\xff\r\n"[i % 5]);
   std::string want;
@@ -125,14 +125,35 @@ TEST_F(FilterTest, ALongSendGoesOutWholeInPiecesAndStopsAtAHangUp) {
   }
   int sends = 0;
   transport->onSend = [&](std::string_view) { ++sends; };
-  EXPECT_TRUE(line->Send(file));
+  platform::LineResult r = line->Write(file);
+  EXPECT_EQ(r.count, file.size());
+  EXPECT_EQ(r.status, platform::LineStatus::kOk);
   EXPECT_EQ(transport->sent, want);
   EXPECT_GT(sends, 1);
 
+  // Held back: the queue takes what it has room for, the rest comes later.
+  transport->sent.clear();
+  transport->HoldUntil(clock.Millis() + 1000);
+  std::string_view rest = file;
+  r = line->Write(rest);
+  EXPECT_EQ(r.status, platform::LineStatus::kFull);
+  EXPECT_LT(r.count, file.size());
+  EXPECT_EQ(transport->sent, "");
+  EXPECT_GT(line->Queued(), 0u);
+  while (!rest.empty()) {
+    rest.remove_prefix(r.count);
+    clock.Advance(1000);
+    line->Service({});
+    r = line->Write(rest);
+  }
+  line->Service({});
+  EXPECT_EQ(line->Queued(), 0u);
+  EXPECT_EQ(transport->sent, want);
+
   transport->sent.clear();
   transport->onSend = [&](std::string_view) { transport->HangUpAt(clock.Millis()); };
-  EXPECT_FALSE(line->Send(file));
-  EXPECT_TRUE(line->carrierEvent);
+  r = line->Write(file);
+  EXPECT_EQ(r.status, platform::LineStatus::kLost);
   EXPECT_LT(transport->sent.size(), want.size() / 2);
   EXPECT_EQ(transport->sent, want.substr(0, transport->sent.size()));
 }

@@ -15,15 +15,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/line_factory.h"
 #include "platform/signals.h"
+#include "support/fakes.h"
+#include "support/line_io.h"
 
 namespace {
 
 using Ms = std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
 
 bool Readable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
@@ -42,17 +42,7 @@ std::string ReadN(int fd, size_t n) {
   return got;
 }
 
-// What the line delivers, up to n bytes, until it stays quiet for 100 ms.
-std::string Receive(platform::Line& line, size_t n) {
-  std::string got;
-  while (got.size() < n) {
-    if (line.CharReady())
-      got += static_cast<char>(line.ReadChar());
-    else if (!Readable(line.Fd(), 100))
-      break;
-  }
-  return got;
-}
+using fakes::Receive;
 
 void Put(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -190,85 +180,94 @@ TEST_F(PtyLineTest, BytesPassUnchangedAndFlowControlStaysWithTheKernel) {
   Put(master_, "a\rb\n\x13\x03\x7f\x11\xff" + std::string(1, '\0'));
   EXPECT_EQ(Receive(*line_, typed.size() + 2), typed);  // no 0x11, no 0x13
 
-  EXPECT_TRUE(line_->Send("x\ny\r\n\x1b[0m\xfe"));
+  platform::LineResult r = line_->Write("x\ny\r\n\x1b[0m\xfe");
+  EXPECT_EQ(r.count, 10u);
+  EXPECT_EQ(r.status, platform::LineStatus::kOk);
   EXPECT_EQ(ReadN(master_, 10), "x\ny\r\n\x1b[0m\xfe");
-  EXPECT_FALSE(line_->carrierEvent);
   EXPECT_FALSE(line_->CarrierLost());
 }
 
 TEST_F(PtyLineTest, FlushDropsWhatArrived) {
   ASSERT_TRUE(line_->Open());
   Put(master_, "junk");
-  ASSERT_TRUE(Readable(line_->Fd(), 1000));
-  ASSERT_TRUE(line_->CharReady());
+  platform::SystemClock clock;
+  platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+  ASSERT_GT(line_->Waiting(), 0u);
   line_->Flush();
-  EXPECT_FALSE(line_->CharReady());
-  EXPECT_EQ(line_->ReadChar(), 0);
+  EXPECT_EQ(line_->Waiting(), 0u);
   Put(master_, "k");
   EXPECT_EQ(Receive(*line_, 1), "k");
 }
 
+// The loop's wait wakes on the hang-up; afterwards reads and writes say so
+// at once.
 TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
   ASSERT_TRUE(line_->Open());
   HangUp();
+  platform::SystemClock clock;
+  int64_t start = clock.Millis();
+  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  EXPECT_LT(clock.Millis() - start, 1000);
   EXPECT_TRUE(line_->CarrierLost());
-  EXPECT_FALSE(line_->CharReady());
-  EXPECT_TRUE(line_->carrierEvent);
-
-  line_->carrierEvent = false;
-  auto start = SteadyClock::now();
-  EXPECT_FALSE(line_->Send("goodbye"));
-  EXPECT_TRUE(line_->carrierEvent);
-  EXPECT_LT(SteadyClock::now() - start, Ms(500));
+  char c;
+  EXPECT_EQ(line_->Read({&c, 1}).status, platform::LineStatus::kLost);
+  EXPECT_EQ(line_->Write("goodbye").status, platform::LineStatus::kLost);
 }
 
-TEST_F(PtyLineTest, HangUpEndsAnOutputHeldByXoff) {
-  ASSERT_TRUE(line_->Open());
-  Put(master_, "\x13");  // the caller pauses output and then drops
-  std::thread drop([this] {
-    std::this_thread::sleep_for(Ms(200));
-    HangUp();
-  });
-  auto start = SteadyClock::now();
-  line_->Send(std::string(256 * 1024, 'x'));
-  auto took = SteadyClock::now() - start;
-  drop.join();
-  EXPECT_TRUE(line_->carrierEvent);
-  EXPECT_LT(took, Ms(2000));
-}
-
-// SIGTERM or SIGINT while the caller holds XOFF: the held output is
-// dropped at once, the line is not lost, and sending goes on afterwards.
-TEST_F(PtyLineTest, ATerminatingSignalEndsAnOutputHeldByXoff) {
-  platform::InstallSignalHandlers();
+// XOFF holds the output in the queue, bounded; the wait sleeps meanwhile and
+// wakes for the XON, after which the queue drains; a hang-up while held
+// wakes it too.
+TEST_F(PtyLineTest, OutputHeldByXoffQueuesAndGoesOnAtXon) {
   ASSERT_TRUE(line_->Open());
   Put(master_, "\x13");
-  std::thread term([] {
-    std::this_thread::sleep_for(Ms(200));
-    kill(getpid(), SIGTERM);
-  });
-  auto start = SteadyClock::now();
-  EXPECT_FALSE(line_->Send(std::string(256 * 1024, 'x')));
-  auto took = SteadyClock::now() - start;
-  term.join();
-  platform::ResetSignalFlags();
-  EXPECT_FALSE(line_->carrierEvent);
-  EXPECT_LT(took, Ms(1000));
+  Receive(*line_, 1, 50);  // the kernel has taken the XOFF
+  const std::string screen(4 << 20, 'x');
+  platform::LineResult r = line_->Write(screen);
+  EXPECT_EQ(r.status, platform::LineStatus::kFull);
+  EXPECT_LT(r.count, 1u << 20);  // bounded: not the whole screen
+  EXPECT_GT(line_->Queued(), 0u);
+  platform::SystemClock clock;
+  int64_t start = clock.Millis();
+  platform::Turn(clock, line_.get(), nullptr, start + 200);
+  EXPECT_GE(clock.Millis() - start, 150);  // nothing woke it: no spinning
   Put(master_, "\x11");
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  while (line_->Queued() > 0 && clock.Millis() - start < 5000) {
+    platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+    char buf[65536];
+    while (read(master_, buf, sizeof buf) > 0) {
+    }
+  }
+  EXPECT_EQ(line_->Queued(), 0u);
   EXPECT_FALSE(line_->CarrierLost());
+
+  Put(master_, "\x13");
+  Receive(*line_, 1, 50);
+  while (line_->Write(screen).status != platform::LineStatus::kFull) {
+  }
+  HangUp();
+  start = clock.Millis();
+  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  EXPECT_LT(clock.Millis() - start, 1000);
+  EXPECT_TRUE(line_->CarrierLost());
 }
 
+// The stall limit runs on the line's clock: a fake one here, jumped.
 TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
+  fakes::FakeClock clock;
+  line_->SetClock(&clock);
   ASSERT_TRUE(line_->Open());
-  line_->SetStallLimit(300);
   Put(master_, "\x13");
-  auto start = SteadyClock::now();
-  line_->Send(std::string(256 * 1024, 'x'));
-  auto took = SteadyClock::now() - start;
-  EXPECT_TRUE(line_->carrierEvent);
+  Receive(*line_, 1, 50);
+  ASSERT_EQ(line_->Write(std::string(1 << 20, 'x')).status, platform::LineStatus::kFull);
+  EXPECT_EQ(line_->NextCheck(), clock.Millis() + 60000);
+  clock.Advance(59999);
+  line_->Service({});
+  EXPECT_FALSE(line_->CarrierLost());
+  clock.Advance(1);
+  line_->Service({});
   EXPECT_TRUE(line_->CarrierLost());
-  EXPECT_GE(took, Ms(250));
-  EXPECT_LT(took, Ms(2000));
+  EXPECT_EQ(line_->NextCheck(), INT64_MAX);
 }
 
 // Before the door leaves, the caller's side gets 300 ms after the last
@@ -345,8 +344,8 @@ TEST_F(PtyLineTest, StdioOnATerminalIsTakenAndGivenBack) {
     termios t{};
     tcgetattr(0, &t);
     if (t.c_lflag & ICANON) return 2;
-    line.Send("ok");
-    if (Receive(line, 1) != "q") return 3;
+    line.Write("ok");
+    if (Receive(line, 1, 2000) != "q") return 3;
     line.Close();
     tcgetattr(0, &t);
     if (!(t.c_lflag & ICANON)) return 4;
@@ -370,10 +369,10 @@ TEST(StdioPipeLineTest, PipesWorkAndTheirEndIsCarrierLoss) {
     std::unique_ptr<platform::Line> made = platform::MakeLine(platform::LinePlace::Com(1));
     platform::Line& line = *made;
     if (!line.Open()) return 1;
-    if (Receive(line, 2) != "hi") return 2;  // bytes first, then the end
+    if (Receive(line) != "hi") return 2;  // bytes first, then the end
     if (!line.CarrierLost()) return 3;
-    line.Send("bye");  // not sent: the line is gone
-    return line.carrierEvent ? 0 : 4;
+    // not sent: the line is gone
+    return line.Write("bye").status == platform::LineStatus::kLost ? 0 : 4;
   });
   int status = Finish(child);
   close(toDoor[0]);

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include "platform/loop.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -41,11 +43,13 @@ class SysopTtyTest : public ::testing::Test {
     close(master_);
     close(slave_);
   }
+  // The sysop types bytes; the door's loop reads them in.
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    pollfd p{slave_, POLLIN, 0};
-    poll(&p, 1, 1000);
+    platform::SystemClock real;
+    platform::Turn(real, nullptr, term_.get(), real.Millis() + 1000);
   }
+  fakes::FakeClock clock_;  // the ESC timer's
   int master_ = -1, slave_ = -1;
   termios cooked_{};
   std::unique_ptr<platform::SysopTerminal> term_;
@@ -103,7 +107,7 @@ TEST_F(SysopTtyTest, GivenBackBeforeAnyFrameItWritesNothing) {
 }
 
 TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
-  term_ = platform::SysopTerminal::Attach(slave_, slave_);
+  term_ = platform::SysopTerminal::Attach(slave_, slave_, &clock_);
   ASSERT_NE(term_, nullptr);
   EXPECT_EQ(term_->ReadKey(), "");
   EXPECT_EQ(term_->PendingMs(), -1);
@@ -121,7 +125,9 @@ TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
   int left = term_->PendingMs();
   EXPECT_GT(left, 0);
   EXPECT_LE(left, 50);
-  std::this_thread::sleep_for(Ms(60));
+  clock_.Advance(49);
+  EXPECT_EQ(term_->ReadKey(), "");
+  clock_.Advance(1);
   EXPECT_EQ(term_->PendingMs(), 0);
   EXPECT_EQ(term_->ReadKey(), "\x1b");
   EXPECT_EQ(term_->PendingMs(), -1);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/line_factory.h"
+#include "support/line_io.h"
 
 namespace {
 
@@ -79,11 +80,6 @@ class SocketLineTest : public ::testing::Test {
     place.descriptor = fds_[0];
     return platform::MakeLine(place);
   }
-  std::string Receive(platform::Line& line) {
-    std::string got;
-    while (line.CharReady()) got += static_cast<char>(line.ReadChar());
-    return got;
-  }
   int fds_[2] = {-1, -1};  // the door's end, the caller's end
 };
 
@@ -94,8 +90,8 @@ TEST_F(SocketLineTest, SpeaksTelnetAndNeverSurvivesAReopen) {
   EXPECT_FALSE(platform::SurvivesReopen(line->Kind()));
   const std::string in = "\xFF\xFD\x01Y\r\0";
   ASSERT_EQ(write(fds_[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
-  EXPECT_EQ(Receive(*line), "Y\r");
-  line->Send("\xDB\xFF");
+  EXPECT_EQ(fakes::Receive(*line, 2), "Y\r");
+  EXPECT_EQ(line->Write("\xDB\xFF").count, 2u);
   char buf[8];
   ASSERT_EQ(read(fds_[1], buf, sizeof buf), 3);
   EXPECT_EQ(std::string(buf, 3), "\xDB\xFF\xFF");
@@ -108,13 +104,11 @@ TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {
   ASSERT_EQ(write(fds_[1], "ab", 2), 2);
   close(fds_[1]);
   fds_[1] = -1;
-  EXPECT_EQ(Receive(*line), "ab");  // what came before the close is read first
+  EXPECT_EQ(fakes::Receive(*line), "ab");  // what came before the close is read first
   EXPECT_TRUE(line->CarrierLost());
-  EXPECT_FALSE(line->CharReady());
-  EXPECT_TRUE(line->carrierEvent);
-  line->carrierEvent = false;
-  line->Send("nothing more");
-  EXPECT_TRUE(line->carrierEvent);
+  char c;
+  EXPECT_EQ(line->Read({&c, 1}).status, platform::LineStatus::kLost);
+  EXPECT_EQ(line->Write("nothing more").status, platform::LineStatus::kLost);
 }
 
 // Before the door leaves, a socket's queue is given up to 2 s to empty:

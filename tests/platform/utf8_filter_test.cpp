@@ -159,16 +159,17 @@ TEST(Utf8FilterLine, TurnedOnThroughTheLine) {
   filters.push_back(std::make_unique<platform::Utf8Filter>());
   auto line = platform::WithFilters(std::move(owned), std::move(filters));
   ASSERT_TRUE(line->Open());
-  line->Send("\xdb");
+  line->Write("\xdb");
   EXPECT_EQ(transport->sent, "\xdb");
   EXPECT_TRUE(line->SetUtf8(true));
-  line->Send("\xdb");
+  line->Write("\xdb");
   EXPECT_EQ(transport->sent, "\xdb█");
   transport->Type("\xe2\x96");
-  EXPECT_FALSE(line->CharReady());
+  EXPECT_EQ(line->Waiting(), 0u);
   transport->Type("\x88");
-  ASSERT_TRUE(line->CharReady());
-  EXPECT_EQ(line->ReadChar(), 0xdb);
+  char c = 0;
+  EXPECT_EQ(line->Read({&c, 1}).count, 1u);
+  EXPECT_EQ(static_cast<unsigned char>(c), 0xdb);
 }
 
 }  // namespace

@@ -35,13 +35,23 @@ class FakeClock : public platform::Clock {
   explicit FakeClock(platform::DateTime start = {2026, 12, 20, 10, 0, 0});
   platform::DateTime Now() override;
   int64_t Millis() override { return ms_; }
-  // Jumps to the earliest of now + ms and the next scheduled input on fds.
-  void Wait(int64_t ms, std::initializer_list<int> fds) override;
+  // Jumps to the earliest of now + ms and the next scheduled input on the
+  // watched descriptors, and marks those that have input then.
+  void WaitOn(int64_t ms, platform::WatchSet& watches) override;
 
   void Advance(int64_t ms) { ms_ += ms; }
   void Set(int hour, int minute, int second);  // same day, later or not
   void AddSource(Source* src) { sources_.push_back(src); }
-  int64_t waits = 0;  // number of Wait calls
+  // A signal comes at the moment ms: it ends the wait it falls in, as a
+  // real one does.
+  void RaiseAt(int64_t ms, int sig) {
+    raiseAt_ = ms;
+    signal_ = sig;
+  }
+  int64_t waits = 0;  // number of waits
+  // Called with "wait" as each wait begins and "woke" as it ends (a test's
+  // record of what ran when).
+  std::function<void(const char*)> trace;
 
  private:
   int64_t ms_ = 0;
@@ -49,23 +59,27 @@ class FakeClock : public platform::Clock {
   platform::DateTime start_;
   std::vector<Source*> sources_;
   int64_t idleWaits_ = 0;
+  int64_t raiseAt_ = INT64_MAX;
+  int signal_ = 0;
 };
 
 class FakeLine : public platform::Line, public Source {
  public:
   explicit FakeLine(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
   bool Open() override;
-  void Close() override {
-    open_ = false;
-    ++closes;
-  }
+  void Close() override;
   bool IsOpen() const override { return open_; }
   void Flush() override;
-  bool CharReady() override;
-  int ReadChar() override;
-  bool Send(std::string_view bytes) override;
-  bool CarrierLost() override { return HungUp(); }
+  platform::LineResult Read(std::span<char> buffer) override;
+  size_t Waiting() override;
+  platform::LineResult Write(std::string_view bytes) override;
+  size_t Queued() const override { return queued_.size(); }
+  void DropQueued() override { queued_.clear(); }
+  bool CarrierLost() override;
   int Fd() const override { return 1001; }
+  void Watches(platform::WatchSet& set) override;
+  void Service(const platform::WatchSet& found) override;
+  int64_t NextCheck() const override;
   platform::LineKind Kind() const override { return kind; }
   bool SetUtf8(bool on) override {
     utf8 = on;
@@ -78,14 +92,23 @@ class FakeLine : public platform::Line, public Source {
   void Type(std::string bytes) { TypeAt(clock_.Millis(), std::move(bytes)); }
   void HangUpAt(int64_t ms) { hangUpAt_ = ms; }
   bool HungUp() const { return clock_.Millis() >= hangUpAt_; }
+  // The caller holds output back (XOFF) until the moment untilMs (XON):
+  // meanwhile bytes queue, up to queueMax.
+  void HoldUntil(int64_t untilMs) { holdUntil_ = untilMs; }
 
-  std::string sent;   // everything the door sent
+  std::string sent;   // everything that reached the caller
   bool utf8 = false;  // the door turned UTF-8 translation on
   int opens = 0, closes = 0;
   bool openFails = false;
   platform::LineKind kind = platform::LineKind::kSerialDevice;
-  // Called after each Send with the bytes sent (e.g. to answer a probe).
+  size_t queueMax = 65536;
+  int64_t stallLimitMs = 60000;
+  // Called after bytes reach the caller, with those bytes (e.g. to answer
+  // a probe).
   std::function<void(std::string_view)> onSend;
+  // Called with "open", "close", "carrier" (a carrier check) and "read" (a
+  // look for received bytes): a test's record of what ran when.
+  std::function<void(const char*)> trace;
 
  private:
   FakeClock& clock_;
@@ -95,9 +118,18 @@ class FakeLine : public platform::Line, public Source {
   };
   std::deque<Pending> queue_;
   std::string ready_;
+  std::string queued_;  // held back by the caller
   bool open_ = false;
+  bool stalled_ = false;
   int64_t hangUpAt_ = INT64_MAX;
+  int64_t holdUntil_ = 0;
+  int64_t movedAt_ = 0;
   void Collect();
+  bool Held() const { return clock_.Millis() < holdUntil_; }
+  void Deliver(std::string_view bytes);
+  void Note(const char* what) {
+    if (trace) trace(what);
+  }
 };
 
 // Hands start-up a prepared line and notes each place it was asked for.
@@ -113,7 +145,9 @@ struct FakeLineFactory : platform::LineFactory {
 class FakeKeyboard : public platform::Keyboard, public Source {
  public:
   explicit FakeKeyboard(FakeClock& clock) : clock_(clock) { clock.AddSource(this); }
+  // Keys come in when their moment has come; trace gets "keys" at each look.
   std::string ReadKey() override;
+  std::function<void(const char*)> trace;
   int Fd() const override { return 1002; }
   int64_t NextAt() const override;
 
@@ -130,6 +164,8 @@ class FakeKeyboard : public platform::Keyboard, public Source {
     std::string key;
   };
   std::deque<Pending> queue_;
+  int64_t readIn_ = -1;  // keys up to this moment are read in: no longer wake a wait
+  void Service(const platform::WatchSet&) override { readIn_ = clock_.Millis(); }
 };
 
 class FakeShell : public platform::Shell {

@@ -51,9 +51,9 @@ TEST(Delay, CountsTicksFromTheNextTick) {
     rig.clock.Advance(c.start);
     Delay(rig.s, c.seconds);
     EXPECT_EQ(rig.clock.Millis(), c.end) << c.start << " +" << c.seconds;
-    // Blocks, never polls: with a remote line it wakes four times a second
-    // to look for a hang-up, a local session sleeps through.
-    EXPECT_LE(rig.clock.waits, 2 + 4 * c.seconds);
+    // Blocks, never polls: a hang-up wakes the wait, so a remote session
+    // sleeps through as a local one does.
+    EXPECT_LE(rig.clock.waits, 2);
     fakes::Rig local;
     local.s.LocalMode = 1;
     local.clock.Advance(c.start);
@@ -63,9 +63,9 @@ TEST(Delay, CountsTicksFromTheNextTick) {
   }
 }
 
-// A hang-up of the line ends a delay and the wait for a local key within
-// a quarter of a second; SIGHUP, SIGTERM or SIGINT (whose wake pipe ends
-// the clock's wait) at once.
+// A hang-up of the line ends a delay and the wait for a local key as it
+// comes; SIGHUP, SIGTERM or SIGINT (whose wake pipe ends the clock's wait)
+// at once.
 TEST(Delay, AHangUpOrASignalEndsEveryWait) {
   platform::InstallSignalHandlers();
   for (int how : {0, SIGHUP, SIGTERM, SIGINT}) {
@@ -80,7 +80,7 @@ TEST(Delay, AHangUpOrASignalEndsEveryWait) {
         EXPECT_EQ(terminal::WaitLocalKey(rig.s), "");
       else
         Delay(rig.s, 4, true);
-      EXPECT_LE(rig.clock.Millis(), how == 0 ? 1250 : 0) << how << keyWait;
+      EXPECT_EQ(rig.clock.Millis(), how == 0 ? 1000 : 0) << how << keyWait;
       EXPECT_TRUE(terminal::LeavePending(rig.s));
     }
   }

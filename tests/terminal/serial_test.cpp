@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
+#include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/signals.h"
 #include "support/rig.h"
 
 namespace {
@@ -28,7 +33,6 @@ TEST_F(CarrierTest, ASendOnADeadLineRunsTheHandlerOnce) {
   ComSendString(rig.s, "hello");
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(rig.s.CarrierLoss.Armed());
-  EXPECT_FALSE(rig.line.carrierEvent);
   ComSendString(rig.s, "again");
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(rig.line.sent, "");
@@ -44,9 +48,7 @@ TEST_F(CarrierTest, AnEventRaisedWhileDisarmedHasNoEffect) {
   rig.s.CarrierLoss.Disarm();
   ComSendString(rig.s, "hello");
   EXPECT_EQ(handled, 0);
-  EXPECT_FALSE(rig.line.carrierEvent);
-  rig.s.CarrierLoss.Arm();  // armed again, e.g. after a re-open
-  ServiceCarrierEvent(rig.s);
+  rig.s.CarrierLoss.Arm();  // armed again, e.g. after a re-open: not raised since
   EXPECT_EQ(handled, 0);
 }
 
@@ -99,6 +101,71 @@ TEST(Serial, OpenFailureIsDeviceUnavailable) {
   }
   rig.s.dev.line = nullptr;
   EXPECT_THROW(ComOpen(rig.s, 1, 0, 8, 0, 0, 3), platform::RunError);
+}
+
+// Counts the frames drawn of the local screen.
+struct CountingDisplay : platform::Display {
+  int frames = 0;
+  void Present(const platform::Screen&) override { ++frames; }
+};
+
+// A caller holds output back (XOFF) while the door sends a screen larger
+// than the queue: the send waits in the door's loop, which keeps drawing
+// the local screen and reading the sysop's keys, and goes on at the XON.
+// A hang-up, a terminating signal or the stall limit ends the wait instead.
+TEST(Serial, OutputHeldByTheCallerWaitsInTheLoop) {
+  struct Case {
+    const char* name;
+    int64_t hangUpAt, signalAt, holdUntil;
+    int64_t endsAt;  // when ComSendString returns
+    bool whole;      // the screen reached the caller
+    int events;      // carrier-loss events
+  } cases[] = {
+      {"XON after 5 s", INT64_MAX, INT64_MAX, 5000, 5000, true, 0},
+      {"hang-up", 2000, INT64_MAX, INT64_MAX, 2000, false, 1},
+      {"SIGTERM", INT64_MAX, 1500, INT64_MAX, 1500, false, 0},
+      {"stall limit", INT64_MAX, INT64_MAX, INT64_MAX, 60000, false, 1},
+  };
+  platform::InstallSignalHandlers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ResetSignalFlags();
+    fakes::Rig rig;
+    CountingDisplay display;
+    rig.s.dev.display = &display;
+    int events = 0;
+    rig.s.CarrierLoss.Install([&](session::Session&) { ++events; });
+    rig.line.HoldUntil(c.holdUntil);
+    rig.line.HangUpAt(c.hangUpAt);
+    if (c.signalAt != INT64_MAX) rig.clock.RaiseAt(c.signalAt, SIGTERM);
+    for (int i = 1; i <= 3; ++i)
+      rig.keys.PressAt(i * 400, std::string(1, static_cast<char>('0' + i)));
+    const std::string screen(200000, 'x');
+    ComSendString(rig.s, screen);
+    EXPECT_EQ(rig.clock.Millis(), c.endsAt);
+    EXPECT_EQ(rig.line.sent == screen, c.whole);
+    EXPECT_EQ(events, c.events);
+    EXPECT_GE(display.frames, 3);    // drawn at every key, at least
+    EXPECT_LT(rig.clock.waits, 20);  // slept, never spun
+    // The sysop's keys wait in order for whoever reads the keyboard next.
+    std::string keys;
+    for (std::string k; !(k = rig.keys.ReadKey()).empty();) keys += k;
+    EXPECT_EQ(keys, "123");
+  }
+  platform::ResetSignalFlags();
+}
+
+// Closing the line lets what is queued go first.
+TEST(Serial, CloseDrainsTheQueue) {
+  fakes::Rig rig;
+  rig.line.HoldUntil(3000);
+  ComSendString(rig.s, "last screen");
+  EXPECT_EQ(rig.line.Queued(), 11u);  // taken at once: the door goes on
+  EXPECT_EQ(rig.clock.Millis(), 0);
+  ComClose(rig.s);
+  EXPECT_EQ(rig.line.sent, "last screen");
+  EXPECT_EQ(rig.clock.Millis(), 3000);
+  EXPECT_EQ(rig.line.closes, 1);
 }
 
 }  // namespace

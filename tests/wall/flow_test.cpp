@@ -229,11 +229,9 @@ TEST_F(VisitTest, TheErrorHandlersKeyWaitEndsOnAHangUpOrASignal) {
     for (const char* k : {"\r", "y"}) r.line.TypeAt(t += 1000, k);
     const int64_t gone = t + 20000;
     if (!signal) r.line.HangUpAt(gone);
+    if (signal) r.clock.RaiseAt(gone, SIGTERM);
     SnoopClock clock(r.clock, r.screen);
     r.s.dev.clock = &clock;
-    clock.onWait = [&] {
-      if (signal && r.clock.Millis() >= gone) raise(SIGTERM);
-    };
     EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
     EXPECT_GE(r.clock.Millis(), gone);
     EXPECT_LT(r.clock.Millis(), gone + 1000);

@@ -26,14 +26,12 @@ class SnoopClock : public platform::Clock {
   SnoopClock(platform::Clock& inner, platform::Screen& screen) : inner_(inner), screen_(screen) {}
   platform::DateTime Now() override { return inner_.Now(); }
   int64_t Millis() override { return inner_.Millis(); }
-  void Wait(int64_t ms, std::initializer_list<int> fds) override {
+  void WaitOn(int64_t ms, platform::WatchSet& watches) override {
     std::string dump = screen_.Dump();
     if (dump.find("Press any key to exit") != std::string::npos) errorScreen = dump;
-    inner_.Wait(ms, fds);
-    if (onWait) onWait();
+    inner_.WaitOn(ms, watches);
   }
   std::string errorScreen;
-  std::function<void()> onWait;  // runs after each wait
 
  private:
   platform::Clock& inner_;
