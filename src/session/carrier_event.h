@@ -1,8 +1,8 @@
 // The carrier-loss event of a session: the one call that runs upward, from
 // the serial operations of the terminal layer into the door framework that
-// ends the visit. The line raises it (platform::Line::carrierEvent); the
-// terminal layer fires it after the call that noticed the loss; start-up
-// installs the handler. Neither layer includes the other for it.
+// ends the visit. The line reports the loss (a read or write whose status
+// is kLost); the terminal layer fires the event after the call that
+// noticed it; start-up installs the handler. Neither layer includes the other for it.
 #pragma once
 
 #include <functional>
