@@ -72,7 +72,7 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   int outFlags_;                  // outFd's flags when there is no drawFd; else -1
   volatile bool active_ = false;  // raw mode is on, and the alternate screen once shown
   volatile bool shown_ = false;   // a frame has been drawn: the alternate screen is in use
-  bool gone_ = false;  // the terminal hung up: no more keys
+  bool gone_ = false;             // the terminal hung up: no more keys
   TtyDisplay display_;
   std::string pending_;    // bytes read, not yet decoded
   int64_t escSince_ = -1;  // when an unfinished sequence began
