@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::printf("scrawl_bench: door %s, sample %s\n", paths.door.c_str(), paths.sample.c_str());
   std::fflush(stdout);
   bench::Report report;
-  // SCRAWL_BENCH_ONLY=crowd, network, charset or filter runs that stage alone.
+  // SCRAWL_BENCH_ONLY=crowd, network, charset, filter or loop runs that stage alone.
   const char* only = std::getenv("SCRAWL_BENCH_ONLY");
   bool all = !only || !*only;
   if (all) {
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   if (all || std::string(only) == "network") bench::MeasureNetwork(paths, report);
   if (all || std::string(only) == "charset") bench::MeasureCharset(paths, report);
   if (all || std::string(only) == "filter") bench::MeasureFilter(paths, report);
+  if (all || std::string(only) == "loop") bench::MeasureLoop(paths, report);
   report.Print();
   return report.complete() ? 0 : 1;
 }

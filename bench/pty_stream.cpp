@@ -40,6 +40,7 @@ bool Stream::ReadOnce(int timeoutMs) {
     return false;
   }
   lastRead_ = Clock::now();
+  received_ += static_cast<size_t>(n);
   buf_.append(chunk, static_cast<size_t>(n));
   recent_.append(chunk, static_cast<size_t>(n));
   if (recent_.size() > kRecent) recent_.erase(0, recent_.size() - kRecent);

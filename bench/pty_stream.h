@@ -31,6 +31,8 @@ class Stream {
   void Discard() { buf_.clear(); }
   // The last bytes received, escaped, for messages.
   std::string Recent() const;
+  // Every byte read so far.
+  size_t received() const { return received_; }
 
   // Reads and discards on all streams until seconds have passed.
   static void PumpAll(const std::vector<Stream*>& streams, double seconds);
@@ -42,6 +44,7 @@ class Stream {
   std::string buf_;     // received and not yet matched
   std::string recent_;  // the last bytes, for diagnostics
   Clock::time_point lastRead_{};
+  size_t received_ = 0;
 };
 
 // A pseudo-terminal of 80 x 25; raw makes the slave pass bytes unchanged.

@@ -41,6 +41,17 @@ int Waiter(int ms) {
   }
 }
 
+// The C echo: a blocking read and a write of what it read, for ever.
+int Echo() {
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(0, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;  // the terminal hung up
+    if (!WriteAll(1, buf, static_cast<size_t>(n))) return 1;
+  }
+}
+
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -81,6 +92,11 @@ int RunReference(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--waiter") == 0) return Waiter(std::atoi(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--copy") == 0) return Copy(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--pager") == 0) return Pager(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--echo") == 0) return Echo();
+  if (argc == 3 && std::strcmp(argv[1], "--cat") == 0) {
+    execl("/bin/cat", "cat", argv[2], static_cast<char*>(nullptr));
+    return 127;
+  }
   return -1;
 }
 

@@ -24,6 +24,7 @@ constexpr int kDoorTransfers = 3;  // each remote visit waits 2 s at the probe
 constexpr int kCopyTransfers = 5;
 
 double Ms(Clock::duration d) { return Seconds(d) * 1000; }
+}  // namespace
 
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return NAN;
@@ -33,6 +34,8 @@ double Percentile(std::vector<double> v, double q) {
 }
 
 double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
+
+namespace {
 
 // One process's share of a core and wake-ups over a window.
 struct Waiting {
@@ -73,10 +76,8 @@ std::vector<Waiting> MeasureWindow(const std::vector<pid_t>& pids,
   return out;
 }
 
-// Sends keys one at a time and times each echo; with backspace, erases each
-// key again (the door answers 08 20 08) so a line entry never fills up.
-// A random pause of up to gapMs before each key keeps the keys out of step
-// with a poller's sleep, as a typist's are.
+}  // namespace
+
 std::vector<double> EchoTimes(Pty& pty, int keys, bool backspace, double gapMs,
                               const std::string& who) {
   std::minstd_rand random(12345);
@@ -97,6 +98,7 @@ std::vector<double> EchoTimes(Pty& pty, int keys, bool backspace, double gapMs,
   return ms;
 }
 
+namespace {
 std::string EchoCell(const std::vector<double>& v, double q) {
   return Format("%.3f ms", Percentile(v, q));
 }

@@ -33,9 +33,11 @@ bool Reach(Pty& pty, const std::string& needle, double seconds, int* prompts,
 }
 
 RemoteVisit::RemoteVisit(const Paths& paths, const Install& inst, bool ansi,
-                         Clock::time_point* probed, const std::vector<std::string>& env)
+                         Clock::time_point* probed, const std::vector<std::string>& env,
+                         int sysopTty)
     : install(inst) {
   Launch l;
+  l.tty = sysopTty;
   l.argv = {paths.door, "SCRAWL.CFG"};
   l.cwd = inst.dir;
   l.env = {"LINTEL_COM1=" + line.path, "TERM=xterm"};

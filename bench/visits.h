@@ -43,9 +43,11 @@ class RemoteVisit {
   // Starts `scrawl SCRAWL.CFG` headless with COM1 on a fresh pty and waits
   // for the ANSI probe; answers it when ansi, so the visit takes the ANSI
   // track. *probed is when the probe was handled.
-  // env: NAME=VALUE added to the door's environment.
+  // env: NAME=VALUE added to the door's environment. sysopTty: a pty slave
+  // for the sysop's terminal (-1: headless).
   RemoteVisit(const Paths& paths, const Install& install, bool ansi,
-              Clock::time_point* probed = nullptr, const std::vector<std::string>& env = {});
+              Clock::time_point* probed = nullptr, const std::vector<std::string>& env = {},
+              int sysopTty = -1);
   // Need with this visit's line, installation and door.
   void Expect(bool ok, const std::string& what) {
     Need(ok, "remote visit: " + what, line.in, &install, door.get());

@@ -224,9 +224,12 @@ void GetInput(Session& s, const InputOptions& o) {
   Editor editor(s, o);
   ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = false});
   editor.SetTypingColumn(s.CursorCol);
-  // The second whose refresh has run: once at each half minute of the
-  // clock, though the loop may sleep from one half minute to the next.
-  int32_t refreshedAt = -1;
+  // The half minute of the clock whose refresh has run: the refresh runs
+  // once at each half minute, at the first pass from its second on, so a
+  // wake that comes late does not skip it. None yet at entry unless the
+  // call begins on a half minute.
+  const int32_t entered = terminal::SecondsNow(s);
+  int32_t refreshedHalf = entered % 30 == 0 ? -1 : entered / 30;
 
   for (;;) {
     CheckTime(s, s.LastKeyTime);
@@ -235,9 +238,9 @@ void GetInput(Session& s, const InputOptions& o) {
     if (platform::HangupReceived()) CarrierLost(s);
     if (platform::TerminateReceived()) ExitDoor(s, "N");
     const int32_t now = terminal::SecondsNow(s);
-    if (now % 30 == 0 && refreshedAt != now) {
+    if (now / 30 != refreshedHalf) {
       terminal::StatusLine(s);
-      refreshedAt = now;
+      refreshedHalf = now / 30;
     }
     if (!session::IsLocal(s) && terminal::ComCarrierLost(s)) CarrierLost(s);
 

@@ -67,7 +67,12 @@ void ShowWhole(Session& s, std::string& text) {
   if (!text.empty() && !lastEnded) ++lines;  // a last line without its end
   text.resize(out);
   text += '\0';
-  if (!session::IsLocal(s)) terminal::ComSendString(s, text);
+  if (!session::IsLocal(s)) {
+    terminal::ComSendString(s, text);
+    // The caller's screen first: the local one is megabytes of work too,
+    // which would hold up the last of the queue.
+    terminal::ComDrain(s);
+  }
   if (session::DisplayShown(s)) {
     terminal::WriteConsole(s, std::string_view(text).substr(0, text.size() - 1));
     terminal::WriteConsole(s, "\r\n");

@@ -8,9 +8,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/loop.h"
@@ -85,15 +85,19 @@ int64_t MonotonicMillis() {
 
 int64_t SystemClock::Millis() { return MonotonicMillis(); }
 
+// The descriptors go to poll() from a reused heap buffer: from a fixed
+// array, fortified builds call __poll_chk, which clock-faking libraries used
+// by the tests do not catch.
 void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
-  std::array<pollfd, WatchSet::kMax + 1> polled{};
-  size_t n = 0;
+  std::vector<pollfd>& polled = polled_;
+  polled.clear();
   for (Watch& w : watches) {
     w.revents = 0;
-    polled[n++] = {w.fd, w.events, 0};
+    polled.push_back({w.fd, w.events, 0});
   }
   int wake = SignalWakeFd();
-  if (wake >= 0) polled[n++] = {wake, POLLIN, 0};
+  if (wake >= 0) polled.push_back({wake, POLLIN, 0});
+  const size_t n = polled.size();
   int timeout = static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
   // A hang-up shows as POLLHUP/POLLERR, which poll() reports unasked; a
   // signal ends the wait with EINTR. Either way the caller looks again.

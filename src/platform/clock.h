@@ -3,10 +3,13 @@
 // is watched in the same wait (loop.h builds it).
 #pragma once
 
+#include <poll.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +78,9 @@ class SystemClock : public Clock {
   void WaitOn(int64_t ms, WatchSet& watches) override;
   // F_SETLKW, ended by the loop's timer (loop.h) when ms pass first.
   bool WaitLock(int fd, int64_t ms) override;
+
+ private:
+  std::vector<pollfd> polled_;  // reused from one wait to the next
 };
 
 }  // namespace platform
