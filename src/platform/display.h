@@ -16,6 +16,10 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void Present(const Screen& screen) = 0;
+  // While part of a frame waits for the terminal to take it, the
+  // descriptor the loop watches for writability, so that the next Present
+  // draws what was held back; else -1.
+  virtual int WaitingFd() const { return -1; }
 };
 
 // The bytes that turn the last frame into the current one on an xterm-like
@@ -47,6 +51,7 @@ class TtyDisplay : public Display {
   void Finish(std::string_view bytes, int waitMs);
   // Some of a frame waits for the terminal to take it.
   bool Stalled() const { return !pending_.empty(); }
+  int WaitingFd() const override { return Stalled() ? fd_ : -1; }
 
  private:
   bool Drain(int waitMs);

@@ -1,6 +1,7 @@
 // One turn of the door's loop, and its timer for waits inside the kernel.
 #include "platform/loop.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
 
@@ -20,8 +21,10 @@ void SetAlarm(int64_t ms) {
 
 }  // namespace
 
-void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs) {
+void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
+          const Display* display) {
   WatchSet set;
+  if (display) set.Add(display->WaitingFd(), POLLOUT);
   int64_t until = deadlineMs;
   const int64_t now = clock.Millis();
   if (line) {

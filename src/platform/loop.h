@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 
@@ -18,8 +19,10 @@ namespace platform {
 // line's own next check or the keyboard's running ESC timer (one that has
 // run out waits for the next ReadKey, not for a wake), or sooner when the
 // line or the keyboard has something, the line's queue can move, or a
-// signal comes; then services both. Either may be null.
-void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs);
+// signal comes, or a frame held back can go to the sysop's display; then
+// services the line and the keyboard. Any of them may be null.
+void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
+          const Display* display = nullptr);
 
 // The loop's timer for a wait the kernel does itself (an fcntl lock): while
 // it lives, SIGALRM comes after ms and ends the blocked call with EINTR.

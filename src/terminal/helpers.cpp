@@ -62,7 +62,7 @@ int32_t DaySpan(int32_t from, int32_t to, int32_t day) {
 void WaitTurn(Session& s, int64_t deadlineMs) {
   LocalPresent(s);
   platform::Line* line = WatchesLine(s) ? s.dev.line : nullptr;
-  platform::Turn(*s.dev.clock, line, s.dev.keyboard, deadlineMs);
+  platform::Turn(*s.dev.clock, line, s.dev.keyboard, deadlineMs, s.dev.display);
 }
 
 void LookAtLine(Session& s) {

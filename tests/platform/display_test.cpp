@@ -194,6 +194,8 @@ TEST(TtyDisplay, AStalledTerminalDropsFramesAndGetsTheWholeScreenAfter) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(display.Stalled());
+  // The loop watches the terminal meanwhile, to draw again once it reads.
+  EXPECT_EQ(display.WaitingFd(), fds[1]);
 
   // The terminal reads again; the rest of the first frame goes out.
   std::string got;
@@ -210,6 +212,7 @@ TEST(TtyDisplay, AStalledTerminalDropsFramesAndGetsTheWholeScreenAfter) {
   display.Present(s);
   readAll();
   EXPECT_FALSE(display.Stalled());
+  EXPECT_EQ(display.WaitingFd(), -1);
   close(fds[1]);
   close(fds[0]);
   Frame none;
