@@ -63,7 +63,7 @@ class FilteredLine : public Line {
 
  private:
   void Pull();
-  std::string_view Filtered(std::string_view piece);
+  std::string_view Filtered(std::string_view bytes);
   LineStatus PushHeld();
   void SendBelow(size_t filter, std::string bytes);
 
