@@ -79,6 +79,7 @@ void ExitDoor(Session& s, const std::string& how) {
   // The caller's side takes the last screen first; then the port goes
   // back as the host left it, and the line is never dropped.
   if (s.dev.line && s.dev.line->IsOpen()) {
+    terminal::ComDrain(s);
     s.dev.line->Linger();
     terminal::ComClose(s);
   }

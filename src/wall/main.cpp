@@ -22,6 +22,7 @@
 #include "platform/sysop_tty.h"
 #include "session/session.h"
 #include "terminal/report.h"
+#include "terminal/serial.h"
 #include "wall/network.h"
 #include "wall/options.h"
 #include "wall/wall.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
   }
   // Still open after a reported failure: the caller reads its last words.
   if (s.dev.line) {
+    terminal::ComDrain(s);
     s.dev.line->Linger();
     s.dev.line->Close();
   }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/line_factory.h"
 #include "platform/signals.h"
@@ -276,17 +277,17 @@ TEST_F(PtyLineTest, LingerGivesTheLastBytesTimeUnlessTheCallerIsGone) {
   platform::InstallSignalHandlers();
   ASSERT_TRUE(line_->Open());
   auto Timed = [this] {
-    auto start = SteadyClock::now();
+    auto start = std::chrono::steady_clock::now();
     line_->Linger();
-    return SteadyClock::now() - start;
+    return std::chrono::steady_clock::now() - start;
   };
-  ASSERT_TRUE(line_->Send("bye"));
+  ASSERT_EQ(line_->Write("bye").count, 3u);
   auto took = Timed();
   EXPECT_GE(took, Ms(250));
   EXPECT_LT(took, Ms(1000));
   EXPECT_LT(Timed(), Ms(50));  // nothing sent since
 
-  ASSERT_TRUE(line_->Send("bye"));
+  ASSERT_EQ(line_->Write("bye").count, 3u);
   std::thread term([] {
     std::this_thread::sleep_for(Ms(50));
     kill(getpid(), SIGTERM);
@@ -296,7 +297,7 @@ TEST_F(PtyLineTest, LingerGivesTheLastBytesTimeUnlessTheCallerIsGone) {
   platform::ResetSignalFlags();
   EXPECT_LT(took, Ms(250));
 
-  ASSERT_TRUE(line_->Send("bye"));
+  ASSERT_EQ(line_->Write("bye").count, 3u);
   std::thread drop([this] {
     std::this_thread::sleep_for(Ms(50));
     HangUp();

@@ -124,7 +124,7 @@ TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
   using Ms = std::chrono::milliseconds;
   EXPECT_LT(Timed(), Ms(50));  // nothing queued
 
-  ASSERT_TRUE(line->Send("Thank you for using"));
+  ASSERT_EQ(line->Write("Thank you for using").status, platform::LineStatus::kOk);
   std::thread reader([this] {
     std::this_thread::sleep_for(Ms(300));
     char buf[64];
@@ -135,7 +135,7 @@ TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
   EXPECT_GE(took, Ms(250));
   EXPECT_LT(took, Ms(1500));
 
-  ASSERT_TRUE(line->Send("never read"));
+  ASSERT_EQ(line->Write("never read").status, platform::LineStatus::kOk);
   took = Timed();
   EXPECT_GE(took, Ms(1900));
   EXPECT_LT(took, Ms(3000));
