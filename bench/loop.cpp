@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -154,13 +155,35 @@ void LongWait(const Paths& p, Report& r) {
   }
 }
 
+// One key's time to its echo in ms; with backspace, the key is erased
+// again (the door answers 08 20 08) so the line entry never fills.
+double EchoOnce(Pty& pty, bool backspace, const std::string& who) {
+  Clock::time_point sent = Clock::now(), echoed;
+  pty.Send("x");
+  Need(pty.in.WaitFor("x", 2, &echoed), who + ": no echo within 2 s", pty.in);
+  if (backspace) {
+    pty.Send("\b");
+    Need(pty.in.WaitFor("\b \b", 2), who + ": no 08 20 08 for a backspace within 2 s", pty.in);
+  }
+  return Ms(echoed - sent);
+}
+
+// The door and the C echo take keys in turns, each after a random pause of
+// up to a millisecond, so both meet the same load on the machine.
 void EchoAgainstC(const Paths& p, Report& r) {
   Install inst(p.sample, true);
   RemoteVisit v(p, inst, true);
   ToLineEntry(v);
   Reference echo(p, "--echo", "-");
-  std::vector<double> door = EchoTimes(v.line, kEchoKeys, true, 1, "remote line entry");
-  std::vector<double> c = EchoTimes(echo.pty, kEchoKeys, false, 1, "C echo");
+  std::minstd_rand random(12345);
+  std::uniform_real_distribution<double> gap(0, 1);
+  std::vector<double> door, c;
+  for (int i = 0; i < kEchoKeys; ++i) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(gap(random)));
+    door.push_back(EchoOnce(v.line, true, "remote line entry"));
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(gap(random)));
+    c.push_back(EchoOnce(echo.pty, false, "C echo"));
+  }
   for (auto [name, q, target] : {std::tuple{"median", 0.5, 1.16}, std::tuple{"p99", 0.99, 1.94}}) {
     double ratio = Percentile(door, q) / Percentile(c, q);
     r.Add({Format("Keystroke-to-echo against a C echo, %s (%d keys)", name, kEchoKeys),
@@ -227,7 +250,7 @@ void HeldByXoff(const Paths& p, Report& r) {
   }
   std::optional<Usage> b = ReadUsage(v.door->pid());
   int held = 0;
-  ioctl(v.line.slave, TIOCOUTQ, &held);  // what the kernel holds for the caller
+  ioctl(v.line.master, FIONREAD, &held);  // what waits for the caller to read
   size_t before = v.line.in.received();
   Clock::time_point xon = Clock::now(), moved;
   v.line.Send("\x11");
@@ -240,14 +263,16 @@ void HeldByXoff(const Paths& p, Report& r) {
   Clock::time_point end;
   v.Expect(Reach(v.line, kEndMark, 30, nullptr, &end), "the screen's last line never came");
   v.Expect(v.line.in.WaitFor(">--------1", 10), "no line entry from the keys typed meanwhile");
-  bool inOrder = v.line.in.WaitFor(typed, 5);
+  // Each echoed character comes with its position and colours.
+  bool inOrder = true;
+  for (char c : typed) inOrder = inOrder && v.line.in.WaitFor(std::string(1, c) + "\x1b[0m", 5);
   v.Expect(a && b && a->runSeconds >= 0, "no usage in /proc for the door");
   Wait w = Over(*a, *b, kHoldSeconds);
   r.Add({"Caller holds XOFF 5 s in a 2 MiB screen: the door meanwhile",
          Format("%.1f wake-ups/s, %.4f%% of one core", w.wakes, w.cpu), "", "no spinning",
          Met(w.wakes <= 5 && w.cpu < 0.1)});
   r.Add({"Caller holds XOFF 5 s: XON to the door's next bytes",
-         Format("%.2f ms (past %d bytes the kernel held); the screen's end %.0f ms after XON",
+         Format("%.2f ms (past %d bytes already waiting); the screen's end %.0f ms after XON",
                 Ms(moved - xon), held, Ms(end - xon)),
          "", "<= 10 ms", Met(Ms(moved - xon) <= 10)});
   r.Add({"Caller holds XOFF 5 s: keys typed meanwhile (ENTER, y, a line)",
