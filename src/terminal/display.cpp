@@ -123,35 +123,103 @@ void MakeAnsiColor(const Session& s, int fg, int bg, std::string& fgPart, std::s
   bgPart = bg >= 1 && bg <= 7 ? kBgParts[bg] : "40m";
 }
 
-Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
+namespace {
+
+// The colour pass over text, keeping which bytes are the text's own.
+Marked MarkedPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
                   bool literal) {
   Marked m;
   m.AddSequence(ColorSequence(s, fg, bg, blink));
   m.AddText(text);
-  if (!literal) {
-    size_t start = 0, p = 0, q = 0;
-    while (FindSpan(m.bytes, start, p, q)) {
-      bool dim = false, spanBlink = false;
-      size_t prefix = Prefix(m.bytes, p, dim, spanBlink);
-      int color = SpanColor(m.bytes[p]) - (dim ? 8 : 0);
-      Marked next;
-      next.AddRange(m, 0, p - prefix);
-      next.AddSequence(kReset);
-      next.AddSequence(ColorSequence(s, color, bg, spanBlink));
-      next.AddRange(m, p + 1, q);
-      next.AddSequence(kReset);
-      next.AddSequence(ColorSequence(s, fg, bg, blink != 0));
-      next.AddRange(m, q + 1, m.bytes.size());
-      m = std::move(next);
-      // The inner text is scanned again, so spans nest.
-      start = p + 1;
+  if (literal) return m;
+  size_t start = 0, p = 0, q = 0;
+  while (FindSpan(m.bytes, start, p, q)) {
+    bool dim = false, spanBlink = false;
+    size_t prefix = Prefix(m.bytes, p, dim, spanBlink);
+    int color = SpanColor(m.bytes[p]) - (dim ? 8 : 0);
+    Marked next;
+    next.AddRange(m, 0, p - prefix);
+    next.AddSequence(kReset);
+    next.AddSequence(ColorSequence(s, color, bg, spanBlink));
+    next.AddRange(m, p + 1, q);
+    next.AddSequence(kReset);
+    next.AddSequence(ColorSequence(s, fg, bg, blink));
+    next.AddRange(m, q + 1, m.bytes.size());
+    m = std::move(next);
+    // The inner text is scanned again, so spans nest.
+    start = p + 1;
+  }
+  return m;
+}
+
+// What an ANSI terminal's colour state becomes after one SGR parameter.
+struct Sgr {
+  int fg = 7, bg = 0;  // ANSI colour numbers, 0 to 7
+  bool bold = false, blink = false;
+
+  void Apply(int param) {
+    if (param == 0) *this = Sgr();
+    if (param == 1) bold = true;
+    if (param == 5) blink = true;
+    if (param >= 30 && param <= 37) fg = param - 30;
+    if (param >= 40 && param <= 47) bg = param - 40;
+  }
+  // The PC colour numbers of the state (ANSI and PC order differ).
+  ColorRun Run() const {
+    static const int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return {{}, kPc[fg] + (bold ? 8 : 0), kPc[bg], blink};
+  }
+};
+
+// Applies the inserted sequences of bytes[begin, end): each is ESC "[",
+// numbers separated by ";", then "m".
+void ApplySequences(Sgr& sgr, const std::string& bytes, size_t begin, size_t end) {
+  int param = 0;
+  for (size_t i = begin; i < end; ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      param = param * 10 + (c - '0');
+    } else if (c == ';' || c == 'm') {
+      sgr.Apply(param);
+      param = 0;
     }
   }
+}
+
+}  // namespace
+
+Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
+                  bool literal) {
+  Marked m = MarkedPass(s, text, fg, bg, blink, literal);
   Colored out;
   out.colored = m.bytes;
   for (size_t i = 0; i < m.bytes.size(); ++i)
     if (m.isText[i]) out.visible += m.bytes[i];
   return out;
+}
+
+std::vector<ColorRun> ColorRuns(std::string_view text, int fg, int bg) {
+  Session colour;
+  colour.GraphicsMode = -1;
+  Marked m = MarkedPass(colour, text, fg, bg, false, false);
+  std::vector<ColorRun> runs;
+  Sgr sgr;
+  for (size_t i = 0; i < m.bytes.size();) {
+    size_t end = i;
+    while (end < m.bytes.size() && m.isText[end] == m.isText[i]) ++end;
+    if (!m.isText[i]) {
+      ApplySequences(sgr, m.bytes, i, end);
+    } else {
+      ColorRun run = sgr.Run();
+      run.text = m.bytes.substr(i, end - i);
+      if (!runs.empty() && runs.back().SameColor(run))
+        runs.back().text += run.text;
+      else
+        runs.push_back(std::move(run));
+    }
+    i = end;
+  }
+  return runs;
 }
 
 void SendToCaller(Session& s, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/session.h"
 
@@ -42,6 +43,18 @@ struct Colored {
 };
 Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool blink,
                   bool literal);
+
+// A stretch of visible text in one colour, as a colour terminal shows it.
+struct ColorRun {
+  std::string text;
+  int fg = 15, bg = 0;  // PC colour numbers
+  bool blink = false;
+  bool SameColor(const ColorRun& o) const { return fg == o.fg && bg == o.bg && blink == o.blink; }
+};
+// The visible text of text (codes applied, base colour fg on bg) cut where
+// its colour changes, for a caller whose drop file grants colour; empty for
+// an empty text.
+std::vector<ColorRun> ColorRuns(std::string_view text, int fg, int bg);
 
 // Output routing: to the caller when LocalMode = 0, to the local console
 // device when DisplayOn = -1.

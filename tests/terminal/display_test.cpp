@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/rig.h"
 
@@ -204,6 +205,39 @@ TEST(ColorPass, VisibleTextDropsOnlyConvertedCodes) {
   EXPECT_EQ(c.visible, "%ab^c");
   c = terminal::ColorPass(rig.s, "\x1b[2Jx", 15, 0, false, false);
   EXPECT_EQ(c.visible, "\x1b[2Jx");  // the caller's own bytes stay visible
+}
+
+// Each run as "text/fg/bg" with "*" for blinking, joined by " | ".
+std::string Runs(const std::vector<terminal::ColorRun>& runs) {
+  std::string out;
+  for (const terminal::ColorRun& r : runs) {
+    if (!out.empty()) out += " | ";
+    out += r.text + "/" + std::to_string(r.fg) + "/" + std::to_string(r.bg) + (r.blink ? "*" : "");
+  }
+  return out;
+}
+
+TEST(ColorRuns, CutsTheVisibleTextWhereTheColourChanges) {
+  struct Case {
+    const char* text;
+    int fg, bg;
+    const char* runs;
+  } cases[] = {
+      {"", 10, 0, ""},
+      {"plain", 14, 0, "plain/14/0"},
+      {"Hello @World@", 15, 0, "Hello /15/0 | World/11/0"},
+      {"*^dim^", 15, 0, "dim/4/0"},
+      {"%@x@", 15, 0, "x/11/0*"},
+      {"%*|both|", 15, 0, "both/5/0*"},
+      {"@outer ^in^ rest@", 10, 0, "outer /11/0 | in/12/0 |  rest/10/0"},
+      {"{y{}w}~b~`g`", 13, 3, "y/14/3 | w/15/3 | b/9/3 | g/10/3"},
+      {"*{b{*}g}*~b~*`g`", 12, 0, "b/6/0 | g/7/0 | b/1/0 | g/2/0"},
+      {"a@b", 12, 0, "a@b/12/0"},
+      {"@@x", 11, 0, "x/11/0"},
+      {"\x1b[31mx", 10, 0, "\x1b[31mx/10/0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Runs(terminal::ColorRuns(c.text, c.fg, c.bg)), c.runs) << c.text;
 }
 
 }  // namespace
