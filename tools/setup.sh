@@ -7,16 +7,17 @@
 # Usage: tools/setup.sh [--tests]
 set -euo pipefail
 # Building and running the door.
-pkgs=(cmake g++ make)
+pkgs=(cmake g++ make nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
   # Unit tests, the end-to-end tests' terminals, clocks and peers (tmux,
   # libfaketime, binkd, telnet, socat; ip and nft for boards in network
   # namespaces), the sanitizer build and
   # the checks (clang, clang-format, clang-tidy), the package and its check
-  # (dpkg-dev, lintian).
+  # (dpkg-dev, lintian), the browser that opens the web page (chromium, with
+  # a face that has the box-drawing characters).
   pkgs+=(libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
          faketime libfaketime tmux clang libclang-rt-14-dev clang-tidy clang-format
-         dpkg-dev lintian binkd telnet socat iproute2 nftables)
+         dpkg-dev lintian binkd telnet socat iproute2 nftables chromium fonts-dejavu-core)
 elif [ $# -gt 0 ]; then
   echo "usage: tools/setup.sh [--tests]" >&2
   exit 2
