@@ -40,8 +40,8 @@ void SyncDirs(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-void FileSet::Stage(std::string_view name, std::string_view contents) {
-  staged_.push_back(StageFile(name, contents));
+void FileSet::Stage(std::string_view name, std::string_view contents, int newMode) {
+  staged_.push_back(StageFile(name, contents, newMode));
 }
 
 void FileSet::PutInPlace() {

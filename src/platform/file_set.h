@@ -20,8 +20,9 @@ class FileSet {
   FileSet(const FileSet&) = delete;
   FileSet& operator=(const FileSet&) = delete;
 
-  // Stages the new contents of name (StageFile). Throws RunError.
-  void Stage(std::string_view name, std::string_view contents);
+  // Stages the new contents of name (StageFile, newMode for a new file).
+  // Throws RunError.
+  void Stage(std::string_view name, std::string_view contents, int newMode = -1);
   // A file removed once the set is in place.
   void Remove(std::string path) { removals_.push_back(std::move(path)); }
   // Writes the journal, renames every staged file in the order staged,

@@ -150,7 +150,8 @@ struct Replacement {
 
 // Writes contents to a new temporary file beside path and flushes it, with
 // the permissions (and owner) of the file it is to replace.
-Replacement WriteTemp(const std::string& path, std::string_view contents, std::string& temp) {
+Replacement WriteTemp(const std::string& path, std::string_view contents, std::string& temp,
+                      int newMode = -1) {
   temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
   OwnedFd fd(mkstemp(temp.data()));
   if (!fd.valid()) {
@@ -161,7 +162,9 @@ Replacement WriteTemp(const std::string& path, std::string_view contents, std::s
   struct stat old;
   bool existed = stat(path.c_str(), &old) == 0;
   if (existed) KeepOwner(fd.get(), old);
-  mode_t mode = existed ? (old.st_mode & 07777) : NewFileMode();
+  mode_t mode = existed        ? (old.st_mode & 07777)
+                : newMode >= 0 ? static_cast<mode_t>(newMode)
+                               : NewFileMode();
   int err = WriteAll(fd.get(), contents).error;
   if (err == 0 && fsync(fd.get()) != 0) err = errno;
   if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
@@ -336,10 +339,10 @@ void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSy
   if (r.err != 0) FailAt(r.tempFailed ? DirOf(path) : path, r.err);
 }
 
-StagedFile StageFile(std::string_view name, std::string_view contents) {
+StagedFile StageFile(std::string_view name, std::string_view contents, int newMode) {
   StagedFile f;
   f.target = WritableTarget(name);
-  Replacement r = WriteTemp(f.target, contents, f.temp);
+  Replacement r = WriteTemp(f.target, contents, f.temp, newMode);
   if (r.err != 0) FailAt(f.target, r.err);
   return f;
 }

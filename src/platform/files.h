@@ -67,9 +67,11 @@ void ReplaceFile(std::string_view name, std::string_view contents,
 struct StagedFile {
   std::string temp, target;
 };
-// Stages contents for name (RegularTarget, writable). Throws RunError with
-// the path and the reason in its message; nothing is left behind then.
-StagedFile StageFile(std::string_view name, std::string_view contents);
+// Stages contents for name (RegularTarget, writable). A file that is not
+// there yet gets newMode (-1: 0666 less the umask), one that is keeps its
+// mode. Throws RunError with the path and the reason in its message;
+// nothing is left behind then.
+StagedFile StageFile(std::string_view name, std::string_view contents, int newMode = -1);
 // Renames the staged file over its target. Throws RunError.
 void PutInPlace(const StagedFile& f);
 // Removes a staged file that will not be put in place.

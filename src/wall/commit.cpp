@@ -62,7 +62,7 @@ void CommitAll(Session& s, const std::vector<platform::Parcel>& parcels, const C
   if (all.lines || all.net || all.spool || !parcels.empty()) {
     platform::FileSet set(JournalPath());
     for (const StoreFile& f : table)
-      if (PartChanged(f.from, all)) set.Stage(f.name, f.render(st));
+      if (PartChanged(f.from, all)) set.Stage(f.name, f.render(st), f.newMode);
     for (const platform::Parcel& p : parcels) set.Remove(p.taken);
     set.PutInPlace();
   }

@@ -26,6 +26,7 @@
 #include "wall/network.h"
 #include "wall/options.h"
 #include "wall/wall.h"
+#include "wall/web.h"
 
 namespace {
 
@@ -114,11 +115,28 @@ bool RefuseHeadlessLocal(const lintel::CommandLineItems& items, bool sysopAttach
   return true;
 }
 
+// scrawl --web CONFIG: the web files once, from the wall as it stands.
+int Web(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::cerr << "scrawl: --web takes one CONFIG\n";
+    return wall::kOptionUsage;
+  }
+  platform::InstallSignalHandlers();
+  platform::SystemClock clock;
+  platform::Screen screen;
+  session::Session s;
+  s.dev.clock = &clock;
+  s.dev.screen = &screen;
+  return wall::WriteWebOnce(s, args[1], std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--sync")
     return Sync(std::vector<std::string>(argv + 1, argv + argc));
+  if (argc >= 2 && std::string(argv[1]) == "--web")
+    return Web(std::vector<std::string>(argv + 1, argv + argc));
   // --help, --version and --init end here, before anything of a visit.
   if (std::optional<int> status =
           wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))

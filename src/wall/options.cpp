@@ -17,7 +17,7 @@ namespace {
 const char kUsage[] =
     "usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
     "       scrawl LOCAL\n"
-    "       scrawl --sync CONFIG | --init DIR | --help | --version\n";
+    "       scrawl --sync CONFIG | --web CONFIG | --init DIR | --help | --version\n";
 
 const char kHelp[] =
     "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
@@ -36,6 +36,9 @@ const char kHelp[] =
     "  scrawl --sync CONFIG\n"
     "        take the lines other boards posted onto the wall (the inter-board\n"
     "        wall of SCRAWL.INI), for the host's events\n"
+    "  scrawl --web CONFIG\n"
+    "        write the web page and the JSON that SCRAWL.INI names (web_page,\n"
+    "        web_json) from the wall as it stands\n"
     "  scrawl --init DIR\n"
     "        copy the sample installation into DIR (made when missing; files\n"
     "        already there are never overwritten) and print the next steps\n"

@@ -81,6 +81,7 @@ struct StoreFile {
   std::string name;
   Part from;
   std::function<std::string(const WallState&)> render;
+  int newMode = -1;  // the mode it is made with when new; -1: 0666 less the umask
 };
 
 // The table, in the order the files are put in place: SCRAWL.DTA (the

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,9 @@ std::string IsoUtc(int64_t seconds);
 
 // The colour the wall screen starts line i (0 to 9) in.
 int WallLineColor(size_t i);
+
+// scrawl --web CONFIG: the web files written once from the wall as it
+// stands, its time SCRAWL.DTA's last change. Returns the exit status.
+int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err);
 
 }  // namespace wall

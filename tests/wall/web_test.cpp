@@ -3,16 +3,24 @@
 #include "wall/web.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/ini.h"
+#include "support/rig.h"
+#include "support/scratch_dir.h"
 #include "terminal/display.h"
+#include "wall/store.h"
 
 namespace {
 
@@ -228,6 +236,116 @@ TEST(WebFiles, HostileLinesStayText) {
       EXPECT_EQ(line["source"], wall::Utf8Of(bad));
     }
   }
+}
+
+// The web files as a commit leaves them: the JSON parsed, the page's lines
+// as text, and their modes.
+class WebCommitTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  fakes::Rig rig;
+  mode_t umask_ = umask(077);  // a strict umask: new web files are 0644 all the same
+
+  void SetUp() override {
+    ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
+    std::filesystem::create_directory("www");
+    rig.s.BBSName = "Brick <House>";
+    Set("web_page = www/wall.html\nweb_json = wall.json\n");
+  }
+  void TearDown() override { umask(umask_); }
+  void Set(const std::string& ini) { rig.s.Ini = platform::ParseIni(ini); }
+
+  static json Json() { return json::parse(ScratchDir::Get("wall.json")); }
+  static std::vector<std::string> PageLines() {
+    std::vector<std::string> out;
+    for (const std::string& item : Items(ScratchDir::Get("www/wall.html")))
+      out.push_back(TextOf(item));
+    return out;
+  }
+  static mode_t Mode(const char* path) {
+    struct stat st {};
+    stat(path, &st);
+    return st.st_mode & 07777;
+  }
+  static std::string Now() {
+    using namespace std::chrono;
+    return wall::IsoUtc(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+  }
+};
+
+TEST_F(WebCommitTest, TheWebFilesFollowEveryChangeOfTheWall) {
+  std::string before = Now();
+  wall::Commit(rig.s, wall::Change::Add({"new @line@", wall::kLocalSource, {}, std::nullopt}));
+  json doc = Json();
+  EXPECT_EQ(doc["board"], "Brick <House>");
+  EXPECT_GE(doc["updated"].get<std::string>(), before);
+  EXPECT_LE(doc["updated"].get<std::string>(), Now());
+  EXPECT_EQ(doc["lines"][8]["text"], "L10");
+  EXPECT_EQ(doc["lines"][9]["text"], "new @line@");
+  EXPECT_EQ(doc["lines"][9]["source"], "local");
+  EXPECT_EQ(PageLines().back(), "new line");
+  EXPECT_NE(ScratchDir::Get("www/wall.html").find("<title>Brick &lt;House&gt;</title>"),
+            std::string::npos);
+  EXPECT_EQ(Mode("www/wall.html"), 0644u);
+  EXPECT_EQ(Mode("wall.json"), 0644u);
+
+  // An import: the other board's address goes with its line; a replaced
+  // file keeps the mode the sysop gave it.
+  chmod("wall.json", 0640);
+  wall::Commit(rig.s, wall::Change::Import({{"from afar", "21:3/7", "id 1", std::nullopt}}));
+  doc = Json();
+  EXPECT_EQ(doc["lines"][9]["text"], "from afar");
+  EXPECT_EQ(doc["lines"][9]["source"], "21:3/7");
+  EXPECT_EQ(doc["lines"][8]["source"], "local");
+  EXPECT_EQ(PageLines()[8], "new line");
+  EXPECT_EQ(PageLines()[9], "from afar");
+  EXPECT_EQ(Mode("wall.json"), 0640u);
+
+  wall::Commit(rig.s, wall::Change::Remove(10, "from afar"));
+  EXPECT_EQ(Json()["lines"][9]["text"], "new @line@");
+  EXPECT_EQ(PageLines()[0], "");
+  EXPECT_EQ(PageLines()[9], "new line");
+}
+
+TEST_F(WebCommitTest, OnlyTheFilesSetAreInTheTableAndOnlyAsRegularFiles) {
+  const size_t both = wall::StoreTable(rig.s).size();
+  Set("web_page = www/wall.html\n");
+  EXPECT_EQ(wall::StoreTable(rig.s).size(), both - 1);
+  Set("");
+  EXPECT_EQ(wall::StoreTable(rig.s).size(), both - 2);
+
+  // A directory where the JSON should go: nothing of the wall changes.
+  Set("web_json = wall.json\n");
+  std::filesystem::create_directory("wall.json");
+  EXPECT_THROW(
+      wall::Commit(rig.s, wall::Change::Add({"lost", wall::kLocalSource, {}, std::nullopt})),
+      wall::StoreFailure);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), WallFile("L"));
+}
+
+// scrawl --web: the files from the wall as it stands, dated by SCRAWL.DTA.
+TEST(WriteWebOnce, WritesTheWallAsItStands) {
+  ScratchDir dir;
+  fakes::Rig rig;
+  ScratchDir::Put("SCRAWL.CFG", "DOOR.SYS\r\n  The Board  \r\nA\r\nB\r\n");
+  ScratchDir::Put("SCRAWL.DTA", WallFile("W"));
+  std::ostringstream out, err;
+  EXPECT_EQ(wall::WriteWebOnce(rig.s, "scrawl.cfg", out, err), 1);
+  EXPECT_EQ(err.str(), "scrawl: --web: SCRAWL.INI names no web files (web_page, web_json)\n");
+
+  ScratchDir::Put("SCRAWL.INI", "web_json = wall.json\r\n");
+  std::filesystem::last_write_time("SCRAWL.DTA",
+                                   std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                       std::chrono::seconds(1798189200))));  // 2026-12-25T09:00:00Z
+  out.str("");
+  err.str("");
+  EXPECT_EQ(wall::WriteWebOnce(rig.s, "scrawl.cfg", out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "scrawl: wrote wall.json\n");
+  json doc = json::parse(ScratchDir::Get("wall.json"));
+  EXPECT_EQ(doc["board"], "The Board");
+  EXPECT_EQ(doc["updated"], "2026-12-25T09:00:00Z");
+  EXPECT_EQ(doc["lines"][9]["text"], "W10");
+  EXPECT_FALSE(ScratchDir::Has("wall.html"));
 }
 
 TEST(IsoUtc, WritesTheSecondInUtc) {

@@ -1,0 +1,187 @@
+"""The wall's web page in a real browser (Debian's headless Chromium): the
+page `scrawl --web` writes from a wall of hostile lines shows the ten lines
+in order as text, makes no element of a caller's, fits a phone's width and
+has a light and a dark face."""
+import calendar
+import datetime
+import html
+import html.parser
+import json
+import os
+import re
+import stat
+import struct
+import subprocess
+import zlib
+
+import pytest
+
+import browser
+from harness import BIN, Door, make_install
+
+pytestmark = pytest.mark.skipif(browser.CHROMIUM is None, reason="chromium is not installed")
+
+# Each line as stored (CP437) and as the wall shows it, codes applied.
+LINES = [
+    (b"1 <script>alert(1)</script>", "1 <script>alert(1)</script>"),
+    (b"2 <img src=x onerror=alert(2)>", "2 <img src=x onerror=alert(2)>"),
+    (b"3 </title></style><b>bold</b>", "3 </title></style><b>bold</b>"),
+    (b"4 &amp; &lt; &#60; & ]]> <!-- -->", "4 &amp; &lt; &#60; & ]]> <!-- -->"),
+    (b"5 \"double\" 'single'", "5 \"double\" 'single'"),
+    (b"6 @a@ ^b^ |c| {d{ }e} ~f~ `g`", "6 a b c d e f g"),
+    (b"7 *@h@ %@i@ %*@j@ <%}k}>", "7 h i j <k>"),
+    (b"8 \xb0\xb1\xb2\xdb caf\x82 \x9b\x9c", "8 ░▒▓█ café ¢£"),
+    (b"", ""),
+    (b"10 the newest line, last", "10 the newest line, last"),
+]
+BOARD = b"The </title><script>x</script> BBS"
+UPDATED = calendar.timegm((2026, 12, 24, 18, 30, 5))
+# The elements the page is made of; a caller's text must add none.
+PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "main", "h1", "pre", "ol", "li",
+             "span", "p", "time"}
+
+
+def install():
+    d = make_install({
+        "SCRAWL.DTA": b"".join(line + b"\r\n" for line, _ in LINES),
+        "SCRAWL.INI": b"web_page = www/wall.html\r\nweb_json = wall.json\r\n",
+    })
+    with open(os.path.join(d, "SCRAWL.CFG"), "rb") as f:
+        cfg = f.read().split(b"\r\n")
+    cfg[1] = BOARD
+    with open(os.path.join(d, "SCRAWL.CFG"), "wb") as f:
+        f.write(b"\r\n".join(cfg))
+    os.mkdir(os.path.join(d, "www"))
+    os.utime(os.path.join(d, "SCRAWL.DTA"), (UPDATED, UPDATED))
+    return d
+
+
+@pytest.fixture(scope="module")
+def written():
+    d = install()
+    # A strict umask: new web files are readable by all the same.
+    r = subprocess.run([BIN, "--web", "SCRAWL.CFG"], cwd=d, capture_output=True, timeout=30,
+                       preexec_fn=lambda: os.umask(0o077))
+    assert r.returncode == 0, r.stderr
+    return d
+
+
+class Elements(html.parser.HTMLParser):
+    """The DOM's elements in order, and the text of each wall line."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.items, self.title = [], [], ""
+        self.open = []
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+        if tag in ("li", "title"):
+            self.open.append(tag)
+            if tag == "li":
+                self.items.append("")
+
+    def handle_endtag(self, tag):
+        if self.open and self.open[-1] == tag:
+            self.open.pop()
+
+    def handle_data(self, data):
+        if self.open == ["li"]:
+            self.items[-1] += data
+        elif self.open == ["title"]:
+            self.title += data
+
+
+def test_web_writes_both_files_from_the_wall_as_it_stands(written):
+    doc = json.load(open(os.path.join(written, "wall.json"), encoding="utf-8"))
+    assert doc["board"] == BOARD.decode("ascii")
+    assert doc["updated"] == "2026-12-24T18:30:05Z"
+    assert [line["plain"] for line in doc["lines"]] == [shown for _, shown in LINES]
+    assert doc["lines"][5]["text"] == "6 @a@ ^b^ |c| {d{ }e} ~f~ `g`"
+    assert {line["source"] for line in doc["lines"]} == {"local"}
+    page = open(os.path.join(written, "www/wall.html"), encoding="utf-8").read()
+    assert '<time datetime="2026-12-24T18:30:05Z">' in page
+    for name in ("www/wall.html", "wall.json"):
+        assert stat.S_IMODE(os.stat(os.path.join(written, name)).st_mode) == 0o644
+
+
+def test_the_browser_shows_the_ten_lines_as_text(written):
+    dom = browser.dump_dom(os.path.join(written, "www/wall.html"))
+    parsed = Elements()
+    parsed.feed(dom)
+    assert set(parsed.tags) <= PAGE_TAGS, set(parsed.tags) - PAGE_TAGS
+    assert parsed.items == [shown for _, shown in LINES]
+    assert parsed.title == BOARD.decode("ascii")
+
+
+def test_the_page_fits_a_phone(written, tmp_path):
+    # Headless windows are at least 500 px wide, so the page is laid out in
+    # a frame of 360 px, with a script that writes down how wide it came
+    # out: the page's own policy would refuse it, so the copy has none.
+    page = open(os.path.join(written, "www/wall.html"), encoding="utf-8").read()
+    page = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", page)
+    long = "x" * 40 + " " + "W" * 120  # a word longer than the screen, too
+    page = page.replace("</ol>", f"<li>{long}</li></ol>")
+    page = page.replace("</body>", "<script>parent.document.body.dataset.width="
+                        "document.documentElement.scrollWidth</script></body>")
+    probe = tmp_path / "probe.html"
+    probe.write_text('<!DOCTYPE html><body><iframe width="360" height="800" srcdoc="'
+                     + html.escape(page, quote=True) + '"></iframe></body>', encoding="utf-8")
+    dom = browser.run(str(probe), "--dump-dom").decode("utf-8")
+    width = int(re.search(r'data-width="(\d+)"', dom).group(1))
+    assert width <= 360
+
+
+def first_pixel(png):
+    """The top-left pixel of an 8-bit RGB or RGBA PNG."""
+    data = open(png, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, depth, kind = 8, b"", None, None
+    while pos < len(data):
+        length, name = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if name == b"IHDR":
+            depth, kind = body[8], body[9]
+        elif name == b"IDAT":
+            idat += body
+        pos += 12 + length
+    assert depth == 8 and kind in (2, 6)
+    # Whatever the first row's filter, its first pixel is stored as it is.
+    return tuple(zlib.decompress(idat)[1:4])
+
+
+@pytest.mark.parametrize("dark", [False, True], ids=["light", "dark"])
+def test_the_page_has_a_light_and_a_dark_face(written, tmp_path, dark):
+    png = tmp_path / "page.png"
+    browser.screenshot(os.path.join(written, "www/wall.html"), str(png), dark=dark)
+    background = first_pixel(str(png))
+    assert (max(background) < 40) if dark else (min(background) > 215), background
+
+
+def test_a_line_added_on_a_visit_makes_the_page():
+    written = install()
+    door = Door(["LOCAL"], cwd=written)
+    t = door.sysop
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        t.wait_for("Would you like to add to the wall [Y/n]?")
+        t.send("y")
+        t.wait_for(">--------1---------2")
+        t.type("Fresh @paint@ <b>here</b>\r")
+        t.wait_for("Would you like to view the wall [Y/n]?")
+        t.send("n")
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        assert door.wait() == 0
+    finally:
+        door.close()
+    parsed = Elements()
+    parsed.feed(browser.dump_dom(os.path.join(written, "www/wall.html")))
+    assert set(parsed.tags) <= PAGE_TAGS
+    assert parsed.items == [shown for _, shown in LINES[1:]] + ["Fresh paint <b>here</b>"]
+    doc = json.load(open(os.path.join(written, "wall.json"), encoding="utf-8"))
+    assert doc["lines"][9]["text"] == "Fresh @paint@ <b>here</b>"
+    updated = datetime.datetime.strptime(doc["updated"], "%Y-%m-%dT%H:%M:%SZ")
+    now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+    assert abs((now - updated).total_seconds()) < 60
