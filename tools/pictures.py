@@ -6,7 +6,8 @@ with the sysop's terminal a tmux pane. At each step the screen the door
 drew there (rendered by pyte, a terminal emulator, or by tmux) is
 written as an 80-column ANSI file in code page 437 and drawn by ansilove
 in the PC's own font. The bulletins the visit wrote are previewed the same
-way; BULLR.BLT, a RIPscrip screen, is drawn with PIL.
+way; BULLR.BLT, a RIPscrip screen, is drawn with PIL. The web page is
+shown by headless Chromium, once light and once dark.
 
     tools/pictures.sh        (installs what it needs, builds, runs this)
     tools/pictures.py BIN OUT
@@ -23,6 +24,7 @@ os.environ.setdefault("SCRAWL_SOURCE_DIR", os.path.join(HERE, ".."))
 
 import pyte  # noqa: E402
 
+import browser  # noqa: E402
 import rip_preview  # noqa: E402
 from harness import FAKETIME_LIB, Terminal, make_install  # noqa: E402
 
@@ -203,6 +205,19 @@ def bulletins(d, out):
     print("wrote", os.path.join(out, "bulletin-rip.png"))
 
 
+def web(d, out):
+    """The wall's web page as a browser shows it, light and dark, written
+    by --web after the visit (its time fixed, so the pictures stay put)."""
+    with open(os.path.join(d, "SCRAWL.INI"), "ab") as f:
+        f.write(b"web_page = wall.html\r\n")
+    os.utime(os.path.join(d, "SCRAWL.DTA"), (1768252505, 1768252505))  # 2026-01-12T21:15:05Z
+    subprocess.run([BIN, "--web", "SCRAWL.CFG"], cwd=d, check=True, capture_output=True)
+    for name, dark in (("web-light", False), ("web-dark", True)):
+        png = os.path.join(out, name + ".png")
+        browser.screenshot(os.path.join(d, "wall.html"), png, dark=dark, width=720, height=470)
+        print("wrote", png)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -213,6 +228,7 @@ def main(argv):
     os.makedirs(out, exist_ok=True)
     d = visit(out)
     bulletins(d, out)
+    web(d, out)
     return 0
 
 
