@@ -268,13 +268,19 @@ void HeldByXoff(const Paths& p, Report& r) {
   for (char c : typed) inOrder = inOrder && v.line.in.WaitFor(std::string(1, c) + "\x1b[0m", 5);
   v.Expect(a && b && a->runSeconds >= 0, "no usage in /proc for the door");
   Wait w = Over(*a, *b, kHoldSeconds);
+  double peakMib = static_cast<double>(PeakKib(v.door->pid())) / 1024;
+  // Each key typed meanwhile wakes the door once, to read it in.
+  const double keys = static_cast<double>(typed.size() + 2);
+  double wakes = w.wakes * kHoldSeconds;
   r.Add({"Caller holds XOFF 5 s in a 2 MiB screen: the door meanwhile",
-         Format("%.1f wake-ups/s, %.4f%% of one core", w.wakes, w.cpu), "", "no spinning",
-         Met(w.wakes <= 5 && w.cpu < 0.1)});
+         Format("%.0f wake-ups for %.0f keys typed, %.4f%% of one core", wakes, keys, w.cpu), "",
+         "no spinning: <= a wake a key + 5", Met(wakes <= keys + 5 && w.cpu < 0.1)});
   r.Add({"Caller holds XOFF 5 s: XON to the door's next bytes",
          Format("%.2f ms (past %d bytes already waiting); the screen's end %.0f ms after XON",
                 Ms(moved - xon), held, Ms(end - xon)),
          "", "<= 10 ms", Met(Ms(moved - xon) <= 10)});
+  r.Add({"Caller holds XOFF 5 s: the door's peak memory (VmHWM) after the screen",
+         Format("%.1f MiB", peakMib), "", "< 8 MiB", Met(peakMib < 8)});
   r.Add({"Caller holds XOFF 5 s: keys typed meanwhile (ENTER, y, a line)",
          inOrder ? "all served in order" : "NOT all served in order", "", "in order",
          Met(inOrder)});
