@@ -15,8 +15,9 @@ set(SCRAWL_MAINTAINER "Wall Scrawls <wall-scrawls@example.org>"
 install(TARGETS scrawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/scrawl/sample
         USE_SOURCE_PERMISSIONS PATTERN "__pycache__" EXCLUDE)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY doc/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)  # the README's
+# The sysop's guide; the repository's README (developers' sections, the
+# tools/ scripts) stays with the source.
+install(FILES doc/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The manual page and the changelog go compressed, as Debian's tools expect

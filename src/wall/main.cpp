@@ -117,10 +117,7 @@ bool RefuseHeadlessLocal(const lintel::CommandLineItems& items, bool sysopAttach
 
 // scrawl --web CONFIG: the web files once, from the wall as it stands.
 int Web(const std::vector<std::string>& args) {
-  if (args.size() != 2) {
-    std::cerr << "scrawl: --web takes one CONFIG\n";
-    return wall::kOptionUsage;
-  }
+  if (args.size() != 2) return wall::UsageError(std::cerr, "--web takes one CONFIG");
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;

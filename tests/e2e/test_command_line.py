@@ -29,6 +29,7 @@ def test_help_and_version_print_and_touch_no_file(args, first_line):
 @pytest.mark.parametrize("args,why", [
     (["--frobnicate"], b"unknown option --frobnicate"),
     (["--sync"], b"--sync takes one CONFIG"),
+    (["--web"], b"--web takes one CONFIG"),
     (["--init"], b"--init takes one DIR"),
 ])
 def test_a_misused_option_gives_the_usage_on_stderr_and_status_2(args, why):
@@ -75,3 +76,29 @@ def test_init_copies_the_sample_then_refuses_to_overwrite():
         assert b"nothing copied" in p.stderr
         with open(os.path.join(target, "SCRAWL.DTA"), "rb") as f:
             assert f.read() == b"the sysop's own wall\r\n"
+
+
+KINDS = [b"PCBOARD.SYS", b"USERS.SYS", b"DOOR.SYS", b"CALLINFO.BBS", b"CHAIN.TXT",
+         b"DORINFOx.DEF", b"SFDOORS.DAT", b"USERINFO.DAT", b"GTUSER.BBS", b"TRIBBS.SYS",
+         b"DOOR32.SYS"]
+
+
+def test_the_sysop_texts_agree_with_the_usage():
+    # --help, the guide, the manual, the README and the sample's README.txt
+    # give the one usage and the eleven kinds of drop file.
+    with tempfile.TemporaryDirectory() as d:
+        usage = run(["--help"], d).stdout.split(b"\n\n")[0]
+        steps = run(["--init", os.path.join(d, "bbs")], d).stdout
+    assert usage.startswith(b"usage: scrawl CONFIG [DROPFILE] [/IRQ]\n")
+    source = os.path.dirname(SAMPLE)
+    texts = {name: open(os.path.join(source, name), "rb").read()
+             for name in ["doc/guide.md", "README.md", "sample/README.txt", "doc/scrawl.1"]}
+    assert b"\n".join(b"    " + line for line in usage.split(b"\n")) in texts["doc/guide.md"]
+    for name in ["README.md", "sample/README.txt"]:
+        assert b"scrawl CONFIG [DROPFILE] [/IRQ]" in texts[name], name
+    assert b".I CONFIG\n.RI [ DROPFILE ]\n.RI [ /IRQ ]" in texts["doc/scrawl.1"]
+    assert b"scrawl SCRAWL.CFG DROPFILE" in steps
+    for name, text in list(texts.items()) + [("--help", run(["--help"], "/").stdout)]:
+        flat = b" ".join(text.replace(b"\\fI", b"").replace(b"\\fP", b"").split())
+        missing = [k for k in KINDS if k not in flat]
+        assert missing == [], (name, missing)

@@ -68,15 +68,19 @@ def test_lintian_finds_nothing_wrong_and_the_door_is_hardened(unpacked):
     assert bad == [] and p.returncode == 0, p.stdout + p.stderr
 
 
-def test_package_holds_program_sample_readme_and_manual(unpacked):
+def test_package_holds_program_sample_guide_and_manual(unpacked):
     _, root = unpacked
     usr = os.path.join(root, "usr")
-    for path in ["bin/scrawl", "share/doc/scrawl/README.md", "share/man/man1/scrawl.1.gz",
-                 "share/doc/scrawl/doc/pictures/caller-wall.png",
+    for path in ["bin/scrawl", "share/doc/scrawl/guide.md", "share/man/man1/scrawl.1.gz",
                  "share/scrawl/sample/SCRAWL.CFG", "share/scrawl/sample/README.txt",
                  "share/scrawl/sample/tools/make_art.py",
                  "share/scrawl/sample/tools/check_art.py"]:
         assert os.path.isfile(os.path.join(usr, path)), path
+    # The sysop's guide, not the developers' README; it points at nothing
+    # the package lacks.
+    assert not os.path.exists(os.path.join(usr, "share/doc/scrawl/README.md"))
+    guide = read_bytes(os.path.join(usr, "share/doc/scrawl/guide.md"))
+    assert b"tools/" not in guide and b"tests/" not in guide
     assert os.access(os.path.join(usr, "bin/scrawl"), os.X_OK)
     manual = gzip.decompress(read_bytes(os.path.join(usr, "share/man/man1/scrawl.1.gz")))
     if shutil.which("groff"):
