@@ -1,10 +1,13 @@
 // A remote ANSI caller adds a line that no entry holds, in an installation
 // without SCRAWL.INI and in one whose filter file has 10,000 entries (nine
-// in ten single words, the rest two-word phrases) and a filter log,
-// visits taken in turns. Two times: ENTER to the view question (the add
-// itself), and the add question's Y to the ruler (where the filter file is
-// read, before the caller types).
+// in ten single words, the rest two-word phrases) and a filter log, the
+// visits taken in pairs whose first alternates; on disk, then in a copy on
+// tmpfs. Two times: ENTER to the view question (the add itself), and the
+// add question's Y to the ruler (where the filter file is read, before the
+// caller types).
 #include "moderation.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,7 +17,7 @@ namespace bench {
 namespace {
 
 constexpr int kEntries = 10000;
-constexpr int kRuns = 21;
+constexpr int kRuns = 31;
 const char* const kLine = "Nothing in this line is on the sysop's list of words";
 
 double Median(std::vector<double> v) {
@@ -56,34 +59,71 @@ Add AddOnce(const Paths& p, const Install& inst) {
   return {Seconds(ruler - yes) * 1000, Seconds(view - enter) * 1000};
 }
 
+// The pairs of visits in one installation: the medians of each kind and of
+// the pairs' ratios (with over without).
+struct Figures {
+  double offView, onView, offRuler, onRuler, ratio;
+};
+
+Figures Pairs(const Paths& p, const Install& inst) {
+  std::vector<double> offView, onView, offRuler, onRuler, ratios;
+  auto without = [&] {
+    std::filesystem::remove(inst.dir + "/SCRAWL.INI");
+    return AddOnce(p, inst);
+  };
+  auto with = [&] {
+    inst.Put("SCRAWL.INI", "filter = filter.txt\nfilter_log = filtered.log\n");
+    return AddOnce(p, inst);
+  };
+  // Each pair's first alternates, so that a disk growing slower or faster
+  // over the run weighs on both alike.
+  for (int i = 0; i < kRuns; ++i) {
+    Add off, on;
+    if (i % 2 == 0) {
+      off = without();
+      on = with();
+    } else {
+      on = with();
+      off = without();
+    }
+    offView.push_back(off.toView);
+    onView.push_back(on.toView);
+    offRuler.push_back(off.toRuler);
+    onRuler.push_back(on.toRuler);
+    ratios.push_back(on.toView / off.toView);
+  }
+  if (inst.Head("SCRAWL.DTA", 8000).find(kLine) == std::string::npos ||
+      !inst.Head("filtered.log").empty())
+    throw StepFailed("filter: the line did not reach the wall, or was logged as filtered");
+  return {Median(offView), Median(onView), Median(offRuler), Median(onRuler), Median(ratios)};
+}
+
+void AddRows(Report& r, const Figures& f, const std::string& where) {
+  r.Add({Format("One add %s, ENTER to the view question, with a %d-entry filter (%d pairs, "
+                "medians)",
+                where.c_str(), kEntries, kRuns),
+         Format("%.2f ms (pairs' ratio %.2fx)", f.onView, f.ratio),
+         Format("no filter %.2f ms", f.offView), "<= 1.1x no filter", Met(f.ratio <= 1.1)});
+  r.Add({Format("The add question's Y to the ruler %s, the filter file read (medians)",
+                where.c_str()),
+         Format("%.2f ms", f.onRuler), Format("no filter %.2f ms", f.offRuler), "", ""});
+}
+
 }  // namespace
 
 void MeasureFilter(const Paths& p, Report& r) {
   try {
     Install inst(p.sample, true);
     inst.Put("filter.txt", FilterFile());
-    std::vector<double> offView, onView, offRuler, onRuler;
-    for (int i = 0; i < kRuns; ++i) {
-      std::filesystem::remove(inst.dir + "/SCRAWL.INI");
-      Add off = AddOnce(p, inst);
-      inst.Put("SCRAWL.INI", "filter = filter.txt\nfilter_log = filtered.log\n");
-      Add on = AddOnce(p, inst);
-      offView.push_back(off.toView);
-      onView.push_back(on.toView);
-      offRuler.push_back(off.toRuler);
-      onRuler.push_back(on.toRuler);
-    }
-    if (inst.Head("SCRAWL.DTA", 8000).find(kLine) == std::string::npos ||
-        !inst.Head("filtered.log").empty())
-      throw StepFailed("filter: the line did not reach the wall, or was logged as filtered");
-    double ratio = Median(onView) / Median(offView);
-    r.Add({Format("One add, ENTER to the view question, with a %d-entry filter (median of %d)",
-                  kEntries, kRuns),
-           Format("%.2f ms (%.2fx)", Median(onView), ratio),
-           Format("no filter %.2f ms", Median(offView)), "<= 1.1x no filter", Met(ratio <= 1.1)});
-    r.Add({Format("The add question's Y to the ruler, the filter file read (median of %d)", kRuns),
-           Format("%.2f ms", Median(onRuler)), Format("no filter %.2f ms", Median(offRuler)), "",
-           ""});
+    AddRows(r, Pairs(p, inst), "on disk");
+    // The same on tmpfs, where no flush to the disk hides the door's own
+    // work.
+    Install shm(p.sample, true);
+    std::string memory = "/dev/shm/scrawl-bench-filter-" + std::to_string(getpid());
+    std::filesystem::copy(inst.dir, memory);
+    std::filesystem::remove_all(shm.dir);
+    shm.dir = memory;
+    AddRows(r, Pairs(p, shm), "on tmpfs");
   } catch (const std::exception& e) {
     r.Fail("word filter", e.what());
   }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/screen.h"
 
@@ -145,10 +147,19 @@ std::string FoldForMatch(std::string_view cp437) {
   return out;
 }
 
-WordFilter WordFilter::Parse(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
+size_t WordFilter::Data::Slot(std::string_view word) const {
+  size_t mask = words.size() - 1;
+  for (size_t at = std::hash<std::string_view>()(word) & mask;; at = (at + 1) & mask) {
+    uint32_t e = words[at];
+    if (e == 0 || Folded(entries[e - 1]) == word) return at;
+  }
+}
+
+WordFilter WordFilter::Parse(std::string file) {
+  if (file.starts_with("\xEF\xBB\xBF")) file.erase(0, 3);  // a byte-order mark
   auto d = std::make_shared<Data>();
-  d->text = text;
+  d->text = std::move(file);
+  std::string_view text = d->text;
   d->folded.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
     size_t end = pos;
@@ -167,14 +178,21 @@ WordFilter WordFilter::Parse(std::string_view text) {
                           static_cast<uint32_t>(lineAt + first),
                           static_cast<uint32_t>(last - first + 1)});
   }
-  // The views point into folded_, which is complete now.
-  d->words.reserve(d->entries.size());
+  size_t words = 0;
+  for (const Entry& e : d->entries) words += AllWordBytes(d->Folded(e));
+  size_t size = 16;
+  while (size < 2 * words) size *= 2;
+  d->words.assign(size, 0);
   for (uint32_t i = 0; i < d->entries.size(); ++i) {
     std::string_view folded = d->Folded(d->entries[i]);
-    if (AllWordBytes(folded)) {
-      d->words.emplace(folded, i);
-    } else {
+    if (!AllWordBytes(folded)) {
       d->phrases.push_back(i);
+      continue;
+    }
+    uint32_t& slot = d->words[d->Slot(folded)];
+    if (slot == 0) {  // a word twice keeps its first spelling
+      slot = i + 1;
+      ++d->wordCount;
     }
   }
   WordFilter f;
@@ -186,7 +204,7 @@ std::optional<std::string> WordFilter::Match(std::string_view visible) const {
   if (Empty()) return std::nullopt;
   const Data& d = *data_;
   std::string text = FoldForMatch(visible);
-  if (!d.words.empty()) {
+  if (d.wordCount > 0) {
     for (size_t i = 0; i < text.size();) {
       if (!IsWordByte(static_cast<unsigned char>(text[i]))) {
         ++i;
@@ -194,8 +212,8 @@ std::optional<std::string> WordFilter::Match(std::string_view visible) const {
       }
       size_t end = i;
       while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
-      auto it = d.words.find(std::string_view(text).substr(i, end - i));
-      if (it != d.words.end()) return d.Spelled(d.entries[it->second]);
+      uint32_t slot = d.words[d.Slot(std::string_view(text).substr(i, end - i))];
+      if (slot != 0) return d.Spelled(d.entries[slot - 1]);
       i = end;
     }
   }

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace wall {
@@ -22,10 +21,10 @@ class WordFilter {
   // as CP437 bytes, as an editor of the PC character set writes them; an
   // entry with a character CP437 has no glyph for is left out, since no
   // line of the wall can hold it.
-  static WordFilter Parse(std::string_view text);
+  static WordFilter Parse(std::string text);
 
   bool Empty() const { return data_->entries.empty(); }
-  size_t Size() const { return data_->words.size() + data_->phrases.size(); }
+  size_t Size() const { return data_->wordCount + data_->phrases.size(); }
 
   // The first entry (as the file spells it) that visible, a wall line's
   // visible text in CP437 with its colour codes already removed, holds; or
@@ -37,15 +36,19 @@ class WordFilter {
   struct Entry {
     uint32_t at, size, spelledAt, spelledSize;
   };
-  // Held apart, so that the views into folded stay valid when the filter
-  // moves.
+  // Shared between copies, and made once.
   struct Data {
     std::string text, folded;
     std::vector<Entry> entries;
-    // Entries of one word, by their folded form; the rest (several words,
-    // or signs beside the letters) are searched for in turn.
-    std::unordered_map<std::string_view, uint32_t> words;
+    // Entries of one word, by their folded form, in an open-addressing
+    // table of entry numbers plus one (0: free), so that a long filter is
+    // a few blocks to make and to free; the rest (several words, or signs
+    // beside the letters) are searched for in turn.
+    std::vector<uint32_t> words;
+    size_t wordCount = 0;
     std::vector<uint32_t> phrases;
+    // The slot of a folded word: where it is, or the free one it would take.
+    size_t Slot(std::string_view word) const;
     std::string_view Folded(const Entry& e) const { return {folded.data() + e.at, e.size}; }
     std::string Spelled(const Entry& e) const { return text.substr(e.spelledAt, e.spelledSize); }
   };
