@@ -23,6 +23,7 @@
 #include "session/session.h"
 #include "terminal/report.h"
 #include "terminal/serial.h"
+#include "wall/commands.h"
 #include "wall/network.h"
 #include "wall/options.h"
 #include "wall/wall.h"
@@ -91,17 +92,22 @@ void RestoreOnCrash() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnFatalSignal);
 }
 
-// scrawl --sync CONFIG: other boards' lines onto the wall, with no caller
-// and no sysop's terminal.
-int Sync(const std::vector<std::string>& args) {
-  if (args.size() != 2) return wall::UsageError(std::cerr, "--sync takes one CONFIG");
+// scrawl --sync, --list and --remove: the wall with no caller and no
+// sysop's terminal.
+int Command(const std::vector<std::string>& args) {
+  const std::string& name = args[0];
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (name == "--sync" && rest.size() != 1)
+    return wall::UsageError(std::cerr, "--sync takes one CONFIG");
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;
   session::Session s;
   s.dev.clock = &clock;
   s.dev.screen = &screen;
-  return wall::SyncWall(s, args[1], std::cout, std::cerr);
+  if (name == "--list") return wall::ListCommand(s, rest, std::cout, std::cerr);
+  if (name == "--remove") return wall::RemoveCommand(s, rest, std::cout, std::cerr);
+  return wall::SyncWall(s, rest[0], std::cout, std::cerr);
 }
 
 // The local test runs on the sysop's terminal; without one nothing could
@@ -130,10 +136,12 @@ int Web(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "--sync")
-    return Sync(std::vector<std::string>(argv + 1, argv + argc));
   if (argc >= 2 && std::string(argv[1]) == "--web")
     return Web(std::vector<std::string>(argv + 1, argv + argc));
+  if (argc >= 2)
+    for (const char* name : {"--sync", "--list", "--remove"})
+      if (std::string(argv[1]) == name)
+        return Command(std::vector<std::string>(argv + 1, argv + argc));
   // --help, --version and --init end here, before anything of a visit.
   if (std::optional<int> status =
           wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))

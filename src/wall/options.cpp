@@ -17,7 +17,8 @@ namespace {
 const char kUsage[] =
     "usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
     "       scrawl LOCAL\n"
-    "       scrawl --sync CONFIG | --web CONFIG | --init DIR | --help | --version\n";
+    "       scrawl --sync CONFIG | --web CONFIG | --list CONFIG\n"
+    "       scrawl --remove N CONFIG [TEXT] | --init DIR | --help | --version\n";
 
 const char kHelp[] =
     "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
@@ -39,6 +40,12 @@ const char kHelp[] =
     "  scrawl --web CONFIG\n"
     "        write the web page and the JSON that SCRAWL.INI names (web_page,\n"
     "        web_json) from the wall as it stands\n"
+    "  scrawl --list CONFIG\n"
+    "        the wall's ten lines, numbered 1 (the oldest) to 10, each taken\n"
+    "        from another board with that board's address\n"
+    "  scrawl --remove N CONFIG [TEXT]\n"
+    "        take line N off the wall (with TEXT, only while line N still\n"
+    "        reads so); the older lines move down one\n"
     "  scrawl --init DIR\n"
     "        copy the sample installation into DIR (made when missing; files\n"
     "        already there are never overwritten) and print the next steps\n"

@@ -1,0 +1,151 @@
+// scrawl --list and scrawl --remove: the sysop's commands on the wall,
+// run in the installation with no caller and no screen.
+#include "wall/commands.h"
+
+#include <map>
+#include <ostream>
+
+#include "lintel/lintel.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/ownership.h"
+#include "platform/settings.h"
+#include "terminal/display.h"
+#include "wall/store.h"
+#include "wall/store_files.h"
+#include "wall/wall.h"
+
+namespace wall {
+namespace {
+
+// The configuration file read as a visit reads it: its absence says the
+// command runs outside the installation.
+bool ReadConfig(Session& s, const std::string& path, std::ostream& err) {
+  auto failed = platform::Trap(0, [&] {
+    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(path));
+    config.ReadLine();
+    s.BBSName = lintel::TrimBlanks(config.ReadLine());
+  });
+  if (failed) err << "scrawl: " << path << ": " << platform::Describe(*failed) << "\n";
+  return !failed;
+}
+
+// The settings a commit needs (the web files of the table).
+void ReadSettings(Session& s, std::ostream& err) {
+  s.Settings = platform::LoadSettings();
+  for (const std::string& problem : s.Settings.problems)
+    err << "scrawl: SCRAWL.INI: " << problem << "\n";
+}
+
+// The files a commit may write or make, beside the table's.
+std::vector<std::string> StoreFiles(const Session& s) {
+  std::vector<std::string> names = {LockPath(), JournalPath(), PosterLockPath()};
+  for (const StoreFile& f : StoreTable(s)) names.push_back(f.name);
+  return names;
+}
+
+// Run by root, a command makes files the door's user could not write, and
+// a replaced file could lose its owner: each file is given back the owner,
+// group and mode it had, and a file made now those of SCRAWL.DTA.
+class KeepOwners {
+ public:
+  explicit KeepOwners(const Session& s) {
+    if (!platform::RunByRoot()) return;
+    installation_ = platform::OwnershipOf("SCRAWL.DTA");
+    for (const std::string& name : StoreFiles(s)) had_[name] = platform::OwnershipOf(name);
+  }
+  ~KeepOwners() {
+    if (!installation_) return;
+    for (const auto& [name, had] : had_) platform::GiveOwnership(name, had ? *had : *installation_);
+  }
+  KeepOwners(const KeepOwners&) = delete;
+  KeepOwners& operator=(const KeepOwners&) = delete;
+
+ private:
+  std::optional<platform::Ownership> installation_;
+  std::map<std::string, std::optional<platform::Ownership>> had_;
+};
+
+// The post waiting in the spool that a local line made, by the words it
+// carries; its MSGID, or nothing.
+std::optional<std::string> WaitingPost(const Session& s, const WallState& st, size_t at) {
+  if (st.sources[at] != kLocalSource) return std::nullopt;
+  std::string words =
+      lintel::TrimBlanks(terminal::ColorPass(s, st.lines[at], 15, 0, 0, false).visible);
+  for (auto it = st.spool.rbegin(); it != st.spool.rend(); ++it)
+    if (it->text == words) return it->Msgid();
+  return std::nullopt;
+}
+
+std::string Quoted(const std::string& line, bool utf8) {
+  return "\"" + ShownText(line, utf8) + "\"";
+}
+
+}  // namespace
+
+int ListCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
+  if (args.size() != 1) {
+    err << "scrawl: --list takes one CONFIG\n";
+    return 2;
+  }
+  if (!ReadConfig(s, args[0], err)) return 1;
+  WallLines lines;
+  Sources sources;
+  auto failed = platform::Trap(0, [&] {
+    lines = ReadWall();
+    sources = ReadSources(lines);
+  });
+  if (failed) {
+    err << "scrawl: " << platform::Describe(*failed) << "\n";
+    return 1;
+  }
+  out << ListText(lines, sources, LocaleIsUtf8());
+  return 0;
+}
+
+int RemoveCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+  if (args.size() < 2 || args.size() > 3) {
+    err << "scrawl: --remove takes N CONFIG [TEXT]\n";
+    return 2;
+  }
+  std::optional<int> n = LineNumber(args[0]);
+  if (!n) {
+    err << "scrawl: --remove: \"" << args[0]
+        << "\" is no line of the wall; N is 1 (the oldest) to 10, as --list numbers them\n";
+    return 2;
+  }
+  if (!ReadConfig(s, args[1], err)) return 1;
+  ReadSettings(s, err);
+  const bool utf8 = LocaleIsUtf8();
+  const size_t at = static_cast<size_t>(*n - 1);
+  WallState st;
+  auto failed = platform::Trap(0, [&] { st = ReadState(); });
+  if (failed) {
+    err << "scrawl: " << platform::Describe(*failed) << "\n";
+    return 1;
+  }
+  const std::string line = st.lines[at];
+  if (args.size() == 3 && args[2] != line && args[2] != ShownText(line, true)) {
+    err << "scrawl: --remove: line " << *n << " reads " << Quoted(line, utf8)
+        << ", not that text: the wall moved since it was listed; nothing removed\n";
+    return 1;
+  }
+  Change change = Change::Remove(*n, line);
+  if (std::optional<std::string> post = WaitingPost(s, st, at)) change.posted.push_back(*post);
+  failed = platform::Trap(0, [&] {
+    KeepOwners owners(s);
+    Commit(s, change);
+  });
+  if (failed) {
+    err << "scrawl: line " << *n << " was not removed: " << platform::Describe(*failed) << "\n";
+    return 1;
+  }
+  out << "scrawl: removed line " << *n << ": " << Quoted(line, utf8);
+  if (st.sources[at] != kLocalSource) out << " [" << st.sources[at] << "]";
+  out << (change.posted.empty() ? "" : " (its post to other boards is not sent)") << "\n";
+  return 0;
+}
+
+}  // namespace wall
