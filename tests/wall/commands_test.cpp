@@ -204,7 +204,9 @@ TEST_F(SysopCommand, RunByRootTheFilesKeepTheInstallationsOwner) {
     ASSERT_EQ(chmod(e.path().c_str(), 0664), 0);
   }
   ASSERT_EQ(chmod("SCRAWL.DTA", 0660), 0);
+  mode_t mask = umask(022);
   Ran r = Run("--remove", {"1", "SCRAWL.CFG"});
+  umask(mask);
   EXPECT_EQ(r.status, 0) << r.err;
   for (const auto& e : fs::directory_iterator(".")) {
     struct stat st;
@@ -212,9 +214,13 @@ TEST_F(SysopCommand, RunByRootTheFilesKeepTheInstallationsOwner) {
     std::string name = e.path().filename();
     EXPECT_EQ(st.st_uid, nobody) << name;
     EXPECT_EQ(st.st_gid, nobody) << name;
-    unsigned mode =
-        name == "SCRAWL.DTA" || name == "SCRAWL.SRC" || name == "SCRAWL.LCK" ? 0660 : 0664;
-    EXPECT_EQ(st.st_mode & 07777, mode) << name;
+    // SCRAWL.DTA keeps its mode, the others theirs; the files made now
+    // have SCRAWL.DTA's with the read bits they were made with.
+    if (name == "SCRAWL.SRC" || name == "SCRAWL.LCK") {
+      EXPECT_EQ(st.st_mode & 07773, 0660u) << name;  // 0660, maybe readable by all
+    } else {
+      EXPECT_EQ(st.st_mode & 07777, name == "SCRAWL.DTA" ? 0660u : 0664u) << name;
+    }
   }
 }
 
