@@ -102,6 +102,8 @@ class SysopCommand : public ::testing::Test {
   platform::SystemClock clock;
   void SetUp() override {
     rig.s.dev.clock = &clock;
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
     setenv("LANG", "C.UTF-8", 1);
     ScratchDir::Put("SCRAWL.CFG", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
     ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
