@@ -9,8 +9,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/ownership.h"
-#include "platform/settings.h"
 #include "terminal/display.h"
+#include "wall/settings.h"
 #include "wall/store.h"
 #include "wall/store_files.h"
 #include "wall/wall.h"
@@ -32,8 +32,8 @@ bool ReadConfig(Session& s, const std::string& path, std::ostream& err) {
 
 // The settings a commit needs (the web files of the table).
 void ReadSettings(Session& s, std::ostream& err) {
-  s.Settings = platform::LoadSettings();
-  for (const std::string& problem : s.Settings.problems)
+  s.ProgramSettingKeys = kWallSettingKeys;
+  for (const std::string& problem : lintel::LoadSettings(s))
     err << "scrawl: SCRAWL.INI: " << problem << "\n";
 }
 

@@ -59,7 +59,8 @@ def test_no_arguments_show_the_missing_configuration_and_the_usage():
         assert p.stderr.startswith(b"Lintel: No Configuration file has been specified!")
         assert p.stderr.endswith(b"usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
                                  b"       scrawl LOCAL\n"
-                                 b"       scrawl --sync CONFIG | --web CONFIG | --init DIR | --help | --version\n")
+                                 b"       scrawl --sync CONFIG | --web CONFIG | --list CONFIG\n"
+                                 b"       scrawl --remove N CONFIG [TEXT] | --init DIR | --help | --version\n")
 
 
 def test_init_copies_the_sample_then_refuses_to_overwrite():
