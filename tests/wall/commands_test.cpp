@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "support/fakes.h"
+#include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/store.h"
 #include "wall/store_files.h"
