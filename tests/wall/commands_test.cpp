@@ -140,6 +140,7 @@ TEST_F(SysopCommand, ListShowsTheLinesAndWhereTheyCameFrom) {
 }
 
 TEST_F(SysopCommand, RemoveTakesTheLineOffEveryFileInOneCommit) {
+  ScratchDir::Put("SCRAWL.INI", "web_json = wall.json\n");
   Ran r = Run("--remove", {"8", "SCRAWL.CFG", "far one"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "scrawl: removed line 8: \"far one\" [21:1/101]\n");
@@ -151,6 +152,9 @@ TEST_F(SysopCommand, RemoveTakesTheLineOffEveryFileInOneCommit) {
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), b.plain);
   EXPECT_EQ(ScratchDir::Get("BULL@.BLT"), b.atCodes);
   EXPECT_EQ(ScratchDir::Get("BULLR.BLT"), b.rip);
+  std::string json = ScratchDir::Get("wall.json");
+  EXPECT_NE(json.find("\"L10\""), std::string::npos);
+  EXPECT_EQ(json.find("far one"), std::string::npos);
   EXPECT_EQ(wall::ReadSources(w)[8], "21:3/7");
   EXPECT_EQ(wall::ReadSources(w)[0], "local");
   EXPECT_EQ(wall::ReadSpool().size(), 1u);  // the local line's post still goes
