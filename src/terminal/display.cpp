@@ -199,8 +199,12 @@ Colored ColorPass(const Session& s, std::string_view text, int fg, int bg, bool 
 }
 
 std::vector<ColorRun> ColorRuns(std::string_view text, int fg, int bg) {
-  Session colour;
-  colour.GraphicsMode = -1;
+  // A caller whose drop file grants colour; made once, a session is large.
+  static const Session colour = [] {
+    Session s;
+    s.GraphicsMode = -1;
+    return s;
+  }();
   Marked m = MarkedPass(colour, text, fg, bg, false, false);
   std::vector<ColorRun> runs;
   Sgr sgr;
