@@ -2,7 +2,8 @@
 // pass may only take code and prefix characters out of the text: what is
 // visible is the text in order with some of "@^|{}~`*%" removed, all of it
 // when literal. ShowText must never crash and leaves the tracked cursor on
-// the screen.
+// the screen. Its runs of one colour hold what a colour caller sees, in
+// order, each in a colour of the palette.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(KeepsPlainBytes(c.visible, text));
   Check(!literal || c.visible == text);
   Check(IsSubsequence(c.visible, c.colored));
+
+  session::Session colour;
+  colour.GraphicsMode = -1;
+  std::string joined;
+  for (const terminal::ColorRun& run : terminal::ColorRuns(text, fg, bg)) {
+    Check(!run.text.empty());
+    Check(run.fg >= 0 && run.fg <= 15 && run.bg >= 0 && run.bg <= 7);
+    joined += run.text;
+  }
+  Check(joined == terminal::ColorPass(colour, text, fg, bg, false, false).visible);
 
   s.LiteralText = literal ? 1 : 0;
   using terminal::CaseMode;
