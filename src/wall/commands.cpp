@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/ownership.h"
 #include "terminal/display.h"
+#include "wall/options.h"
 #include "wall/settings.h"
 #include "wall/store.h"
 #include "wall/store_files.h"
@@ -85,10 +86,7 @@ std::string Quoted(const std::string& line, bool utf8) {
 
 int ListCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
-  if (args.size() != 1) {
-    err << "scrawl: --list takes one CONFIG\n";
-    return 2;
-  }
+  if (args.size() != 1) return UsageError(err, "--list takes one CONFIG");
   if (!ReadConfig(s, args[0], err)) return 1;
   WallLines lines;
   Sources sources;
@@ -106,10 +104,7 @@ int ListCommand(Session& s, const std::vector<std::string>& args, std::ostream& 
 
 int RemoveCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err) {
-  if (args.size() < 2 || args.size() > 3) {
-    err << "scrawl: --remove takes N CONFIG [TEXT]\n";
-    return 2;
-  }
+  if (args.size() < 2 || args.size() > 3) return UsageError(err, "--remove takes N CONFIG [TEXT]");
   std::optional<int> n = LineNumber(args[0]);
   if (!n) {
     err << "scrawl: --remove: \"" << args[0]

@@ -30,6 +30,8 @@ def test_help_and_version_print_and_touch_no_file(args, first_line):
     (["--frobnicate"], b"unknown option --frobnicate"),
     (["--sync"], b"--sync takes one CONFIG"),
     (["--web"], b"--web takes one CONFIG"),
+    (["--list"], b"--list takes one CONFIG"),
+    (["--remove", "3"], b"--remove takes N CONFIG [TEXT]"),
     (["--init"], b"--init takes one DIR"),
 ])
 def test_a_misused_option_gives_the_usage_on_stderr_and_status_2(args, why):
