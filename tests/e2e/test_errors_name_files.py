@@ -186,3 +186,30 @@ def test_an_installation_under_a_folder_that_cannot_be_listed(door_bin):
         os.chmod(locked, 0o755)
         caller.close()
         shutil.rmtree(top, ignore_errors=True)
+
+
+@pytest.mark.parametrize("kind", ["missing", "unreadable", "directory", "fifo"])
+def test_a_display_file_that_cannot_be_shown_is_named(door_bin, kind):
+    # The caller gets the usual "File not found!" and the visit goes on;
+    # the sysop learns which file and why.
+    top = tempfile.mkdtemp(prefix="scrawl-display-")
+    os.chmod(top, 0o755)
+    caller = Terminal("cp437")
+    try:
+        d = installation(os.path.join(top, "bbs"))
+        break_file(os.path.join(d, "MAIN.ANS"), kind)
+        give(top)
+        if ROOT:
+            os.chown(caller.slave_path, NOBODY.pw_uid, -1)
+        cmd = as_sysop(door_bin, ["SCRAWL.CFG"])
+        door = Door(cmd[1:], cwd=d, sysop=False, program=cmd[0],
+                    env={"LINTEL_COM1": caller.slave_path})
+        try:
+            caller.wait_for("File not found!", timeout=15)
+        finally:
+            door.close()
+        err = door.proc.stderr.read()
+        assert b"MAIN.ANS: a display file, not shown" in err and REASONS[kind] in err, err
+    finally:
+        caller.close()
+        shutil.rmtree(top, ignore_errors=True)
