@@ -77,6 +77,7 @@ void FileSet::Discard() {
 }
 
 bool RollForward(const std::string& journal) {
+  if (access(journal.c_str(), F_OK) != 0) return false;  // the usual case, at once
   std::string text;
   try {
     text = ReadWholeFile(journal);

@@ -347,6 +347,14 @@ StagedFile StageFile(std::string_view name, std::string_view contents, int newMo
   return f;
 }
 
+StagedFile StageExact(const std::string& path, std::string_view contents) {
+  StagedFile f;
+  f.target = path;
+  Replacement r = WriteTemp(f.target, contents, f.temp);
+  if (r.err != 0) FailAt(r.tempFailed ? DirOf(path) : path, r.err);
+  return f;
+}
+
 void PutInPlace(const StagedFile& f) {
   if (rename(f.temp.c_str(), f.target.c_str()) != 0) FailAt(f.target, errno);
 }

@@ -72,6 +72,9 @@ struct StagedFile {
 // mode. Throws RunError with the path and the reason in its message;
 // nothing is left behind then.
 StagedFile StageFile(std::string_view name, std::string_view contents, int newMode = -1);
+// StageFile for a path taken as it is: no case-insensitive lookup, no
+// check of what is there now (a new file of the door's own).
+StagedFile StageExact(const std::string& path, std::string_view contents);
 // Renames the staged file over its target. Throws RunError.
 void PutInPlace(const StagedFile& f);
 // Removes a staged file that will not be put in place.

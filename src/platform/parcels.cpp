@@ -64,7 +64,7 @@ Parcel PutParcel(const std::string& dir, const std::string& box, const std::stri
   Parcel p = ParcelOf(dir, box, Stamp());
   // Staged as a temporary file of the box's own file, so that a sender
   // killed before the rename leaves a leftover that the sweep removes.
-  StagedFile f = StageFile(dir + "/" + box, contents);
+  StagedFile f = StageExact(dir + "/" + box, contents);
   if (rename(f.temp.c_str(), p.waiting.c_str()) != 0) {
     int err = errno;
     DiscardStaged(f);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/errors.h"
@@ -68,12 +69,26 @@ std::string StoreDir() {
   return dir.substr(0, dir.rfind('/'));
 }
 
-std::string LockPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.LCK"); }
-std::string SourcesPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.SRC"); }
-std::string SpoolPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.OUT"); }
-std::string JournalPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.JNL"); }
+// A file of the store beside the wall, found as the door finds its files.
+// The names are looked up once a process: a name that is missing is
+// matched against every entry of the directory, and a busy directory (a
+// crowd's hand-overs, every node's folder) would make each look cost as
+// much as the whole directory. Only the door makes these files, under these
+// names.
+std::string StorePath(const char* name) {
+  static std::map<std::string, std::string> found;
+  std::string key = StoreDir() + "/" + name;
+  auto it = found.find(key);
+  if (it == found.end()) it = found.emplace(key, platform::ResolvePath(key)).first;
+  return it->second;
+}
 
-std::string PosterLockPath() { return platform::ResolvePath(StoreDir() + "/SCRAWL.PLK"); }
+std::string LockPath() { return StorePath("SCRAWL.LCK"); }
+std::string SourcesPath() { return StorePath("SCRAWL.SRC"); }
+std::string SpoolPath() { return StorePath("SCRAWL.OUT"); }
+std::string JournalPath() { return StorePath("SCRAWL.JNL"); }
+
+std::string PosterLockPath() { return StorePath("SCRAWL.PLK"); }
 
 LockFile::LockFile(std::string path) : path_(std::move(path)) {
   fd_ = OpenLockFile(path_);
