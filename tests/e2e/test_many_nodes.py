@@ -67,7 +67,7 @@ def expect_bulletins_show(d, wall):
         assert -1 not in at and at == sorted(at), name
 
 
-def run_nodes(d, count):
+def run_nodes(d, count, env=None):
     """count callers add their own lines at once; returns the lines."""
     callers = [Terminal("cp437") for _ in range(count)]
     mine = [f"Node {n} scrawled line {n * 7919 % 1000:03d}" for n in range(1, count + 1)]
@@ -75,7 +75,7 @@ def run_nodes(d, count):
     try:
         for n, caller in enumerate(callers, start=1):
             doors.append(Door([f"NODE{n}/SCRAWL.CFG"], cwd=d, sysop=False,
-                              env={"LINTEL_COM1": caller.slave_path}))
+                              env={"LINTEL_COM1": caller.slave_path, **(env or {})}))
         wait_all(callers, "Press <ENTER> to Continue")
         for c in callers:
             c.send("\r")
