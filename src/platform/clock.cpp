@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +20,26 @@
 
 namespace platform {
 namespace {
+
+void OnWake(int) {}
+
+// SIGURG, from WakeLockWaiter, ends a blocked F_SETLKW while this lives
+// (no SA_RESTART); before and after, it is what it was (ignored).
+class CaughtWake {
+ public:
+  CaughtWake() {
+    struct sigaction sa {};
+    sa.sa_handler = OnWake;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGURG, &sa, &before_);
+  }
+  ~CaughtWake() { sigaction(SIGURG, &before_, nullptr); }
+  CaughtWake(const CaughtWake&) = delete;
+  CaughtWake& operator=(const CaughtWake&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
 
 // One fcntl lock request on the whole file: F_SETLK tries, F_SETLKW waits.
 // 1 when taken, 0 when held by another or interrupted; throws on anything
@@ -110,12 +132,20 @@ void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
 }
 
 // F_SETLKW under a one-shot timer: the kernel hands the lock over as soon
-// as it is free; the timer's SIGALRM ends the wait otherwise.
+// as it is free; the timer's SIGALRM ends the wait otherwise, and so does
+// WakeLockWaiter's SIGURG, caught only meanwhile.
 bool SystemClock::WaitLock(int fd, int64_t ms) {
   if (LockRequest(fd, F_SETLK)) return true;
   if (ms <= 0) return false;
+  CaughtWake wake;
   InterruptTimer timer(ms);
   return LockRequest(fd, F_SETLKW) == 1;
+}
+
+void WakeLockWaiter(int pid) {
+  // SIGURG is ignored by any process that does not ask for it, so a
+  // process that took the id of a waiter gone meanwhile is not harmed.
+  if (pid > 0 && pid != getpid()) kill(pid, SIGURG);
 }
 
 }  // namespace platform

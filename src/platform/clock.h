@@ -69,6 +69,11 @@ class Clock {
   virtual bool WaitLock(int fd, int64_t ms);
 };
 
+// Ends another process's WaitLock on the real clock early, so that it looks
+// again at what it waits for (a change handed over that is now stored)
+// without taking the lock in turn.
+void WakeLockWaiter(int pid);
+
 // The real clock: localtime, MonotonicMillis and poll(), which also
 // watches the signal wake pipe (signals.h).
 class SystemClock : public Clock {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -103,6 +104,11 @@ bool ParcelGone(const Parcel& p) { return !Exists(p.waiting) && !Exists(p.taken)
 
 // A taker's rename and this unlink cannot both win.
 bool WithdrawParcel(const Parcel& p) { return unlink(p.waiting.c_str()) == 0; }
+
+int ParcelSender(const Parcel& p) {
+  size_t dot = p.taken.rfind('.');
+  return dot == std::string::npos ? 0 : std::atoi(p.taken.c_str() + dot + 1);
+}
 
 void ReturnParcel(const Parcel& p) { rename(p.taken.c_str(), p.waiting.c_str()); }
 

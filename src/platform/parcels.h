@@ -31,6 +31,8 @@ bool AnyParcels(const std::string& dir, const std::string& box);
 bool ParcelGone(const Parcel& p);
 // Takes a waiting parcel back; false when it was taken or is gone.
 bool WithdrawParcel(const Parcel& p);
+// The process that put the parcel in (from its stamp); 0 when unknown.
+int ParcelSender(const Parcel& p);
 // Puts a taken parcel back to waiting, for the next taker.
 void ReturnParcel(const Parcel& p);
 

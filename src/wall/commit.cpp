@@ -90,6 +90,9 @@ void HoldAndCommit(Session& s, LockFile& lock, const Change* own, const platform
     throw StoreFailure(e);
   }
   lock.Unlock();
+  // The nodes whose changes are stored now learn it at once, instead of
+  // each taking the lock in turn to see.
+  for (const platform::Parcel& p : parcels) platform::WakeLockWaiter(platform::ParcelSender(p));
 }
 
 // What shows that the wall moves: who holds the lock, and the files that
