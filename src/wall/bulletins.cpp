@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -210,14 +209,6 @@ std::string RipEscape(const std::string& text) {
 
 Bulletins BuildBulletins(const WallLines& wall) {
   return {AnsiBulletin(wall), PlainBulletin(wall), AtBulletin(wall), RipBulletin(wall)};
-}
-
-void WriteBulletins(const WallLines& wall, platform::DirSync dirSync) {
-  Bulletins b = BuildBulletins(wall);
-  platform::ReplaceFile("BULLG.BLT", b.ansi, dirSync);
-  platform::ReplaceFile("BULL.BLT", b.plain, dirSync);
-  platform::ReplaceFile("BULL@.BLT", b.atCodes, dirSync);
-  platform::ReplaceFile("BULLR.BLT", b.rip, dirSync);
 }
 
 }  // namespace wall

@@ -51,10 +51,6 @@ std::string WallText(const WallLines& wall) {
   return data;
 }
 
-void WriteWall(const WallLines& wall, platform::DirSync dirSync) {
-  platform::ReplaceFile(kWallFile, WallText(wall), dirSync);
-}
-
 void ShowWall(Session& s) {
   static const int cycle[] = {10, 14, 11, 12, 13};
   WallLines wall = ReadWall();

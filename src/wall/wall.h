@@ -22,8 +22,6 @@ void RunDoor(Session& s);
 WallLines ReadWall();
 // The text of SCRAWL.DTA for ten lines: each ended by CR LF.
 std::string WallText(const WallLines& wall);
-// Replaces SCRAWL.DTA atomically with the ten lines, each ended by CR LF.
-void WriteWall(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 void ShowWall(Session& s);
 
 // The wall's error handler: the local message for the failure, a local
@@ -50,7 +48,5 @@ struct Bulletins {
   std::string ansi, plain, atCodes, rip;  // BULLG, BULL, BULL@, BULLR
 };
 Bulletins BuildBulletins(const WallLines& wall);
-// Writes BULLG.BLT, BULL.BLT, BULL@.BLT and BULLR.BLT.
-void WriteBulletins(const WallLines& wall, platform::DirSync dirSync = platform::DirSync::kEach);
 
 }  // namespace wall

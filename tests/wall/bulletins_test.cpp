@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "support/rig.h"
 #include "support/scratch_dir.h"
+#include "wall/store.h"
 #include "wall/wall.h"
 
 namespace {
@@ -50,11 +52,14 @@ TEST(Bulletins, MixedWallMatchesTheGoldenFiles) {
   EXPECT_NE(b.rip.find("!|1U0G7SHC880000<><>\r\n"), std::string::npos);
 }
 
-TEST(Bulletins, WriteBulletinsReplacesTheFourFiles) {
+// A commit of the line B onto the wall A1 to A10 replaces the four files.
+TEST(Bulletins, ACommitReplacesTheFourFiles) {
   ScratchDir dir;
+  ScratchDir::Put("SCRAWL.DTA", WallFile("A"));
   ScratchDir::Put("bull.blt", "old lower-case bulletin");
+  fakes::Rig rig;
+  wall::Commit(rig.s, wall::Change::Add({"B", wall::kLocalSource, {}, std::nullopt}));
   WallLines wall{"A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B"};
-  wall::WriteBulletins(wall);
   wall::Bulletins b = wall::BuildBulletins(wall);
   EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), b.ansi);
   EXPECT_EQ(ScratchDir::Get("bull.blt"), b.plain);  // the existing file is the one rewritten

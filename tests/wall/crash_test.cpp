@@ -18,6 +18,7 @@
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
+#include "visit_support.h"
 #include "wall/store.h"
 #include "wall/wall.h"
 
@@ -90,8 +91,8 @@ bool BulletinsOf(int n) {
 TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
   ScratchDir dir;
   dir.CopySample();
-  wall::WriteBulletins(WallAt(10));
-  wall::WriteWall(WallAt(10));
+  PutBulletins(WallAt(10));
+  ScratchDir::Put("SCRAWL.DTA", WallText(10));
 
   // Kill within about two add steps of the child's start, so that the
   // kills land all over the step on this machine's disk.

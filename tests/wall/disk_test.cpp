@@ -110,7 +110,7 @@ class DiskTest : public VisitTest, public ::testing::WithParamInterface<Case> {
 
 TEST_P(DiskTest, TheStepStopsAtTheFailureAndEveryFileStaysWhole) {
   const Case& c = GetParam();
-  if (c.oldBulletins) wall::WriteBulletins(wall::ReadWall());
+  if (c.oldBulletins) PutBulletins(wall::ReadWall());
   std::optional<std::string> before[5];
   for (int i = 0; i < 5; ++i) before[i] = Contents(kFiles[i]);
   c.spoil();

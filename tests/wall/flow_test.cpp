@@ -252,7 +252,7 @@ TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
   rig.line.onSend = [this, &lockFreeWhileTyping](std::string_view bytes) {
     if (bytes.find("\x1b[6n") != std::string_view::npos) rig.line.Type("\x1b[1;1R");
     if (bytes.find(kRuler) != std::string_view::npos) {
-      wall::WriteWall(RotatedSample(sampleWall, "from node 2"));
+      ScratchDir::Put("SCRAWL.DTA", wall::WallText(RotatedSample(sampleWall, "from node 2")));
       lockFreeWhileTyping = LockFreeForOthers();
     }
   };

@@ -60,12 +60,11 @@ TEST(ReadWall, EmptyLinesKeepTheirSlotsAndNameCaseDoesNotMatter) {
   EXPECT_EQ(w[9], "tenth");
 }
 
-TEST(WriteWall, TenLinesEachEndedByCrLf) {
+TEST(WallText, TenLinesEachEndedByCrLf) {
   ScratchDir dir;
-  ScratchDir::Put("SCRAWL.DTA", "old");
   WallLines w = Numbered("N");
   w[4] = "";
-  wall::WriteWall(w);
+  ScratchDir::Put("SCRAWL.DTA", wall::WallText(w));
   EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"),
             "N1\r\nN2\r\nN3\r\nN4\r\n\r\nN6\r\nN7\r\nN8\r\nN9\r\nN10\r\n");
   EXPECT_EQ(wall::ReadWall(), w);

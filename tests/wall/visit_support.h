@@ -111,3 +111,12 @@ inline bool LockFreeForOthers() {
 struct OtherNodeLock : HeldLock {
   OtherNodeLock() : HeldLock("SCRAWL.LCK") {}
 };
+
+// The four bulletins of a wall, put in place as a commit would leave them.
+inline void PutBulletins(const wall::WallLines& w) {
+  wall::Bulletins b = wall::BuildBulletins(w);
+  ScratchDir::Put("BULLG.BLT", b.ansi);
+  ScratchDir::Put("BULL.BLT", b.plain);
+  ScratchDir::Put("BULL@.BLT", b.atCodes);
+  ScratchDir::Put("BULLR.BLT", b.rip);
+}
