@@ -415,6 +415,12 @@ uint64_t FileId(std::string_view name) {
   return static_cast<uint64_t>(st.st_ino);
 }
 
+uint64_t FileIdExact(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_ino);
+}
+
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {

@@ -102,6 +102,9 @@ void RemoveStaleTemps(std::string_view name, int maxAgeSeconds);
 // The identity (inode number) of the file a name resolves to, its link
 // followed; 0 when there is none. A file replaced by rename gets another.
 uint64_t FileId(std::string_view name);
+// FileId of a path taken as it is, with no case-insensitive lookup (which
+// reads the whole directory when the name is missing).
+uint64_t FileIdExact(const std::string& path);
 
 // Removes a file; a missing one is no error.
 void RemoveFile(const std::string& path);

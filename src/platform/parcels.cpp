@@ -110,6 +110,13 @@ int ParcelSender(const Parcel& p) {
   return dot == std::string::npos ? 0 : std::atoi(p.taken.c_str() + dot + 1);
 }
 
+std::vector<int> WaitingSenders(const std::string& dir, const std::string& box) {
+  std::vector<int> out;
+  for (const std::string& s : Stamps(dir, box, kWait))
+    out.push_back(ParcelSender(ParcelOf(dir, box, s)));
+  return out;
+}
+
 void ReturnParcel(const Parcel& p) { rename(p.taken.c_str(), p.waiting.c_str()); }
 
 }  // namespace platform

@@ -33,6 +33,8 @@ bool ParcelGone(const Parcel& p);
 bool WithdrawParcel(const Parcel& p);
 // The process that put the parcel in (from its stamp); 0 when unknown.
 int ParcelSender(const Parcel& p);
+// The senders of the parcels waiting in the box.
+std::vector<int> WaitingSenders(const std::string& dir, const std::string& box);
 // Puts a taken parcel back to waiting, for the next taker.
 void ReturnParcel(const Parcel& p);
 

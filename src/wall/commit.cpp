@@ -91,8 +91,12 @@ void HoldAndCommit(Session& s, LockFile& lock, const Change* own, const platform
   }
   lock.Unlock();
   // The nodes whose changes are stored now learn it at once, instead of
-  // each taking the lock in turn to see.
+  // each taking the lock in turn to see; those whose changes came in
+  // meanwhile try the lock again, so one of them stores them next.
   for (const platform::Parcel& p : parcels) platform::WakeLockWaiter(platform::ParcelSender(p));
+  if (!parcels.empty())
+    for (int pid : platform::WaitingSenders(StoreDir(), kHandOverBox))
+      platform::WakeLockWaiter(pid);
 }
 
 // What shows that the wall moves: who holds the lock, and the files that
@@ -103,16 +107,19 @@ struct Progress {
   bool operator==(const Progress&) const = default;
 };
 
-Progress ProgressOf(const LockFile& lock) {
-  return {lock.Holder(), platform::FileId("SCRAWL.DTA"), platform::FileId(SpoolPath()),
-          platform::FileId(JournalPath())};
+// Looked at on every pass of the wait, by every waiting node: exact
+// paths only, never a read of the whole directory.
+Progress ProgressOf(const LockFile& lock, const std::string& wall) {
+  return {lock.Holder(), platform::FileIdExact(wall), platform::FileIdExact(SpoolPath()),
+          platform::FileIdExact(JournalPath())};
 }
 
 // Waits until the change handed over is stored; takes the lock and stores
 // it (with all others) when the lock comes here first.
 void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
   platform::Clock& clock = *s.dev.clock;
-  Progress seen = ProgressOf(lock);
+  const std::string wall = platform::ResolvePath("SCRAWL.DTA");
+  Progress seen = ProgressOf(lock, wall);
   int64_t since = clock.Millis();
   terminal::LocalPresent(s);
   for (;;) {
@@ -128,7 +135,7 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
     // A hang-up ends the visit here; the change handed over is stored all
     // the same, by the holder or the next node.
     lintel::LeaveIfPending(s);
-    Progress now = ProgressOf(lock);
+    Progress now = ProgressOf(lock, wall);
     if (!(now == seen)) {
       seen = now;
       since = clock.Millis();
