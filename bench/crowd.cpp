@@ -1,11 +1,15 @@
 #include "crowd.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +22,17 @@
 namespace bench {
 
 namespace {
-// SCRAWL_BENCH_CROWD sets another number of nodes.
-const int kCrowd =
-    std::getenv("SCRAWL_BENCH_CROWD") ? std::atoi(std::getenv("SCRAWL_BENCH_CROWD")) : 110;
+// SCRAWL_BENCH_CROWD sets another number of nodes for the slow disk.
+const int kSlowCrowd =
+    std::getenv("SCRAWL_BENCH_CROWD") ? std::atoi(std::getenv("SCRAWL_BENCH_CROWD")) : 200;
+constexpr int kSmallCrowd = 50, kBigCrowd = 300;
+// How much slower every flush is on the slow disk.
+constexpr int kSlowSyncMs = 10;
 constexpr int kAloneRuns = 5;
 const char* const kFiles[] = {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT", "SCRAWL.DTA"};
+// The disk and the memory file system the installations are made on.
+const char* const kDisk = "/var/tmp";
+const char* const kMemory = "/dev/shm";
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -38,6 +48,12 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+// Where an installation is made, and how slow its flushes are.
+struct Storage {
+  const char* dir;
+  int slowMs;
+};
+
 // One door per node, in NODEn of the installation, driven to its line
 // entry with the node's line typed and ENTER not yet pressed.
 struct Node {
@@ -45,7 +61,7 @@ struct Node {
   std::unique_ptr<Child> door;
 };
 
-std::unique_ptr<Node> StartNode(const Paths& p, const Install& inst, int n) {
+std::unique_ptr<Node> StartNode(const Paths& p, const Install& inst, int n, const Storage& at) {
   std::string dir = Format("NODE%d", n);
   std::filesystem::create_directory(inst.dir + "/" + dir);
   std::ofstream(inst.dir + "/" + dir + "/DOOR.SYS", std::ios::binary)
@@ -57,6 +73,10 @@ std::unique_ptr<Node> StartNode(const Paths& p, const Install& inst, int n) {
   l.argv = {p.door, dir + "/SCRAWL.CFG"};
   l.cwd = inst.dir;
   l.env = {"LINTEL_COM1=" + node->line.path, "TERM=xterm"};
+  if (at.slowMs > 0) {
+    l.env.push_back(std::string("LD_PRELOAD=") + SCRAWL_BENCH_SLOW_SYNC);
+    l.env.push_back(Format("SCRAWL_SLOW_SYNC_MS=%d", at.slowMs));
+  }
   l.errLog = inst.dir + "/door.err";
   node->door = std::make_unique<Child>(l);
   // Answered at once: an answer after the probe's two seconds would be
@@ -81,37 +101,113 @@ void ToTheLineEntry(Node& node, int n, const Install& inst) {
   need(node.line.in.WaitQuiet(0.05, 20), "the line's echo never ended");
 }
 
+// Reads every node's line at once until each has shown needle: the
+// seconds from start to the read that completed it, -1 for a node that
+// never did within the time.
+std::vector<double> AllReach(std::vector<std::unique_ptr<Node>>& nodes, const std::string& needle,
+                             Clock::time_point start, double seconds) {
+  std::vector<double> took(nodes.size(), -1);
+  std::vector<std::string> seen(nodes.size());
+  size_t left = nodes.size();
+  Clock::time_point end = start + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  while (left > 0 && Clock::now() < end) {
+    std::vector<pollfd> fds;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (took[i] >= 0) continue;
+      fds.push_back({nodes[i]->line.master, POLLIN, 0});
+      which.push_back(i);
+    }
+    if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+    Clock::time_point now = Clock::now();
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP))) continue;
+      size_t i = which[k];
+      char buf[4096];
+      ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n <= 0) continue;
+      seen[i].append(buf, static_cast<size_t>(n));
+      if (seen[i].find(needle) != std::string::npos) {
+        took[i] = Seconds(now - start);
+        --left;
+      } else if (seen[i].size() > 2 * needle.size()) {
+        seen[i].erase(0, seen[i].size() - needle.size());
+      }
+    }
+  }
+  return took;
+}
+
 // The door: count nodes at their line entries press ENTER at once; the
 // seconds until each shows the view question, or -1 for a node that never
 // did (its line lost).
-std::vector<double> DoorAdds(const Paths& p, int count) {
-  Install inst(p.sample, true);
+struct DoorRun {
+  std::vector<double> took;
+  bool wallWhole = false;  // ten distinct lines of the crowd, the bulletins agreeing
+  std::string errors;      // LINTEL.ERR
+};
+
+DoorRun DoorAdds(const Paths& p, int count, const Storage& at) {
+  Install inst(p.sample, true, at.dir);
   std::vector<std::unique_ptr<Node>> nodes;
-  for (int n = 1; n <= count; ++n) nodes.push_back(StartNode(p, inst, n));
+  for (int n = 1; n <= count; ++n) nodes.push_back(StartNode(p, inst, n, at));
   for (int n = 1; n <= count; ++n) ToTheLineEntry(*nodes[n - 1], n, inst);
   Clock::time_point pressed = Clock::now();
+  std::atomic<bool> stop{false};
+  std::vector<std::pair<double, uint64_t>> commits;
+  std::thread watch([&] {
+    if (!std::getenv("SCRAWL_BENCH_CROWD_TIMES")) return;
+    uint64_t last = 0;
+    while (!stop) {
+      struct stat st {};
+      if (stat((inst.dir + "/SCRAWL.DTA").c_str(), &st) == 0 && st.st_ino != last) {
+        last = st.st_ino;
+        commits.push_back({Seconds(Clock::now() - pressed), last});
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
   for (auto& node : nodes) node->line.Send("\r");
-  std::vector<double> took;
-  for (auto& node : nodes) {
-    Clock::time_point at;
-    bool shown = node->line.in.WaitFor("view the wall", 30, &at);
-    took.push_back(shown ? Seconds(at - pressed) : -1);
+  Clock::time_point sent = Clock::now();
+  DoorRun run;
+  run.took = AllReach(nodes, "view the wall", pressed, 120);
+  stop = true;
+  watch.join();
+  if (std::getenv("SCRAWL_BENCH_CROWD_TIMES")) {
+    std::fprintf(stderr, "sent after %.1f ms; commits at", Seconds(sent - pressed) * 1000);
+    for (auto& c : commits) std::fprintf(stderr, " %.1f", c.first * 1000);
+    std::fprintf(stderr, "\n");
   }
-  // All of them added: the wall holds the last ten, each once.
   std::string wall = Slurp(inst.dir + "/SCRAWL.DTA");
-  std::set<std::string> lines;
+  std::set<std::string> lines, crowd;
+  for (int n = 1; n <= count; ++n) crowd.insert(LineOf(n) + "\r");
   std::istringstream in(wall);
   for (std::string l; std::getline(in, l);) lines.insert(l);
-  if (std::count(took.begin(), took.end(), -1) == 0 && count >= 10 && lines.size() != 10)
-    throw StepFailed("the wall after the crowd does not hold ten distinct lines");
+  std::string plain = Slurp(inst.dir + "/BULL.BLT");
+  bool agree = true;
+  for (const std::string& l : lines) agree = agree && plain.find(" " + l) != std::string::npos;
+  run.wallWhole = lines.size() == static_cast<size_t>(std::min(count, 10)) && agree &&
+                  std::all_of(lines.begin(), lines.end(), [&](auto& l) { return crowd.count(l); });
+  run.errors = Slurp(inst.dir + "/LINTEL.ERR");
   for (auto& node : nodes) node->door->Stop({&node->line.in});
-  return took;
+  return run;
+}
+
+// A flush as slow as the slow disk's.
+int Flush(int fd, int slowMs) {
+  if (slowMs > 0) {
+    struct timespec t {
+      0, slowMs * 1000000L
+    };
+    nanosleep(&t, nullptr);
+  }
+  return fsync(fd);
 }
 
 // The blocking reference in one child: F_SETLKW on the lock file, the wall
 // read, then the five files each written to a temporary file, synced,
-// renamed and its directory synced, as one node's add did before.
-[[noreturn]] void ReferenceAdd(const std::string& dir, int go, int done) {
+// renamed and its directory synced, one add after another.
+[[noreturn]] void ReferenceAdd(const std::string& dir, int go, int done, int slowMs) {
   char c;
   while (read(go, &c, 1) < 0) {
   }
@@ -127,9 +223,10 @@ std::vector<double> DoorAdds(const Paths& p, int count) {
     std::string temp = dir + "/." + name + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0 || write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size()) ||
-        fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), (dir + "/" + name).c_str()) != 0)
+        Flush(fd, slowMs) != 0 || close(fd) != 0 ||
+        rename(temp.c_str(), (dir + "/" + name).c_str()) != 0)
       _exit(1);
-    fsync(dfd);
+    Flush(dfd, slowMs);
   }
   close(dfd);
   close(lock);
@@ -139,8 +236,8 @@ std::vector<double> DoorAdds(const Paths& p, int count) {
 
 // count reference children released at once: the seconds until each was
 // done, in the order they finished.
-std::vector<double> ReferenceAdds(const Paths& p, int count) {
-  Install inst(p.sample, false);
+std::vector<double> ReferenceAdds(const Paths& p, int count, const Storage& at) {
+  Install inst(p.sample, false, at.dir);
   int go[2], done[2];
   if (pipe(go) != 0 || pipe(done) != 0) throw StepFailed("pipe failed");
   std::vector<pid_t> kids;
@@ -149,7 +246,7 @@ std::vector<double> ReferenceAdds(const Paths& p, int count) {
     if (pid == 0) {
       close(go[1]);
       close(done[0]);
-      ReferenceAdd(inst.dir, go[0], done[1]);
+      ReferenceAdd(inst.dir, go[0], done[1], at.slowMs);
     }
     kids.push_back(pid);
   }
@@ -166,34 +263,85 @@ std::vector<double> ReferenceAdds(const Paths& p, int count) {
   if (static_cast<int>(took.size()) != count) throw StepFailed("a reference add failed");
   return took;
 }
+
+int Added(const std::vector<double>& took) {
+  return static_cast<int>(std::count_if(took.begin(), took.end(), [](double t) { return t >= 0; }));
+}
+
+double Last(const std::vector<double>& took) { return *std::max_element(took.begin(), took.end()); }
+
+// 200 nodes on a disk whose every flush is 10 ms slower, against the
+// reference on the same disk.
+void SlowDisk(const Paths& p, Report& r) {
+  Storage slow{kDisk, kSlowSyncMs};
+  std::vector<double> ref = ReferenceAdds(p, kSlowCrowd, slow);
+  DoorRun door = DoorAdds(p, kSlowCrowd, slow);
+  int added = Added(door.took);
+  bool kept = added == kSlowCrowd && door.wallWhole && door.errors.empty();
+  r.Add({Format("%d nodes press ENTER at once, every flush %d ms slower: lines kept", kSlowCrowd,
+                kSlowSyncMs),
+         Format("%d%s", added, door.wallWhole ? "" : " (the wall is not ten of theirs)"), "",
+         Format("all %d", kSlowCrowd), Met(kept)});
+  double last = Last(door.took), refLast = Last(ref);
+  r.Add({Format("%d nodes press ENTER at once, every flush %d ms slower: the last at its view "
+                "question",
+                kSlowCrowd, kSlowSyncMs),
+         Format("%.3f s (%.2fx; median %.3f s)", last, last / refLast, Median(door.took)),
+         Format("F_SETLKW and the five writes one add after another: last %.3f s", refLast),
+         "<= 0.5x the reference", Met(kept && last <= 0.5 * refLast)});
+}
+
+// The time per add on tmpfs at 50 and at 300 nodes.
+void Scaling(const Paths& p, Report& r) {
+  Storage memory{kMemory, 0};
+  double perAdd[2] = {}, refPerAdd[2] = {};
+  int sizes[2] = {kSmallCrowd, kBigCrowd};
+  bool kept = true;
+  for (int i = 0; i < 2; ++i) {
+    DoorRun door = DoorAdds(p, sizes[i], memory);
+    if (std::getenv("SCRAWL_BENCH_CROWD_TIMES")) {
+      std::vector<double> t = door.took;
+      std::sort(t.begin(), t.end());
+      std::fprintf(stderr, "%d nodes:", sizes[i]);
+      for (size_t k = 0; k < t.size(); k += t.size() / 20 + 1)
+        std::fprintf(stderr, " %.1f", t[k] * 1000);
+      std::fprintf(stderr, " last %.1f ms\n", t.back() * 1000);
+    }
+    kept = kept && Added(door.took) == sizes[i] && door.wallWhole && door.errors.empty();
+    perAdd[i] = Last(door.took) / sizes[i];
+    refPerAdd[i] = Last(ReferenceAdds(p, sizes[i], memory)) / sizes[i];
+  }
+  r.Add({Format("On tmpfs, the time per add at %d nodes against %d (the last add's time over the "
+                "nodes)",
+                kBigCrowd, kSmallCrowd),
+         Format("%.3f ms against %.3f ms (%.2fx)", perAdd[1] * 1000, perAdd[0] * 1000,
+                perAdd[1] / perAdd[0]),
+         Format("reference %.3f ms against %.3f ms", refPerAdd[1] * 1000, refPerAdd[0] * 1000),
+         "<= 1.2x", Met(kept && perAdd[1] <= 1.2 * perAdd[0])});
+}
+
+// One node's add on the disk.
+void Alone(const Paths& p, Report& r) {
+  Storage disk{kDisk, 0};
+  std::vector<double> alone, refAlone;
+  for (int i = 0; i < kAloneRuns; ++i) {
+    alone.push_back(DoorAdds(p, 1, disk).took[0]);
+    refAlone.push_back(ReferenceAdds(p, 1, disk)[0]);
+  }
+  double one = Median(alone), refOne = Median(refAlone);
+  r.Add({Format("One node's add, ENTER to the view question (median of %d)", kAloneRuns),
+         Format("%.2f ms (%.2fx)", one * 1000, one / refOne),
+         Format("F_SETLKW and the same five writes %.2f ms", refOne * 1000),
+         "<= 1.25x the reference", Met(one >= 0 && one <= 1.25 * refOne)});
+}
 }  // namespace
 
 void MeasureCrowd(const Paths& p, Report& r) {
   try {
-    std::vector<double> ref = ReferenceAdds(p, kCrowd);
-    std::vector<double> door = DoorAdds(p, kCrowd);
-    int added =
-        static_cast<int>(std::count_if(door.begin(), door.end(), [](double t) { return t >= 0; }));
-    double last = *std::max_element(door.begin(), door.end());
-    double refLast = *std::max_element(ref.begin(), ref.end());
-    r.Add({Format("%d nodes press ENTER at once: lines added", kCrowd), Format("%d", added), "",
-           Format("all %d", kCrowd), Met(added == kCrowd)});
-    r.Add({Format("%d nodes press ENTER at once: the last add done", kCrowd),
-           Format("%.3f s (median %.3f s)", last, Median(door)),
-           Format("F_SETLKW and the same five writes: last %.3f s (median %.3f s)", refLast,
-                  Median(ref)),
-           "<= 2x the reference", Met(added == kCrowd && last <= 2 * refLast)});
-
-    std::vector<double> alone, refAlone;
-    for (int i = 0; i < kAloneRuns; ++i) {
-      alone.push_back(DoorAdds(p, 1)[0]);
-      refAlone.push_back(ReferenceAdds(p, 1)[0]);
-    }
-    double one = Median(alone), refOne = Median(refAlone);
-    r.Add({Format("One node's add, ENTER to the view question (median of %d)", kAloneRuns),
-           Format("%.2f ms", one * 1000),
-           Format("F_SETLKW and the same five writes %.2f ms", refOne * 1000),
-           "<= 1.5x the reference", Met(one >= 0 && one <= 1.5 * refOne)});
+    if (std::getenv("SCRAWL_BENCH_CROWD_SCALING")) return Scaling(p, r);
+    SlowDisk(p, r);
+    Scaling(p, r);
+    Alone(p, r);
   } catch (const std::exception& e) {
     r.Fail("crowd on one wall", e.what());
   }

@@ -9,8 +9,10 @@
 
 namespace bench {
 
-// 110 nodes adding at once and one node adding alone, the door against
-// processes that take an F_SETLKW lock and make the same five writes.
+// 200 nodes adding at once on a disk whose every flush is 10 ms slower, 50
+// and 300 nodes on tmpfs, and one node adding alone: the door against
+// processes that take an F_SETLKW lock and make five writes each, one add
+// after another.
 void MeasureCrowd(const Paths& paths, Report& report);
 
 }  // namespace bench

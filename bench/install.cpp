@@ -54,9 +54,9 @@ std::string DoorSys() {
 }
 }  // namespace
 
-Install::Install(const std::string& sample, bool remote) {
-  char templ[] = "/tmp/scrawl-bench.XXXXXX";
-  if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+Install::Install(const std::string& sample, bool remote, const std::string& base) {
+  std::string templ = base + "/scrawl-bench.XXXXXX";
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + base);
   dir = templ;
   for (const auto& e : fs::directory_iterator(sample)) {
     if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir) / e.path().filename());

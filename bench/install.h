@@ -10,7 +10,8 @@ namespace bench {
 class Install {
  public:
   // remote adds DOOR.SYS for a caller on COM1 and a SCRAWL.CFG naming it.
-  Install(const std::string& sample, bool remote);
+  // base is the directory the copy is made in (a tmpfs, a disk).
+  Install(const std::string& sample, bool remote, const std::string& base = "/tmp");
   ~Install();
   Install(const Install&) = delete;
   Install& operator=(const Install&) = delete;
