@@ -85,15 +85,13 @@ struct StoreFile {
 };
 
 // The table, in the order the files are put in place: SCRAWL.DTA (the
-// record) and SCRAWL.SRC, the four bulletins, then every file added by
-// StoreExtensions; SCRAWL.IDS and SCRAWL.OUT.
+// record) and SCRAWL.SRC, the four bulletins, then the web files that
+// SCRAWL.INI turns on; SCRAWL.IDS and SCRAWL.OUT.
 std::vector<StoreFile> StoreTable(const Session& s);
 
-// More files made from the wall's lines, for features that settings turn
-// on (the web page and its JSON): each returns the files it adds for this
-// session, none when off.
-using StoreExtension = std::function<std::vector<StoreFile>(const Session& s)>;
-std::vector<StoreExtension>& StoreExtensions();
+// The web page and its JSON for a commit made now, as SCRAWL.INI names
+// them; none when it names neither.
+std::vector<StoreFile> WebStoreFiles(const Session& s);
 
 // The state as the files hold it now. Throws RunError 53 or 62 for a
 // missing or short SCRAWL.DTA.

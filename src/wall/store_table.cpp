@@ -35,11 +35,6 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
-std::vector<StoreExtension>& StoreExtensions() {
-  static std::vector<StoreExtension> extensions;
-  return extensions;
-}
-
 std::vector<StoreFile> StoreTable(const Session& s) {
   std::vector<StoreFile> t = {
       {"SCRAWL.DTA", Part::kLines, [](const WallState& st) { return WallText(st.lines); }},
@@ -52,8 +47,7 @@ std::vector<StoreFile> StoreTable(const Session& s) {
        [](const WallState& st) { return BuildBulletins(st.lines).atCodes; }},
       {"BULLR.BLT", Part::kLines, [](const WallState& st) { return BuildBulletins(st.lines).rip; }},
   };
-  for (const StoreExtension& more : StoreExtensions())
-    for (StoreFile& f : more(s)) t.push_back(std::move(f));
+  for (StoreFile& f : WebStoreFiles(s)) t.push_back(std::move(f));
   t.push_back({"SCRAWL.IDS", Part::kNet, [](const WallState& st) { return NetStateText(st.net); }});
   t.push_back({SpoolPath(), Part::kSpool, SpoolText});
   return t;

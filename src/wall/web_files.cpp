@@ -34,31 +34,6 @@ int64_t ModifiedSeconds(const std::string& name) {
   return std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch()).count();
 }
 
-// The web files of the table for a commit made now.
-std::vector<StoreFile> WebStoreFiles(const Session& s) {
-  WallSettings set = WallSettingsOf(s);
-  std::vector<StoreFile> table;
-  std::string board = s.BBSName;
-  int64_t now = NowSeconds();
-  auto wallOf = [board, now](const WallState& st) {
-    return WebWall{st.lines, st.sources, board, now};
-  };
-  if (!set.webPage.empty())
-    table.push_back({set.webPage, Part::kLines,
-                     [wallOf](const WallState& st) { return WebPage(wallOf(st)); }, kWebFileMode});
-  if (!set.webJson.empty())
-    table.push_back({set.webJson, Part::kLines,
-                     [wallOf](const WallState& st) { return WebJson(wallOf(st)); }, kWebFileMode});
-  return table;
-}
-
-// In the table of every program that can write the web files (this file
-// comes with --web).
-[[maybe_unused]] const bool kInTheTable = [] {
-  StoreExtensions().push_back(WebStoreFiles);
-  return true;
-}();
-
 // The web files from the wall as it stands, under the wall's lock, as one
 // set; dated by SCRAWL.DTA's last change.
 void WriteFromTheWall(Session& s, const WallSettings& set, std::ostream& out) {
@@ -84,6 +59,24 @@ void WriteFromTheWall(Session& s, const WallSettings& set, std::ostream& out) {
 }
 
 }  // namespace
+
+// The web files of the table for a commit made now.
+std::vector<StoreFile> WebStoreFiles(const Session& s) {
+  WallSettings set = WallSettingsOf(s);
+  std::vector<StoreFile> table;
+  std::string board = s.BBSName;
+  int64_t now = NowSeconds();
+  auto wallOf = [board, now](const WallState& st) {
+    return WebWall{st.lines, st.sources, board, now};
+  };
+  if (!set.webPage.empty())
+    table.push_back({set.webPage, Part::kLines,
+                     [wallOf](const WallState& st) { return WebPage(wallOf(st)); }, kWebFileMode});
+  if (!set.webJson.empty())
+    table.push_back({set.webJson, Part::kLines,
+                     [wallOf](const WallState& st) { return WebJson(wallOf(st)); }, kWebFileMode});
+  return table;
+}
 
 int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
   try {
