@@ -21,7 +21,7 @@ class WordFilter {
   // as CP437 bytes, as an editor of the PC character set writes them; an
   // entry with a character CP437 has no glyph for is left out, since no
   // line of the wall can hold it.
-  static WordFilter Parse(std::string text);
+  static WordFilter Parse(std::string file);
 
   bool Empty() const { return data_->entries.empty(); }
   size_t Size() const { return data_->wordCount + data_->phrases.size(); }
