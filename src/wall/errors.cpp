@@ -1,6 +1,7 @@
 // The wall's error handler: failures of the wall's own file steps end the
 // visit with a message for the sysop, never with the framework's banner.
 #include "lintel/lintel.h"
+#include "platform/files.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -11,9 +12,6 @@
 namespace wall {
 namespace {
 
-// The trace of a failure: LINTEL.ERR, and standard error where that is not
-// the caller's line. Headless under a host this is the only trace it
-// leaves.
 // What one of the wall's files is to the sysop, by its name.
 std::string WhatFile(const std::string& path) {
   std::string name = lintel::UpperCase(path.substr(path.find_last_of('/') + 1));
@@ -23,6 +21,9 @@ std::string WhatFile(const std::string& path) {
   return {};
 }
 
+// The trace of a failure: LINTEL.ERR, and standard error where that is not
+// the caller's line, with the file's path, what it is and the reason.
+// Headless under a host this is the only trace it leaves.
 void Log(Session& s, const platform::RunError& failure, const std::string& logLine) {
   platform::RunError e = failure;
   if (std::string what = WhatFile(e.path); !what.empty() && e.detail.empty()) e.detail = what;
@@ -57,8 +58,11 @@ void WallError(Session& s, const platform::RunError& e) {
 
 void LineNotStored(Session& s, const StoreFailure& failure) {
   s.ExitStatus = 1;  // a lost line is no normal end, whatever way the visit ends now
-  // The log line names the file and the reason: the sysop must mend it.
-  Log(s, failure, terminal::ErrorLogLine(s, failure.code, 0) + ": " + failure.where);
+  // The log names the file and the reason: the sysop must mend it. A
+  // failure that names no file is the wall's own.
+  platform::RunError named = failure;
+  if (named.path.empty()) named.path = platform::ResolvePath("SCRAWL.DTA");
+  Log(s, named, terminal::ErrorLogLine(s, failure.code, 0));
   LocalReport(s, failure);
   terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = true});
   lintel::ExitDoor(s, "Y");

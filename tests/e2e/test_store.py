@@ -73,7 +73,9 @@ def test_an_installation_the_door_may_not_write_tells_the_caller_and_the_sysop()
     assert rc == 1
     assert screen.index(NOT_ADDED) < screen.index("Thank you for using")
     assert "Lintel: ERROR #  70 " in err
-    assert os.path.join(d, "SCRAWL.LCK") + ": Permission denied" in err, err
+    lock = os.path.join(d, "SCRAWL.LCK")
+    assert f"{lock}: the wall's lock file (Permission denied)" in err, err
+    assert err.count(lock) == 1, err  # named once, not once more for each layer
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
     assert read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")[0] == b"COM1:"
 
