@@ -4,6 +4,7 @@ directory is a missing file, at once), a symbolic link at SCRAWL.LCK never
 creates its target, a linked SCRAWL.DTA still shares one wall, and the
 temporary files of a killed node go with the next add."""
 import os
+import stat
 import time
 
 import pytest
@@ -25,7 +26,12 @@ def put_not_a_file(path, kind):
     if kind == "fifo":
         os.mkfifo(path)
     elif kind == "device":
-        os.symlink("/dev/zero", path)
+        # A node of the test's own with the zero device's numbers: a fault
+        # that replaced it would not touch the machine's /dev/zero.
+        try:
+            os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, 5))
+        except PermissionError:
+            pytest.skip("only root makes a device node")
     else:
         os.mkdir(path)
 

@@ -14,6 +14,7 @@
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
+#include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/scratch_dir.h"
 
@@ -186,7 +187,11 @@ TEST(JamBase, AFifoOrADeviceAtABaseFileIsAnErrorAtOnce) {
       base.Append(Sample("one"), 1);
       std::string file = std::string("fsx") + ext;
       ASSERT_EQ(unlink(file.c_str()), 0);
-      ASSERT_EQ(fifo ? mkfifo(file.c_str(), 0666) : symlink("/dev/null", file.c_str()), 0);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
+      } else if (!MakeDevice(file)) {
+        continue;  // only root makes a device
+      }
       try {
         base.Append(Sample("two"), 1);
         ADD_FAILURE() << "no error";

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/parcels.h"
+#include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
@@ -248,7 +249,7 @@ TEST_F(CommitTest, OnlyRegularFilesAreWritten) {
           ASSERT_EQ(mkfifo(name, 0666), 0);
           break;
         case kDevice:
-          fs::create_symlink("/dev/null", name);
+          if (!MakeDevice(name)) continue;  // only root makes a device
           break;
         case kDirectory:
           fs::create_directory(name);
