@@ -1,6 +1,7 @@
 // Inside the store: where its files lie, their text forms, and the lock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ inline constexpr const char* kHandOverBox = "SCRAWL.CHG";
 // fits in one field of a line.
 std::string Escape(const std::string& text);
 std::string Unescape(const std::string& text);
+// The fields of a tab-separated line of escaped fields, unescaped.
+std::vector<std::string> Fields(const std::string& line);
+// A number as eight lower-case hex digits, as the store's files write it.
+std::string Hex8(uint32_t v);
 
 // SCRAWL.SRC: per wall line its check and its source.
 std::string SourcesText(const WallState& st);

@@ -13,26 +13,8 @@
 namespace wall {
 namespace {
 
-std::string Hex8(uint32_t v) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", v);
-  return buf;
-}
-
 uint32_t FromHex(const std::string& t) {
   return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16));
-}
-
-// The fields of a tab-separated line, unescaped.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    size_t tab = line.find('\t', at);
-    out.push_back(Unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
 }
 
 // A wall line's check in SCRAWL.SRC, so a source never sticks to another
@@ -66,6 +48,24 @@ bool RemoveLine(WallState& st, int n, const std::string& text) {
 }
 
 }  // namespace
+
+std::string Hex8(uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", v);
+  return buf;
+}
+
+// The fields of a tab-separated line, unescaped.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    size_t tab = line.find('\t', at);
+    out.push_back(Unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
+    if (tab == std::string::npos) return out;
+    at = tab + 1;
+  }
+}
 
 std::string Escape(const std::string& text) {
   std::string out;

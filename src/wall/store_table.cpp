@@ -1,5 +1,4 @@
 // The table of the wall's files, and a change as the text of a hand-over.
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -9,28 +8,10 @@
 namespace wall {
 namespace {
 
-// The fields of a tab-separated line, unescaped.
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    size_t tab = line.find('\t', at);
-    out.push_back(Unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
-}
-
 std::string Join(std::initializer_list<std::string> fields) {
   std::string out;
   for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + Escape(f);
   return out + "\n";
-}
-
-std::string Hex(uint32_t v) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", v);
-  return buf;
 }
 
 }  // namespace
@@ -59,7 +40,7 @@ std::string ChangeText(const Change& c) {
   for (const NewLine& l : c.add) {
     out += Join({"line", l.source, l.id, l.text});
     if (l.post)
-      out += Join({"post", Hex(l.post->written), l.post->address, l.post->author, l.post->board,
+      out += Join({"post", Hex8(l.post->written), l.post->address, l.post->author, l.post->board,
                    l.post->text});
   }
   for (const std::string& id : c.posted) out += Join({"posted", id});
@@ -71,7 +52,7 @@ std::optional<Change> ParseChange(const std::string& text) {
   if (in.AtEnd() || in.ReadLine() != "change") return std::nullopt;
   Change c;
   while (!in.AtEnd()) {
-    std::vector<std::string> f = Split(in.ReadLine());
+    std::vector<std::string> f = Fields(in.ReadLine());
     const std::string& kind = f[0];
     if (kind == "end") return c;
     if (kind == "remove" && f.size() == 3) {
