@@ -339,6 +339,7 @@ void Alone(const Paths& p, Report& r) {
 void MeasureCrowd(const Paths& p, Report& r) {
   try {
     if (std::getenv("SCRAWL_BENCH_CROWD_SCALING")) return Scaling(p, r);
+    if (std::getenv("SCRAWL_BENCH_CROWD_ALONE")) return Alone(p, r);
     SlowDisk(p, r);
     Scaling(p, r);
     Alone(p, r);

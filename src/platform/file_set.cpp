@@ -1,11 +1,13 @@
 // Files replaced together through a journal of renames.
 #include "platform/file_set.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -28,27 +30,34 @@ std::string DirOfPath(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Each directory once, however its paths spell it ("." and its full path).
 void SyncDirs(const std::vector<std::string>& paths) {
-  std::vector<std::string> done;
+  std::vector<std::pair<dev_t, ino_t>> done;
   for (const std::string& p : paths) {
-    std::string dir = DirOfPath(p);
-    if (std::find(done.begin(), done.end(), dir) != done.end()) continue;
+    struct stat st;
+    if (stat(DirOfPath(p).c_str(), &st) == 0) {
+      std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(done.begin(), done.end(), id) != done.end()) continue;
+      done.push_back(id);
+    }
     SyncDirectoryOf(p);
-    done.push_back(dir);
   }
 }
 
 }  // namespace
 
 void FileSet::Stage(std::string_view name, std::string_view contents, int newMode) {
-  staged_.push_back(StageFile(name, contents, newMode));
+  staged_.push_back(StageUnflushed(name, contents, newMode));
 }
 
 void FileSet::PutInPlace() {
-  // The journal itself goes in whole, its directory synced, before the
-  // first rename.
-  StagedFile journal = StageFile(journal_, JournalText(staged_, removals_));
+  // Every new file and the journal are written before the first flush, so
+  // that the disk takes them together; all are flushed before the journal
+  // goes in whole, its directory synced, before the first rename.
+  StagedFile journal = StageUnflushed(journal_, JournalText(staged_, removals_));
   try {
+    for (StagedFile& f : staged_) FlushStaged(f);
+    FlushStaged(journal);
     platform::PutInPlace(journal);
   } catch (...) {
     DiscardStaged(journal);

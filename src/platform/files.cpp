@@ -149,9 +149,11 @@ struct Replacement {
 };
 
 // Writes contents to a new temporary file beside path and flushes it, with
-// the permissions (and owner) of the file it is to replace.
+// the permissions (and owner) of the file it is to replace. With unflushed,
+// the flush is left to the caller: the disk's write-back is started and the
+// open descriptor handed over in *unflushed.
 Replacement WriteTemp(const std::string& path, std::string_view contents, std::string& temp,
-                      int newMode = -1) {
+                      int newMode = -1, OwnedFd* unflushed = nullptr) {
   temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
   OwnedFd fd(mkstemp(temp.data()));
   if (!fd.valid()) {
@@ -166,8 +168,15 @@ Replacement WriteTemp(const std::string& path, std::string_view contents, std::s
                 : newMode >= 0 ? static_cast<mode_t>(newMode)
                                : NewFileMode();
   int err = WriteAll(fd.get(), contents).error;
-  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && !unflushed && fsync(fd.get()) != 0) err = errno;
   if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
+  if (err == 0 && unflushed) {
+    // Only a start: the flush that counts comes later. A file system
+    // without it (the call fails) is flushed then all the same.
+    (void)sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    *unflushed = std::move(fd);
+    return {};
+  }
   CloseKeeping(fd, err);
   if (err != 0) {
     unlink(temp.c_str());
@@ -347,6 +356,21 @@ StagedFile StageFile(std::string_view name, std::string_view contents, int newMo
   return f;
 }
 
+StagedFile StageUnflushed(std::string_view name, std::string_view contents, int newMode) {
+  StagedFile f;
+  f.target = WritableTarget(name);
+  Replacement r = WriteTemp(f.target, contents, f.temp, newMode, &f.unflushed);
+  if (r.err != 0) FailAt(f.target, r.err);
+  return f;
+}
+
+void FlushStaged(StagedFile& f) {
+  if (!f.unflushed.valid()) return;
+  int err = fsync(f.unflushed.get()) != 0 ? errno : 0;
+  CloseKeeping(f.unflushed, err);
+  if (err != 0) FailAt(f.target, err);
+}
+
 StagedFile StageExact(const std::string& path, std::string_view contents) {
   StagedFile f;
   f.target = path;
@@ -389,16 +413,25 @@ void SyncDirectories(std::initializer_list<std::string_view> names) {
   }
 }
 
-void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
-  std::string path = ReplaceTarget(ResolvePath(name));
-  std::string dir = DirOf(path);
-  std::string prefix = "." + BaseOf(path) + ".";
+namespace {
+
+// A temporary file of one of prefixes (".NAME."), which mkstemp ends with
+// six characters.
+bool IsTempOf(const std::string& entry, const std::vector<std::string>& prefixes) {
+  for (const std::string& prefix : prefixes)
+    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
+      return true;
+  return false;
+}
+
+void RemoveStaleTempsIn(const std::string& dir, const std::vector<std::string>& prefixes,
+                        int maxAgeSeconds) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   time_t now = time(nullptr);
   while (dirent* e = readdir(d)) {
     std::string entry = e->d_name;
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!IsTempOf(entry, prefixes)) continue;
     std::string temp = dir;
     temp += '/';
     temp += entry;
@@ -407,6 +440,25 @@ void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
       unlink(temp.c_str());
   }
   closedir(d);
+}
+
+}  // namespace
+
+void RemoveStaleTemps(std::string_view name, int maxAgeSeconds) {
+  RemoveStaleTemps(std::vector<std::string>{std::string(name)}, maxAgeSeconds);
+}
+
+void RemoveStaleTemps(const std::vector<std::string>& names, int maxAgeSeconds) {
+  // One read of each directory, for all the names in it.
+  std::vector<std::pair<std::string, std::vector<std::string>>> dirs;
+  for (const std::string& name : names) {
+    std::string path = ReplaceTarget(ResolvePath(name));
+    std::string dir = DirOf(path);
+    auto at = std::find_if(dirs.begin(), dirs.end(), [&](const auto& d) { return d.first == dir; });
+    if (at == dirs.end()) at = dirs.insert(dirs.end(), {dir, {}});
+    at->second.push_back("." + BaseOf(path) + ".");
+  }
+  for (const auto& [dir, prefixes] : dirs) RemoveStaleTempsIn(dir, prefixes, maxAgeSeconds);
 }
 
 uint64_t FileId(std::string_view name) {

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 namespace platform {
 
@@ -62,16 +64,25 @@ enum class DirSync { kEach, kLater };
 void ReplaceFile(std::string_view name, std::string_view contents,
                  DirSync dirSync = DirSync::kEach);
 
-// A new version of a file, written and flushed to a temporary file beside
-// its target, not yet in place.
+// A new version of a file, written to a temporary file beside its target,
+// not yet in place; flushed too, unless it still holds its descriptor.
 struct StagedFile {
   std::string temp, target;
+  OwnedFd unflushed;  // open until FlushStaged (StageUnflushed only)
 };
 // Stages contents for name (RegularTarget, writable). A file that is not
 // there yet gets newMode (-1: 0666 less the umask), one that is keeps its
 // mode. Throws RunError with the path and the reason in its message;
 // nothing is left behind then.
 StagedFile StageFile(std::string_view name, std::string_view contents, int newMode = -1);
+// StageFile without the flush: the disk's write-back is started and the
+// flush left to FlushStaged, so that several files staged together reach
+// the disk together instead of one flush after another.
+StagedFile StageUnflushed(std::string_view name, std::string_view contents, int newMode = -1);
+// Flushes what StageUnflushed wrote and closes it (nothing for a file
+// flushed already). Throws RunError naming the target; the temporary file
+// stays for DiscardStaged.
+void FlushStaged(StagedFile& f);
 // StageFile for a path taken as it is: no case-insensitive lookup, no
 // check of what is there now (a new file of the door's own).
 StagedFile StageExact(const std::string& path, std::string_view contents);
@@ -98,6 +109,8 @@ void SyncDirectories(std::initializer_list<std::string_view> names);
 // killed between making one and renaming it) once they are older than
 // maxAgeSeconds; younger ones may still be in use.
 void RemoveStaleTemps(std::string_view name, int maxAgeSeconds);
+// The same for several names, each directory read once.
+void RemoveStaleTemps(const std::vector<std::string>& names, int maxAgeSeconds);
 
 // The identity (inode number) of the file a name resolves to, its link
 // followed; 0 when there is none. A file replaced by rename gets another.

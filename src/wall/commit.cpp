@@ -43,9 +43,9 @@ void Merge(Changed& all, const Changed& one) {
 }
 
 void Sweep(const std::vector<StoreFile>& table) {
-  for (const StoreFile& f : table) platform::RemoveStaleTemps(f.name, kLeftoverAgeSeconds);
-  platform::RemoveStaleTemps(JournalPath(), kLeftoverAgeSeconds);
-  platform::RemoveStaleTemps(StoreDir() + "/" + kHandOverBox, kLeftoverAgeSeconds);
+  std::vector<std::string> names{JournalPath(), StoreDir() + "/" + kHandOverBox};
+  for (const StoreFile& f : table) names.push_back(f.name);
+  platform::RemoveStaleTemps(names, kLeftoverAgeSeconds);
 }
 
 // Applies the changes handed over and the holder's own, in arrival order,

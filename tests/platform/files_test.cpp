@@ -271,6 +271,16 @@ TEST_F(FilesTest, StaleTemporariesOfAFileAreRemoved) {
   for (const char* name : names)
     EXPECT_EQ(access(P(name).c_str(), F_OK) == 0, std::string(name) != ".bull.blt.a1B2c3") << name;
   EXPECT_EQ(platform::ReadWholeFile(P("bull.blt")), "wall");
+  // Several names at once, in two directories, one of them not there yet.
+  Make("scrawl.dta", "record");
+  Dir("sub");
+  Make("sub/.NEW.DTA.r4t5y6");
+  struct timeval times[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+  ASSERT_EQ(utimes(P("sub/.NEW.DTA.r4t5y6").c_str(), times), 0);
+  platform::RemoveStaleTemps({P("BULL.BLT"), P("SCRAWL.DTA"), P("sub/NEW.DTA")}, 300);
+  for (const char* gone : {".scrawl.dta.q1w2e3", "sub/.NEW.DTA.r4t5y6"})
+    EXPECT_NE(access(P(gone).c_str(), F_OK), 0) << gone;
+  EXPECT_EQ(access(P("bull.blt.x1y2z3").c_str(), F_OK), 0);
 }
 
 // A replaced file keeps its owner and group where the door may give them.
