@@ -19,25 +19,6 @@
 namespace wall {
 namespace {
 
-// The configuration file read as a visit reads it: its absence says the
-// command runs outside the installation.
-bool ReadConfig(Session& s, const std::string& path, std::ostream& err) {
-  auto failed = platform::Trap(0, [&] {
-    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(path));
-    config.ReadLine();
-    s.BBSName = lintel::TrimBlanks(config.ReadLine());
-  });
-  if (failed) err << "scrawl: " << path << ": " << platform::Describe(*failed) << "\n";
-  return !failed;
-}
-
-// The settings a commit needs (the web files of the table).
-void ReadSettings(Session& s, std::ostream& err) {
-  s.ProgramSettingKeys = kWallSettingKeys;
-  for (const std::string& problem : lintel::LoadSettings(s))
-    err << "scrawl: SCRAWL.INI: " << problem << "\n";
-}
-
 // The files a commit may write or make, beside the table's.
 std::vector<std::string> StoreFiles(const Session& s) {
   std::vector<std::string> names = {LockPath(), JournalPath(), PosterLockPath()};
@@ -84,10 +65,26 @@ std::string Quoted(const std::string& line, bool utf8) {
 
 }  // namespace
 
+bool ReadInstallation(Session& s, const std::string& configPath, std::ostream& err) {
+  auto failed = platform::Trap(0, [&] {
+    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
+    config.ReadLine();
+    s.BBSName = lintel::TrimBlanks(config.ReadLine());
+  });
+  if (failed) {
+    err << "scrawl: " << platform::Describe(*failed) << "\n";
+    return false;
+  }
+  s.ProgramSettingKeys = kWallSettingKeys;
+  for (const std::string& problem : lintel::LoadSettings(s))
+    err << "scrawl: SCRAWL.INI: " << problem << "\n";
+  return true;
+}
+
 int ListCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
   if (args.size() != 1) return UsageError(err, "--list takes one CONFIG");
-  if (!ReadConfig(s, args[0], err)) return 1;
+  if (!ReadInstallation(s, args[0], err)) return 1;
   WallLines lines;
   Sources sources;
   auto failed = platform::Trap(0, [&] {
@@ -111,8 +108,7 @@ int RemoveCommand(Session& s, const std::vector<std::string>& args, std::ostream
         << "\" is no line of the wall; N is 1 (the oldest) to 10, as --list numbers them\n";
     return 2;
   }
-  if (!ReadConfig(s, args[1], err)) return 1;
-  ReadSettings(s, err);
+  if (!ReadInstallation(s, args[1], err)) return 1;
   const bool utf8 = LocaleIsUtf8();
   const size_t at = static_cast<size_t>(*n - 1);
   WallState st;

@@ -33,6 +33,13 @@ std::string ListText(const std::array<std::string, 10>& lines,
 // N of --remove: 1 to 10 in decimal, nothing else.
 std::optional<int> LineNumber(std::string_view text);
 
+// What a command without a caller reads of the installation, as a visit
+// does: the board's name (line 2 of the configuration file at configPath)
+// and SCRAWL.INI, whose problems go to err. False, with the file and the
+// reason on err, when the configuration cannot be read: the command then
+// runs outside an installation.
+bool ReadInstallation(session::Session& s, const std::string& configPath, std::ostream& err);
+
 // The commands themselves, from their arguments after the option
 // (CONFIG; N CONFIG [TEXT]); they return the exit status: 0 done,
 // 1 failed (or the wall moved), 2 misused.

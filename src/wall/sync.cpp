@@ -2,10 +2,7 @@
 // lines onto the wall between visits, with no caller and no screen.
 #include <ostream>
 
-#include "lintel/lintel.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "terminal/report.h"
+#include "wall/commands.h"
 #include "wall/network.h"
 #include "wall/settings.h"
 #include "wall/store.h"
@@ -14,17 +11,7 @@ namespace wall {
 
 int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
   // The board's name (line 2) names this board's own posts.
-  try {
-    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
-    config.ReadLine();
-    s.BBSName = lintel::TrimBlanks(config.ReadLine());
-  } catch (const platform::RunError& e) {
-    err << "scrawl: " << configPath << ": " << platform::ErrorMessage(e.code) << "\n";
-    return 1;
-  }
-  s.ProgramSettingKeys = kWallSettingKeys;
-  for (const std::string& problem : lintel::LoadSettings(s))
-    err << "scrawl: SCRAWL.INI: " << problem << "\n";
+  if (!ReadInstallation(s, configPath, err)) return 1;
   WallSettings set = WallSettingsOf(s);
   if (!NetworkOf(s, false) && set.ibolJam.empty() && set.ibolAddress.empty()) {
     err << "scrawl: --sync: SCRAWL.INI sets up no inter-board wall (ibol_jam, ibol_address)\n";

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <ostream>
 
-#include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_set.h"
 #include "platform/files.h"
+#include "wall/commands.h"
 #include "wall/settings.h"
 #include "wall/store.h"
 #include "wall/store_files.h"
@@ -79,17 +79,7 @@ std::vector<StoreFile> WebStoreFiles(const Session& s) {
 }
 
 int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
-  try {
-    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
-    config.ReadLine();
-    s.BBSName = lintel::TrimBlanks(config.ReadLine());
-  } catch (const platform::RunError& e) {
-    err << "scrawl: " << configPath << ": " << platform::ErrorMessage(e.code) << "\n";
-    return 1;
-  }
-  s.ProgramSettingKeys = kWallSettingKeys;
-  for (const std::string& problem : lintel::LoadSettings(s))
-    err << "scrawl: SCRAWL.INI: " << problem << "\n";
+  if (!ReadInstallation(s, configPath, err)) return 1;
   WallSettings set = WallSettingsOf(s);
   if (set.webPage.empty() && set.webJson.empty()) {
     err << "scrawl: --web: SCRAWL.INI names no web files (web_page, web_json)\n";
