@@ -1,9 +1,9 @@
 // Several files replaced as one: every new file is written beside its
 // target and a journal naming the renames (and the files to remove) beside
 // it, all are synced together, the journal is put in place, then the
-// renames run and the journal goes. A kill
-// at any moment leaves either the old set (no journal: the temporary files
-// are leftovers) or a journal that RollForward completes.
+// renames run and the journal goes. A kill at any moment leaves either the
+// old set (no journal: the temporary files are leftovers) or a journal
+// that RollForward completes.
 #pragma once
 
 #include <string>
