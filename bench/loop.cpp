@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -290,6 +291,8 @@ void HeldByXoff(const Paths& p, Report& r) {
 
 void MeasureLoop(const Paths& p, Report& r) {
   try {
+    // SCRAWL_BENCH_LOOP_SCREEN=1 runs only the screen against cat.
+    if (std::getenv("SCRAWL_BENCH_LOOP_SCREEN")) return ScreenAgainstCat(p, r);
     LongWait(p, r);
     std::string headless, drawn;
     double h = SyscallsPerKey(p, false, &headless);

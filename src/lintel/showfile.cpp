@@ -2,6 +2,7 @@
 // piece for files that position the cursor themselves.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -49,23 +50,42 @@ bool Positioned(const std::string& text) {
   return false;
 }
 
+// The offset of the next c in text from at, or its size when none.
+size_t Next(const std::string& text, char c, size_t at) {
+  const void* hit = std::memchr(text.data() + at, c, text.size() - at);
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+}
+
+// Drops every line end (CR LF, a lone CR or a lone LF) in place and returns
+// how many there were. Each line moves at once, between two memchr hits.
+size_t JoinLines(std::string& text) {
+  const size_t size = text.size();
+  size_t lines = 0, out = 0, at = 0;
+  size_t cr = Next(text, '\r', 0), lf = Next(text, '\n', 0);
+  while (at < size) {
+    size_t end = std::min(cr, lf);
+    if (out != at) std::memmove(text.data() + out, text.data() + at, end - at);
+    out += end - at;
+    if (end == size) break;
+    ++lines;
+    at = end + 1;
+    if (text[end] == '\r' && at < size && text[at] == '\n') ++at;
+    // Each is looked for again only once passed, so a file without one of
+    // them is not scanned to its end for every line.
+    if (cr < at) cr = Next(text, '\r', at);
+    if (lf < at) lf = Next(text, '\n', at);
+  }
+  text.resize(out);
+  return lines;
+}
+
 // Sends the file in one piece: every CR and LF belongs to a line end, so
 // joining the lines is dropping them. Done in place, so a large file is
 // held once. The caller gets it first; the local mirror follows.
 void ShowWhole(Session& s, std::string& text) {
   const bool lastEnded = !text.empty() && (text.back() == '\r' || text.back() == '\n');
-  size_t lines = 0, out = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      ++lines;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    text[out++] = c;
-  }
+  size_t lines = JoinLines(text);
   if (!text.empty() && !lastEnded) ++lines;  // a last line without its end
-  text.resize(out);
   text += '\0';
   if (!session::IsLocal(s)) {
     terminal::ComSendString(s, text);

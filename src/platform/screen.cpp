@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace platform {
 namespace {
@@ -20,6 +21,12 @@ uint16_t Blank(uint8_t attr) { return static_cast<uint16_t>(attr << 8 | 0x20); }
 
 int Index(int row, int col) { return (row - 1) * Screen::kCols + (col - 1); }
 
+// The bytes Control acts on; every other byte in text state is a glyph.
+bool IsControl(uint8_t byte) {
+  return byte == 0x1B || byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a' ||
+         byte == '\t';
+}
+
 }  // namespace
 
 Screen::Screen() { cells_.fill(Blank(kDefaultAttr)); }
@@ -27,7 +34,26 @@ Screen::Screen() { cells_.fill(Blank(kDefaultAttr)); }
 // ---- console device ------------------------------------------------------
 
 void Screen::Write(std::string_view bytes) {
-  for (char c : bytes) Feed(static_cast<uint8_t>(c));
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* const end = at + bytes.size();
+  while (at < end) {
+    if (state_ != ParseState::kText || wrapPending_ || IsControl(*at)) {
+      Feed(*at++);
+      continue;
+    }
+    // A run of glyphs goes into the cursor's row at once, as PutChar would
+    // put them one by one: up to column 80, which wraps at once.
+    const uint8_t* run = at;
+    const uint8_t* const stop = at + std::min<std::ptrdiff_t>(end - at, kCols - col_ + 1);
+    while (at < stop && !IsControl(*at)) ++at;
+    uint16_t* cell = &cells_[Index(row_, col_)];
+    for (const uint8_t* c = run; c < at; ++c) *cell++ = static_cast<uint16_t>(attr_ << 8 | *c);
+    col_ += static_cast<int>(at - run);
+    if (col_ > kCols) {
+      col_ = 1;
+      LineDown();
+    }
+  }
 }
 
 // One byte of the console stream.

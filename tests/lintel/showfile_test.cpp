@@ -91,6 +91,12 @@ TEST(ShowFile, AnyLineEnd) {
   EXPECT_EQ(Show(rig, "F.ASC"), -1);
   EXPECT_EQ(rig.line.sent.substr(rig.line.sent.find("one")),
             Sent("one") + Sent("two") + Sent("three") + Sent("four"));
+  // A positioned file drops them all: LF CR is two ends, CR LF one.
+  DoorRig whole;
+  ScratchDir::Put("F.ANS", "\x1b[Aone\rtwo\nthree\r\n\n\rfour\r\r\nfive");
+  EXPECT_EQ(Show(whole, "F.ANS"), -1);
+  EXPECT_TRUE(whole.SentHas(std::string("\x1b[Aonetwothreefourfive") + '\0'));
+  EXPECT_EQ(whole.s.CursorRow, 8);
 }
 
 TEST(ShowFile, MissingFileSaysSoAndWaits) {

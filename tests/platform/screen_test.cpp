@@ -200,6 +200,14 @@ TEST_F(DoorScreen, PrintWrapsWithinTheRegion) {
   EXPECT_EQ(s.Row(), 23);
   EXPECT_EQ(s.Col(), 5);
   ExpectStatusKept();
+  // A full printed row leaves the wrap to the next character, which may
+  // come through the console device.
+  s.Locate(5, 1);
+  s.Print(std::string(80, 'p'));
+  s.Write("ab");
+  EXPECT_EQ(Trimmed(s, 5), std::string(80, 'p'));
+  EXPECT_EQ(Trimmed(s, 6), "ab");
+  EXPECT_EQ(s.Col(), 3);
 }
 
 TEST(Screen, SetColorAndPackAttr) {
