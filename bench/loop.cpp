@@ -291,8 +291,10 @@ void HeldByXoff(const Paths& p, Report& r) {
 
 void MeasureLoop(const Paths& p, Report& r) {
   try {
-    // SCRAWL_BENCH_LOOP_SCREEN=1 runs only the screen against cat.
+    // SCRAWL_BENCH_LOOP_SCREEN=1 runs only the screen against cat,
+    // SCRAWL_BENCH_LOOP_XOFF=1 only the caller holding XOFF.
     if (std::getenv("SCRAWL_BENCH_LOOP_SCREEN")) return ScreenAgainstCat(p, r);
+    if (std::getenv("SCRAWL_BENCH_LOOP_XOFF")) return HeldByXoff(p, r);
     LongWait(p, r);
     std::string headless, drawn;
     double h = SyscallsPerKey(p, false, &headless);
