@@ -52,12 +52,12 @@ bool Positioned(const std::string& text) {
 
 // The offset of the next c in text from at, or its size when none.
 size_t Next(const std::string& text, char c, size_t at) {
-  const void* hit = std::memchr(text.data() + at, c, text.size() - at);
-  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+  size_t hit = text.find(c, at);  // a memchr
+  return hit == std::string::npos ? text.size() : hit;
 }
 
 // Drops every line end (CR LF, a lone CR or a lone LF) in place and returns
-// how many there were. Each line moves at once, between two memchr hits.
+// how many there were. Each line moves at once, between two hits.
 size_t JoinLines(std::string& text) {
   const size_t size = text.size();
   size_t lines = 0, out = 0, at = 0;
