@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/line_filter.h"
 #include "platform/screen.h"
 #include "session/session.h"
 
@@ -24,6 +25,17 @@ namespace fuzzing {
 
 inline void Check(bool ok) {
   if (!ok) abort();
+}
+
+// What filter f sends of bytes, checked to be the same when they go in two
+// pieces cut at split.
+inline std::string SentWholeAndCut(platform::LineFilter& f, std::string_view bytes, size_t split) {
+  std::string sent, sentInPieces;
+  f.Outgoing(bytes, sent);
+  f.Outgoing(bytes.substr(0, split), sentInPieces);
+  f.Outgoing(bytes.substr(split), sentInPieces);
+  Check(sent == sentInPieces);
+  return sent;
 }
 
 // Starts at 10:00:00 on a fixed day; a wait moves it on by what was asked

@@ -14,6 +14,7 @@
 namespace {
 
 using fuzzing::Check;
+using fuzzing::SentWholeAndCut;
 
 struct Read {
   std::string in, reply;
@@ -61,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Sending: every 0xFF doubled, however the bytes are cut.
   platform::TelnetFilter f;
-  std::string sent, sentInPieces;
-  f.Outgoing(bytes, sent);
-  f.Outgoing(bytes.substr(0, split), sentInPieces);
-  f.Outgoing(bytes.substr(split), sentInPieces);
-  Check(sent == sentInPieces);
+  std::string sent = SentWholeAndCut(f, bytes, split);
   size_t iacs = 0;
   for (char c : bytes) iacs += static_cast<unsigned char>(c) == 0xFF;
   Check(sent.size() == bytes.size() + iacs);

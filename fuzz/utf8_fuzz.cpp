@@ -15,6 +15,7 @@
 namespace {
 
 using fuzzing::Check;
+using fuzzing::SentWholeAndCut;
 
 std::string Incoming(std::string_view bytes, size_t split) {
   platform::Utf8Filter f;
@@ -57,11 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sending: the same however the bytes are cut, and read back whole.
   platform::Utf8Filter f;
   f.SetUtf8(true);
-  std::string sent, sentInPieces;
-  f.Outgoing(bytes, sent);
-  f.Outgoing(bytes.substr(0, split), sentInPieces);
-  f.Outgoing(bytes.substr(split), sentInPieces);
-  Check(sent == sentInPieces);
+  std::string sent = SentWholeAndCut(f, bytes, split);
   Check(Incoming(sent, split * sent.size() / (bytes.size() + 1)) == bytes);
 
   // Switched off, bytes pass both ways as they are.

@@ -106,23 +106,27 @@ void WriteLines(Session& s, const std::string& path, Lines lines, int location) 
   Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(OnDisk(s, path), text); });
 }
 
-void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
+namespace {
+
+// The local screen's word before the report of an unreadable drop file.
+void SayUnreadable(Session& s) {
   terminal::LocalClear(s);
   terminal::LocalBell(s);
   terminal::LocalColor(s, 12, 0);
   terminal::LocalLocate(s, 19, 20);
   terminal::LocalPrint(s, "Error reading System File!!", false);
   terminal::Delay(s, 4, true);
+}
+
+}  // namespace
+
+void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
+  SayUnreadable(s);
   terminal::ReportError(s, code, location);
 }
 
 void DropFileUnreadable(Session& s, const platform::RunError& e) {
-  terminal::LocalClear(s);
-  terminal::LocalBell(s);
-  terminal::LocalColor(s, 12, 0);
-  terminal::LocalLocate(s, 19, 20);
-  terminal::LocalPrint(s, "Error reading System File!!", false);
-  terminal::Delay(s, 4, true);
+  SayUnreadable(s);
   terminal::ReportError(s, Named(s, e));
 }
 

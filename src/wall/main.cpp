@@ -92,13 +92,13 @@ void RestoreOnCrash() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnFatalSignal);
 }
 
-// scrawl --sync, --list and --remove: the wall with no caller and no
-// sysop's terminal.
+// scrawl --sync, --list, --remove and --web: the wall with no caller and
+// no sysop's terminal.
 int Command(const std::vector<std::string>& args) {
   const std::string& name = args[0];
   std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (name == "--sync" && rest.size() != 1)
-    return wall::UsageError(std::cerr, "--sync takes one CONFIG");
+  if ((name == "--sync" || name == "--web") && rest.size() != 1)
+    return wall::UsageError(std::cerr, name + " takes one CONFIG");
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;
@@ -107,6 +107,7 @@ int Command(const std::vector<std::string>& args) {
   s.dev.screen = &screen;
   if (name == "--list") return wall::ListCommand(s, rest, std::cout, std::cerr);
   if (name == "--remove") return wall::RemoveCommand(s, rest, std::cout, std::cerr);
+  if (name == "--web") return wall::WriteWebOnce(s, rest[0], std::cout, std::cerr);
   return wall::SyncWall(s, rest[0], std::cout, std::cerr);
 }
 
@@ -121,25 +122,11 @@ bool RefuseHeadlessLocal(const lintel::CommandLineItems& items, bool sysopAttach
   return true;
 }
 
-// scrawl --web CONFIG: the web files once, from the wall as it stands.
-int Web(const std::vector<std::string>& args) {
-  if (args.size() != 2) return wall::UsageError(std::cerr, "--web takes one CONFIG");
-  platform::InstallSignalHandlers();
-  platform::SystemClock clock;
-  platform::Screen screen;
-  session::Session s;
-  s.dev.clock = &clock;
-  s.dev.screen = &screen;
-  return wall::WriteWebOnce(s, args[1], std::cout, std::cerr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "--web")
-    return Web(std::vector<std::string>(argv + 1, argv + argc));
   if (argc >= 2)
-    for (const char* name : {"--sync", "--list", "--remove"})
+    for (const char* name : {"--sync", "--list", "--remove", "--web"})
       if (std::string(argv[1]) == name)
         return Command(std::vector<std::string>(argv + 1, argv + argc));
   // --help, --version and --init end here, before anything of a visit.

@@ -10,7 +10,7 @@ import socket
 import subprocess
 import time
 
-from harness import BIN, SOURCE, Door, make_install, read_bytes
+from harness import BIN, SOURCE, add_line_locally, make_install, read_bytes
 
 
 def crashmail_dir():
@@ -178,22 +178,7 @@ class Board:
     def add_lines(self, *texts):
         """A local visit for each text that adds it to the wall."""
         for text in texts:
-            door = Door(["LOCAL"], cwd=self.dir)
-            t = door.sysop
-            try:
-                t.wait_for("Press <ENTER> to Continue")
-                t.send("\r")
-                t.wait_for("Would you like to add to the wall [Y/n]?")
-                t.send("y")
-                t.wait_for(">--------1---------2")
-                t.type(text + "\r")
-                t.wait_for("Would you like to view the wall [Y/n]?")
-                t.send("n")
-                t.wait_for("Press <ENTER> to Continue")
-                t.send("\r")
-                assert door.wait() == 0
-            finally:
-                door.close()
+            add_line_locally(self.dir, text)
 
 
 def carry(src, dst):

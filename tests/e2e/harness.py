@@ -193,5 +193,38 @@ class Door:
             self.sysop.close()
 
 
+def leave_without_a_line(t):
+    """From the opening screen's pause on terminal t: no line added, the
+    wall not viewed, the farewell's pause answered."""
+    t.send("\r")
+    t.wait_for("Would you like to add to the wall [Y/n]?")
+    t.send("n")
+    t.wait_for("Would you like to view the wall [Y/n]?")
+    t.send("n")
+    t.wait_for("Press <ENTER> to Continue")
+    t.send("\r")
+
+
+def add_line_locally(d, text):
+    """A local visit in installation d that adds text to the wall and
+    leaves without viewing it."""
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        t.wait_for("Would you like to add to the wall [Y/n]?")
+        t.send("y")
+        t.wait_for(">--------1---------2")
+        t.type(text + "\r")
+        t.wait_for("Would you like to view the wall [Y/n]?")
+        t.send("n")
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        assert door.wait() == 0
+    finally:
+        door.close()
+
+
 def termios_of(fd):
     return termios.tcgetattr(fd)

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from harness import BIN, Door, Terminal, make_install, read_bytes
+from harness import BIN, Door, Terminal, leave_without_a_line, make_install, read_bytes
 
 IAC, WILL, DO, SB, SE = 0xFF, 0xFB, 0xFD, 0xFA, 0xF0
 NAWS, ECHO, SGA = 31, 1, 3
@@ -199,13 +199,7 @@ def test_a_handle_of_minus_one_is_standard_io():
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
         # The sysop's screen never reached the caller: no status lines.
         assert "HOME=Help" not in caller.text()
-        caller.send("\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Would you like to view the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send("\r")
+        leave_without_a_line(caller)
         assert door.wait(pump=[caller]) == 0
         assert "HOME=Help" not in caller.text()  # nor the last sysop screen at exit
     finally:

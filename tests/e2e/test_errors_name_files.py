@@ -11,7 +11,7 @@ import tempfile
 
 import pytest
 
-from harness import BIN, SAMPLE, Door, Terminal, read_bytes
+from harness import BIN, Door, SAMPLE, Terminal, leave_without_a_line, read_bytes
 from test_remote_visit import door_sys
 
 ROOT = os.geteuid() == 0
@@ -127,13 +127,7 @@ def visit(door_bin, cwd, args, caller):
                 env={"LINTEL_COM1": caller.slave_path})
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        caller.send("\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Would you like to view the wall [Y/n]?")
-        caller.send("n")
-        caller.wait_for("Press <ENTER> to Continue")
-        caller.send("\r")
+        leave_without_a_line(caller)
         rc = door.wait(15, pump=[caller])
         return rc, door.proc.stderr.read()
     finally:

@@ -17,7 +17,7 @@ import zlib
 import pytest
 
 import browser
-from harness import BIN, Door, make_install
+from harness import BIN, add_line_locally, make_install
 
 pytestmark = pytest.mark.skipif(browser.CHROMIUM is None, reason="chromium is not installed")
 
@@ -160,22 +160,7 @@ def test_the_page_has_a_light_and_a_dark_face(written, tmp_path, dark):
 
 def test_a_line_added_on_a_visit_makes_the_page():
     written = install()
-    door = Door(["LOCAL"], cwd=written)
-    t = door.sysop
-    try:
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        t.wait_for("Would you like to add to the wall [Y/n]?")
-        t.send("y")
-        t.wait_for(">--------1---------2")
-        t.type("Fresh @paint@ <b>here</b>\r")
-        t.wait_for("Would you like to view the wall [Y/n]?")
-        t.send("n")
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        assert door.wait() == 0
-    finally:
-        door.close()
+    add_line_locally(written, "Fresh @paint@ <b>here</b>")
     parsed = Elements()
     parsed.feed(browser.dump_dom(os.path.join(written, "www/wall.html")))
     assert set(parsed.tags) <= PAGE_TAGS
