@@ -27,6 +27,17 @@ inline void Check(bool ok) {
   if (!ok) abort();
 }
 
+// A fuzz input (not empty) as bytes and a place to cut them: the first
+// byte says where, the rest are the bytes.
+struct CutInput {
+  std::string_view bytes;
+  size_t split;
+};
+inline CutInput CutOf(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  return {bytes, data[0] * bytes.size() / 255};
+}
+
 // What filter f sends of bytes, checked to be the same when they go in two
 // pieces cut at split.
 inline std::string SentWholeAndCut(platform::LineFilter& f, std::string_view bytes, size_t split) {

@@ -50,8 +50,7 @@ std::string NvtRead(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  size_t split = data[0] * bytes.size() / 255;
+  auto [bytes, split] = fuzzing::CutOf(data, size);
 
   Read whole = Incoming(bytes, bytes.size());
   Read pieces = Incoming(bytes, split);

@@ -46,8 +46,7 @@ std::string Ascii(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  size_t split = data[0] * bytes.size() / 255;
+  auto [bytes, split] = fuzzing::CutOf(data, size);
 
   std::string whole = Incoming(bytes, bytes.size());
   Check(whole == Incoming(bytes, split));

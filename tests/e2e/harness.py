@@ -130,8 +130,15 @@ class Terminal:
         """Row n (1-based) of the rendered screen."""
         return self.screen.display[n - 1]
 
+    def hang_up(self):
+        """The caller drops the line: the master side closes."""
+        os.close(self.master)
+        self.master = -1
+
     def close(self):
         for fd in (self.master, self.slave):
+            if fd < 0:
+                continue
             try:
                 os.close(fd)
             except OSError:

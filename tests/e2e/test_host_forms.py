@@ -27,14 +27,11 @@ def test_port_without_colon_and_lf_lines_serve_a_remote_caller():
     door = start(d, caller)
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        os.close(caller.master)                    # the caller drops the line
+        caller.hang_up()                           # the caller drops the line
         assert door.wait(5) == 0
     finally:
         door.close()
-        try:
-            os.close(caller.slave)
-        except OSError:
-            pass
+        caller.close()
     back = read_bytes(os.path.join(d, "DOOR.SYS"))
     assert b"\r" not in back
     lines = back.split(b"\n")

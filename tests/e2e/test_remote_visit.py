@@ -107,17 +107,14 @@ def test_hang_up_ends_the_door_within_a_second(moment):
                 caller.send(key)
                 time.sleep(0.3)
                 caller.pump(0.2)
-        os.close(caller.master)                    # the caller drops the line
+        caller.hang_up()                           # the caller drops the line
         t0 = time.monotonic()
         rc = door.wait(5)
         assert rc == 0
         assert time.monotonic() - t0 < 1.0
     finally:
         door.close()
-        try:
-            os.close(caller.slave)
-        except OSError:
-            pass
+        caller.close()
     lines = door_sys_lines(d)
     assert lines[0] == b"COM1:" and len(lines) >= 33
 

@@ -46,7 +46,7 @@ def test_a_stalled_sysop_terminal_never_holds_the_visit():
         caller.send("y")
         caller.wait_for("Nobody watches the sysop seat")
         os.truncate(os.path.join(d, "DOOR.SYS"), 0)
-        os.close(caller.master)                    # the caller drops the line
+        caller.hang_up()                           # the caller drops the line
         t0 = time.monotonic()
         while door.proc.poll() is None and time.monotonic() - t0 < 5:
             time.sleep(0.01)
@@ -55,10 +55,7 @@ def test_a_stalled_sysop_terminal_never_holds_the_visit():
         assert took < 1.0
     finally:
         door.close()
-        try:
-            os.close(caller.slave)
-        except OSError:
-            pass
+        caller.close()
     assert read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")[0] == b"COM1:"
     wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
     assert wall[9] == b"Nobody watches the sysop seat"

@@ -34,8 +34,7 @@ def end_by(door, caller, how):
     """Hangs up or signals the door; returns the seconds it took to end."""
     t0 = time.monotonic()
     if how == "hang-up":
-        os.close(caller.master)
-        caller.master = -1
+        caller.hang_up()
     else:
         door.proc.send_signal(getattr(signal, how))
     assert door.wait(5) == 0
