@@ -1,4 +1,5 @@
-// Small doubles the fuzz targets share: a clock that jumps instead of
+// What the fuzz targets share: the input cut in two, a line filter's send
+// checked whole and cut, and the doubles: a clock that jumps instead of
 // sleeping, a line that swallows output, and a scratch directory for the
 // whole run. Header-only; each target includes what it needs.
 #pragma once
