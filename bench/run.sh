@@ -7,6 +7,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${SCRAWL_BUILD:-$top/build}
 "$top/tools/setup.sh"
-cmake -S "$top" -B "$build" >/dev/null
+cmake -S "$top" -B "$build" -DSCRAWL_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target scrawl scrawl_bench >/dev/null
 exec "$build/scrawl_bench" "$@"

@@ -12,12 +12,14 @@ if [ "${1:-}" = "--tests" ]; then
   # Unit tests, the end-to-end tests' terminals, clocks and peers (tmux,
   # libfaketime, binkd, telnet, socat; ip and nft for boards in network
   # namespaces), the sanitizer build and
-  # the checks (clang, clang-format, clang-tidy), the package and its check
-  # (dpkg-dev, lintian), the browser that opens the web page (chromium, with
-  # a face that has the box-drawing characters).
+  # the checks (clang, clang-format, clang-tidy), the package and its checks
+  # (dpkg-dev, lintian; bash-completion and logrotate, which read its shell
+  # completion and its log rotation), the browser that opens the web page
+  # (chromium, with a face that has the box-drawing characters).
   pkgs+=(libgtest-dev libgmock-dev python3 python3-pyte python3-pytest
          faketime libfaketime tmux clang libclang-rt-14-dev clang-tidy clang-format
-         dpkg-dev lintian binkd telnet socat iproute2 nftables chromium fonts-dejavu-core)
+         dpkg-dev lintian bash-completion logrotate binkd telnet socat iproute2 nftables
+         chromium fonts-dejavu-core)
 elif [ $# -gt 0 ]; then
   echo "usage: tools/setup.sh [--tests]" >&2
   exit 2
