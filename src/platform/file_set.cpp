@@ -2,9 +2,11 @@
 #include "platform/file_set.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -14,13 +16,18 @@
 namespace platform {
 namespace {
 
-// One journal line: "R", a tab, temporary path, a tab, target; or "D", a
-// tab, path. Paths hold no tab or line end (the door makes them).
-std::string JournalText(const std::vector<StagedFile>& staged,
-                        const std::vector<std::string>& removals) {
+// One journal step: a rename of the temporary file (a name beside the
+// entry's target) over the target, or a removal (no temporary name).
+struct Step {
+  std::string entry, tempName;
+};
+
+// One journal line: "R", a tab, the entry, a tab, the temporary file's
+// name; or "D", a tab, the entry. Then "end".
+std::string JournalText(const std::vector<Step>& steps) {
   std::string out;
-  for (const StagedFile& f : staged) out += "R\t" + f.temp + "\t" + f.target + "\n";
-  for (const std::string& p : removals) out += "D\t" + p + "\n";
+  for (const Step& s : steps)
+    out += s.tempName.empty() ? "D\t" + s.entry + "\n" : "R\t" + s.entry + "\t" + s.tempName + "\n";
   return out + "end\n";
 }
 
@@ -29,6 +36,8 @@ std::string DirOfPath(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::string BaseOfPath(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Each directory once, however its paths spell it ("." and its full path).
 void SyncDirs(const std::vector<std::string>& paths) {
@@ -44,17 +53,111 @@ void SyncDirs(const std::vector<std::string>& paths) {
   }
 }
 
+[[noreturn]] void Refuse(const std::string& journal, const std::string& why) {
+  RunError e(ErrorCode::kPathFileAccessError, 0, why + "; not obeyed");
+  e.path = journal;
+  throw e;
+}
+
+// A temporary file of target as StageUnflushed names it: ".NAME." and the
+// six characters mkstemp makes.
+bool IsTempNameOf(const std::string& name, const std::string& target) {
+  std::string prefix = "." + BaseOfPath(target) + ".";
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// A step read back, with the paths it stands for now.
+struct Planned {
+  std::string temp, target;  // temp empty: a removal of target
+};
+
+std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& paths) {
+  std::string text;
+  try {
+    text = ReadWholeFile(journal);
+  } catch (const RunError& e) {
+    Refuse(journal, "cannot be read (" + Describe(e) + ")");
+  }
+  // The journal is renamed into place whole: one without its end line is
+  // not one the door wrote.
+  if (text.size() < 4 || text.compare(text.size() - 4, 4, "end\n") != 0)
+    Refuse(journal, "not a whole journal");
+  std::vector<Planned> plan;
+  TextReader in(text.substr(0, text.size() - 4));
+  while (!in.AtEnd()) {
+    std::string line = in.ReadLine();
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      size_t tab = line.find('\t', at);
+      f.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    bool rename = f[0] == "R" && f.size() == 3, removal = f[0] == "D" && f.size() == 2;
+    if (!rename && !removal) Refuse(journal, "not a whole journal");
+    std::optional<std::string> target = paths(f[1]);
+    if (!target) Refuse(journal, "names \"" + f[1] + "\", not a file of this set");
+    if (rename && !IsTempNameOf(f[2], *target))
+      Refuse(journal, "names \"" + f[2] + "\", not a temporary file of " + *target);
+    plan.push_back({rename ? DirOfPath(*target) + "/" + f[2] : "", *target});
+  }
+  return plan;
+}
+
+bool Present(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Renames and removes as planned; the first failure is thrown, the rest
+// of the plan left for the next roll-forward. A rename whose temporary
+// file is gone with its target in place was done before.
+void Carry(const std::vector<Planned>& plan) {
+  std::vector<std::string> touched;
+  for (const Planned& p : plan) {
+    if (!p.temp.empty()) {
+      if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
+        int err = errno;
+        if (err != ENOENT || Present(p.temp) || !Present(p.target))
+          throw SystemError(err, Present(p.temp) ? p.target : p.temp);
+      }
+    } else if (unlink(p.target.c_str()) != 0 && errno != ENOENT) {
+      throw SystemError(errno, p.target);
+    }
+    touched.push_back(p.target);
+  }
+  SyncDirs(touched);
+}
+
 }  // namespace
 
-void FileSet::Stage(std::string_view name, std::string_view contents, int newMode) {
+void FileSet::Stage(std::string entry, std::string_view name, std::string_view contents,
+                    int newMode) {
   staged_.push_back(StageUnflushed(name, contents, newMode));
+  entries_.push_back(std::move(entry));
+}
+
+void FileSet::Remove(std::string entry, std::string path) {
+  removals_.push_back({std::move(entry), std::move(path)});
 }
 
 void FileSet::PutInPlace() {
+  std::vector<Step> steps;
+  std::vector<Planned> plan;
+  for (size_t i = 0; i < staged_.size(); ++i) {
+    steps.push_back({entries_[i], BaseOfPath(staged_[i].temp)});
+    plan.push_back({staged_[i].temp, staged_[i].target});
+  }
+  for (const Named& r : removals_) {
+    steps.push_back({r.entry, {}});
+    plan.push_back({{}, r.path});
+  }
   // Every new file and the journal are written before the first flush, so
   // that the disk takes them together; all are flushed before the journal
   // goes in whole, its directory synced, before the first rename.
-  StagedFile journal = StageUnflushed(journal_, JournalText(staged_, removals_));
+  StagedFile journal = StageUnflushed(journal_, JournalText(steps));
   try {
     for (StagedFile& f : staged_) FlushStaged(f);
     FlushStaged(journal);
@@ -64,57 +167,34 @@ void FileSet::PutInPlace() {
     throw;
   }
   SyncDirectoryOf(journal.target);
-  std::vector<std::string> touched;
-  for (const StagedFile& f : staged_) {
-    // A rename that fails here leaves its temporary file for RollForward.
-    if (rename(f.temp.c_str(), f.target.c_str()) == 0) touched.push_back(f.target);
-  }
+  // From here on the journal holds the set: a failure leaves it standing.
   staged_.clear();
-  for (const std::string& p : removals_) {
-    unlink(p.c_str());
-    touched.push_back(p);
-  }
+  entries_.clear();
   removals_.clear();
-  SyncDirs(touched);
+  Carry(plan);
   unlink(journal.target.c_str());
 }
 
 void FileSet::Discard() {
   for (const StagedFile& f : staged_) DiscardStaged(f);
   staged_.clear();
+  entries_.clear();
   removals_.clear();
 }
 
-bool RollForward(const std::string& journal) {
-  if (access(journal.c_str(), F_OK) != 0) return false;  // the usual case, at once
-  std::string text;
-  try {
-    text = ReadWholeFile(journal);
-  } catch (const RunError&) {
-    return false;
-  }
-  // A journal without its end line was never put in place (it is renamed
-  // in whole), so a short one cannot happen; it is dropped all the same.
-  bool whole = text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0;
-  std::vector<std::string> touched;
-  TextReader in(whole ? text : std::string());
-  while (!in.AtEnd()) {
-    std::string line = in.ReadLine();
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    std::string rest = line.substr(tab + 1);
-    if (line[0] == 'R') {
-      size_t second = rest.find('\t');
-      if (second == std::string::npos) continue;
-      std::string temp = rest.substr(0, second), target = rest.substr(second + 1);
-      if (rename(temp.c_str(), target.c_str()) == 0) touched.push_back(target);
-    } else if (line[0] == 'D') {
-      unlink(rest.c_str());
-      touched.push_back(rest);
-    }
-  }
-  SyncDirs(touched);
-  unlink(journal.c_str());
+std::string KeepAside(const std::string& path) {
+  std::string aside = DirOfPath(path) + "/." + BaseOfPath(path) + ".BAD." +
+                      std::to_string(static_cast<long long>(time(nullptr)));
+  if (link(path.c_str(), aside.c_str()) != 0 && errno != EEXIST) throw SystemError(errno, aside);
+  return aside;
+}
+
+bool RollForward(const std::string& journal, const EntryPaths& paths) {
+  if (access(journal.c_str(), F_OK) != 0 && errno == ENOENT && !Present(journal))
+    return false;  // the usual case, at once
+  Carry(ReadJournal(journal, paths));
+  if (unlink(journal.c_str()) != 0) throw SystemError(errno, journal);
+  SyncDirectoryOf(journal);
   return true;
 }
 

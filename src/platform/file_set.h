@@ -4,8 +4,15 @@
 // renames run and the journal goes. A kill at any moment leaves either the
 // old set (no journal: the temporary files are leftovers) or a journal
 // that RollForward completes.
+//
+// The journal names no path: each file by its entry (a name the owner of
+// the set gives it) and its temporary file by its name alone, so a journal
+// read back can steer no rename or removal outside the files its owner
+// knows: the owner turns each entry into a path again.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,28 +29,46 @@ class FileSet {
   FileSet& operator=(const FileSet&) = delete;
 
   // Stages the new contents of name (StageUnflushed, newMode for a new
-  // file). Throws RunError.
-  void Stage(std::string_view name, std::string_view contents, int newMode = -1);
-  // A file removed once the set is in place.
-  void Remove(std::string path) { removals_.push_back(std::move(path)); }
+  // file) under entry, a name without tab or line end. Throws RunError.
+  void Stage(std::string entry, std::string_view name, std::string_view contents, int newMode = -1);
+  // A file removed once the set is in place, journaled under entry.
+  void Remove(std::string entry, std::string path);
   // Writes the journal, renames every staged file in the order staged,
   // removes the files to remove, syncs the directories, drops the journal.
   // Throws RunError when a staged file or the journal cannot be flushed,
-  // or the journal put in place (nothing changed then); a failure after it
-  // is left for RollForward.
+  // or the journal put in place (nothing changed then), or a rename or
+  // removal after it fails (the journal stays for RollForward then).
   void PutInPlace();
   // Removes what was staged and not put in place.
   void Discard();
 
  private:
+  struct Named {
+    std::string entry, path;
+  };
   std::string journal_;
+  std::vector<std::string> entries_;  // one per staged file
   std::vector<StagedFile> staged_;
-  std::vector<std::string> removals_;
+  std::vector<Named> removals_;
 };
 
-// Completes the set a killed process left with its journal: the renames
-// whose temporary file is still there, the removals, then the journal is
-// removed. False when there was no journal.
-bool RollForward(const std::string& journal);
+// The path an entry stands for now (for a staged file its target, a link
+// followed), or nothing for an entry its owner does not know.
+using EntryPaths = std::function<std::optional<std::string>(const std::string& entry)>;
+
+// Completes the set a killed process left with its journal: each rename
+// whose temporary file is there (one whose temporary file is gone while
+// its target is in place was done), the removals, then the journal is
+// removed. False when there was no journal. Throws RunError naming the
+// path and the reason, the journal left in place and nothing obeyed, for
+// a journal that cannot be read whole or names an entry paths does not
+// know or a temporary file not of its target; and with the journal left
+// too when a rename or removal fails.
+bool RollForward(const std::string& journal, const EntryPaths& paths);
+
+// Keeps a file as it is now beside itself, as ".NAME.BAD.<seconds>" (a
+// second link, no copy), before it is rewritten without what could not be
+// used; returns that path. Throws RunError.
+std::string KeepAside(const std::string& path);
 
 }  // namespace platform

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kWait = ".WAIT.";
 const char* const kTake = ".TAKE.";
+const char* const kAside = ".BAD.";
 
 // Wall-clock nanoseconds, 20 digits, then the process id: names that sort
 // by arrival across the processes of one machine.
@@ -118,5 +119,27 @@ std::vector<int> WaitingSenders(const std::string& dir, const std::string& box) 
 }
 
 void ReturnParcel(const Parcel& p) { rename(p.taken.c_str(), p.waiting.c_str()); }
+
+std::string SetParcelAside(const Parcel& p) {
+  std::string stamp = ParcelStamp(p);
+  std::string aside = p.taken.substr(0, p.taken.size() - stamp.size() - 6) + kAside + stamp;
+  if (rename(p.taken.c_str(), aside.c_str()) != 0) throw SystemError(errno, p.taken);
+  return aside;
+}
+
+std::string ParcelStamp(const Parcel& p) {
+  size_t at = p.taken.rfind(kTake);
+  return at == std::string::npos ? std::string() : p.taken.substr(at + 6);
+}
+
+std::optional<Parcel> ParcelOfStamp(const std::string& dir, const std::string& box,
+                                    const std::string& stamp) {
+  bool ours =
+      !stamp.empty() && stamp.size() <= 64 && std::all_of(stamp.begin(), stamp.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '.';
+      });
+  if (!ours) return std::nullopt;
+  return ParcelOf(dir, box, stamp);
+}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // waiting parcel back, and never one that is being acted on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,14 @@ int ParcelSender(const Parcel& p);
 std::vector<int> WaitingSenders(const std::string& dir, const std::string& box);
 // Puts a taken parcel back to waiting, for the next taker.
 void ReturnParcel(const Parcel& p);
+// Sets a taken parcel aside as ".<box>.BAD.<stamp>", kept for a look, never
+// taken again; returns its path. Throws RunError.
+std::string SetParcelAside(const Parcel& p);
+
+// A parcel's stamp, and the parcel of a stamp read back: nothing for a
+// stamp that PutParcel does not make, so none can name another path.
+std::string ParcelStamp(const Parcel& p);
+std::optional<Parcel> ParcelOfStamp(const std::string& dir, const std::string& box,
+                                    const std::string& stamp);
 
 }  // namespace platform

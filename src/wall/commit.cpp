@@ -4,6 +4,8 @@
 // files of the table as one set (platform/file_set.h). A node that finds
 // the lock held hands its change over (platform/parcels.h) and waits until
 // it is stored, by the holder or, when the lock comes to it, by itself.
+#include <algorithm>
+
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -32,6 +34,8 @@ bool PartChanged(Part part, const Changed& c) {
       return c.net;
     case Part::kSpool:
       return c.spool;
+    case Part::kWeb:
+      return c.lines || c.web;
   }
   return false;
 }
@@ -40,30 +44,105 @@ void Merge(Changed& all, const Changed& one) {
   all.lines = all.lines || one.lines;
   all.net = all.net || one.net;
   all.spool = all.spool || one.spool;
+  all.web = all.web || one.web;
 }
 
+// The path each entry of a journal stands for now: a file of the table
+// where this node finds it (a link followed), or a hand-over of the box.
+platform::EntryPaths PathsOf(const std::vector<StoreFile>& table) {
+  return [&table](const std::string& entry) -> std::optional<std::string> {
+    for (const StoreFile& f : table)
+      if (f.entry == entry) return platform::RegularTarget(f.name);
+    std::string_view handOver = kHandOverEntry;
+    if (entry.compare(0, handOver.size(), handOver) != 0) return std::nullopt;
+    std::optional<platform::Parcel> p =
+        platform::ParcelOfStamp(StoreDir(), kHandOverBox, entry.substr(handOver.size()));
+    if (!p) return std::nullopt;
+    return p->taken;
+  };
+}
+
+bool JournalStands() { return platform::FileIdExact(JournalPath()) != 0; }
+
+// The leftovers of killed nodes, swept only while no journal stands: the
+// temporary files a journal names are the set it has yet to put in place.
 void Sweep(const std::vector<StoreFile>& table) {
+  if (JournalStands()) return;
   std::vector<std::string> names{JournalPath(), StoreDir() + "/" + kHandOverBox};
   for (const StoreFile& f : table) names.push_back(f.name);
   platform::RemoveStaleTemps(names, kLeftoverAgeSeconds);
 }
 
+// The changes handed over, each checked as a caller's line is checked
+// before it is stored: one that is not a change, or not fit for the wall,
+// is set aside and logged.
+std::vector<Change> Unpack(Session& s, const std::vector<platform::Parcel>& parcels) {
+  std::vector<Change> out;
+  for (const platform::Parcel& p : parcels) {
+    std::optional<Change> c = ParseChange(p.contents);
+    std::string why = c ? ChangeFault(*c) : "not a whole change";
+    if (why.empty()) {
+      out.push_back(std::move(*c));
+      continue;
+    }
+    std::string where = p.taken + ": " + why;
+    try {
+      where += "; kept as " + platform::SetParcelAside(p);
+    } catch (const platform::RunError& e) {
+      where += "; not set aside (" + platform::Describe(e) + ")";
+    }
+    terminal::LogFailure(s, terminal::FailureLogLine(s, "a hand-over not stored"), where);
+  }
+  return out;
+}
+
+// Entries of the files read back that were left out: logged, the file
+// kept aside as it was, and rewritten without them.
+void SetFaultsAside(Session& s, const WallState& st, Changed& all) {
+  std::vector<std::string> kept;
+  for (const ReadFault& f : st.faults) {
+    std::string where = f.path + ": " + f.why + ", left out";
+    if (std::find(kept.begin(), kept.end(), f.path) == kept.end()) {
+      try {
+        where += "; the file kept as " + platform::KeepAside(platform::RegularTarget(f.path));
+      } catch (const platform::RunError& e) {
+        where += "; the file not kept (" + platform::Describe(e) + ")";
+      }
+      kept.push_back(f.path);
+    }
+    terminal::LogFailure(s, terminal::FailureLogLine(s, "an entry of the wall not used"), where);
+    Merge(all, {.lines = f.part == Part::kLines, .spool = f.part == Part::kSpool});
+  }
+}
+
+// Whether a bulletin there shows another wall: one a node that reaches
+// this wall from another folder left as it was.
+bool BulletinsStale(const std::vector<StoreFile>& table, const WallState& st) {
+  for (const StoreFile& f : table) {
+    if (f.entry.compare(0, 4, "BULL") != 0 || !platform::FileExists(f.name)) continue;
+    if (platform::ReadWholeFile(f.name) != f.render(st)) return true;
+  }
+  return false;
+}
+
 // Applies the changes handed over and the holder's own, in arrival order,
-// and writes the result with the parcels removed.
-void CommitAll(Session& s, const std::vector<platform::Parcel>& parcels, const Change* own) {
-  std::vector<StoreFile> table = StoreTable(s);
+// and writes the result with the parcels removed. With refresh, bulletins
+// that show another wall are rewritten too.
+void CommitAll(Session& s, const std::vector<StoreFile>& table,
+               const std::vector<platform::Parcel>& parcels, const Change* own, bool refresh) {
   WallState st = ReadState();
   Changed all;
-  for (const platform::Parcel& p : parcels) {
-    // A parcel that is not a change (cut, or not ours) is dropped.
-    if (std::optional<Change> c = ParseChange(p.contents)) Merge(all, ApplyChange(st, *c));
-  }
+  SetFaultsAside(s, st, all);
+  for (const Change& c : Unpack(s, parcels)) Merge(all, ApplyChange(st, c));
   if (own) Merge(all, ApplyChange(st, *own));
-  if (all.lines || all.net || all.spool || !parcels.empty()) {
+  if (refresh && !all.lines) all.lines = BulletinsStale(table, st);
+  if (all.lines || all.net || all.spool || all.web || !parcels.empty()) {
+    st.written = WallWritten(all.lines);
     platform::FileSet set(JournalPath());
     for (const StoreFile& f : table)
-      if (PartChanged(f.from, all)) set.Stage(f.name, f.render(st), f.newMode);
-    for (const platform::Parcel& p : parcels) set.Remove(p.taken);
+      if (PartChanged(f.from, all)) set.Stage(f.entry, f.name, f.render(st), f.newMode);
+    for (const platform::Parcel& p : parcels)
+      set.Remove(kHandOverEntry + platform::ParcelStamp(p), p.taken);
     set.PutInPlace();
   }
   Sweep(table);
@@ -71,16 +150,22 @@ void CommitAll(Session& s, const std::vector<platform::Parcel>& parcels, const C
 
 // The holder's commit, the lock held; the lock is let go before it
 // returns or throws. mine is the holder's own hand-over, if it made one.
-void HoldAndCommit(Session& s, LockFile& lock, const Change* own, const platform::Parcel* mine) {
+// A journal left standing is finished first; one that cannot be is the
+// failure of this commit.
+void HoldAndCommit(Session& s, LockFile& lock, const Change* own, const platform::Parcel* mine,
+                   bool refresh = false) {
+  std::vector<StoreFile> table = StoreTable(s);
   std::vector<platform::Parcel> parcels;
   try {
-    platform::RollForward(JournalPath());
+    platform::RollForward(JournalPath(), PathsOf(table));
     parcels = platform::TakeParcels(StoreDir(), kHandOverBox);
-    CommitAll(s, parcels, own);
+    CommitAll(s, table, parcels, own, refresh);
   } catch (const platform::RunError& e) {
     // Nothing changed: the others' changes go back for the next holder;
-    // this node's own is taken back, as its caller is told it failed.
-    for (const platform::Parcel& p : parcels) {
+    // this node's own is taken back, as its caller is told it failed. A
+    // journal of this commit left standing holds them all: they stay
+    // taken, for the journal's roll-forward to cross off.
+    for (const platform::Parcel& p : JournalStands() ? std::vector<platform::Parcel>() : parcels) {
       if (mine && p.taken == mine->taken)
         platform::RemoveFile(p.taken);
       else
@@ -169,16 +254,22 @@ void Commit(Session& s, const Change& change) {
 
 void HealStore(Session& s) {
   try {
-    Sweep(StoreTable(s));
     if (!s.DropFilePath.empty()) platform::RemoveStaleTemps(s.DropFilePath, kLeftoverAgeSeconds);
-    bool half = platform::FileId(JournalPath()) != 0;
-    if (!half && !platform::AnyParcels(StoreDir(), kHandOverBox)) return;
+    // No lock file, no commit yet: nothing to finish, nothing handed over.
+    if (platform::FileIdExact(LockPath()) == 0) {
+      Sweep(StoreTable(s));
+      return;
+    }
     LockFile lock;
-    // A holder at work completes what it finds itself.
-    if (lock.TryLock()) HoldAndCommit(s, lock, nullptr, nullptr);
-    if (!s.DropFilePath.empty()) platform::RemoveStaleTemps(s.DropFilePath, kLeftoverAgeSeconds);
+    // A holder at work completes and sweeps what it finds itself.
+    if (lock.TryLock()) HoldAndCommit(s, lock, nullptr, nullptr, true);
+  } catch (const StoreFailure& e) {
+    // The next commit meets the same failure and reports it; a journal
+    // that cannot be finished is told now, as it keeps every line out.
+    if (JournalStands())
+      terminal::LogFailure(s, terminal::FailureLogLine(s, "the wall's journal not finished"),
+                           e.where);
   } catch (const platform::RunError&) {
-    // The next commit meets the same failure and reports it.
   }
 }
 

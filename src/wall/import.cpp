@@ -158,10 +158,6 @@ std::string NetStateText(const NetState& state) {
   return data;
 }
 
-void WriteNetState(const NetState& state, platform::DirSync dirSync) {
-  platform::ReplaceFile(kStateFile, NetStateText(state), dirSync);
-}
-
 int ImportLines(Session& s) {
   std::optional<Network> net = NetworkOf(s, true);
   if (!net) return 0;

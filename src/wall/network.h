@@ -75,8 +75,7 @@ struct NetState {
   void Add(const std::string& id);
 };
 NetState ReadNetState();
-// The text of SCRAWL.IDS.
+// The text of SCRAWL.IDS, written by the store's commit alone.
 std::string NetStateText(const NetState& state);
-void WriteNetState(const NetState& state, platform::DirSync dirSync = platform::DirSync::kEach);
 
 }  // namespace wall

@@ -56,11 +56,23 @@ struct Change {
   int remove = 0;                   // 1 to 10: this wall line taken off
   std::string removeText;           // the line as the sysop saw it
   std::vector<std::string> posted;  // MSGIDs now in the base
+  bool web = false;                 // the web files written, changed or not
 
   static Change Add(NewLine line);
   static Change Import(std::vector<NewLine> lines);
   static Change Remove(int n, std::string text);
-  bool Empty() const { return add.empty() && remove == 0 && posted.empty(); }
+  bool Empty() const { return add.empty() && remove == 0 && posted.empty() && !web; }
+};
+
+// What a file of the table is made from: a file is rewritten by a commit
+// that changed its part.
+enum class Part { kLines, kNet, kSpool, kWeb };
+
+// An entry of SCRAWL.SRC or SCRAWL.OUT that was read back and left out:
+// its file (rewritten without it, the old one kept aside) and why.
+struct ReadFault {
+  Part part;
+  std::string path, why;
 };
 
 // What a commit reads, changes and writes.
@@ -69,15 +81,15 @@ struct WallState {
   Sources sources;                 // SCRAWL.SRC
   NetState net;                    // SCRAWL.IDS
   std::vector<SpooledPost> spool;  // SCRAWL.OUT, oldest first
+  int64_t written = 0;             // when the lines last changed, for the web files
+  std::vector<ReadFault> faults;   // entries read back and left out
 };
 
-// What a file of the table is made from: a file is rewritten by a commit
-// that changed its part.
-enum class Part { kLines, kNet, kSpool };
-
-// A file of the table: its name (found as the door finds its files) and
-// how its bytes are made from the state.
+// A file of the table: its entry (how the journal names it), its name
+// (found as the door finds its files) and how its bytes are made from the
+// state.
 struct StoreFile {
+  std::string entry;
   std::string name;
   Part from;
   std::function<std::string(const WallState&)> render;
@@ -102,9 +114,15 @@ WallState ReadState();
 // kept, posts spooled with their serials, posted ones dropped. Lines whose
 // id is already kept are left out. Returns the parts that changed.
 struct Changed {
-  bool lines = false, net = false, spool = false;
+  bool lines = false, net = false, spool = false, web = false;
 };
 Changed ApplyChange(WallState& state, const Change& change);
+
+// What makes a change unfit for the wall, as a hand-over read back: a
+// line or a text longer or with other bytes than a caller's line may
+// have, a source that is neither kLocalSource, "unknown" nor an FTN
+// address, a line number out of 1 to 10. Empty when it is fit.
+std::string ChangeFault(const Change& change);
 
 // A change that could not be stored: the failure as thrown, and where
 // names the file and the reason for the sysop ("path: reason").

@@ -30,12 +30,30 @@ std::vector<std::string> Fields(const std::string& line);
 // A number as eight lower-case hex digits, as the store's files write it.
 std::string Hex8(uint32_t v);
 
+// Whether a text is a line's source: kLocalSource, "unknown" or an FTN
+// address.
+bool IsSourceText(const std::string& source);
+
+// The journal's entry for a hand-over a commit removes.
+inline constexpr const char* kHandOverEntry = "hand-over ";
+
 // SCRAWL.SRC: per wall line its check and its source.
 std::string SourcesText(const WallState& st);
-Sources ReadSources(const WallLines& lines);
+// An entry that is not one the door writes (a source that is not an
+// address) is left out, with a fault when faults is given.
+Sources ReadSources(const WallLines& lines, std::vector<ReadFault>* faults = nullptr);
 // SCRAWL.OUT: a post a line.
 std::string SpoolText(const WallState& st);
-std::vector<SpooledPost> ReadSpool();
+// A post that is not one the door spools (fields missing, no address,
+// texts no caller could type) is left out, with a fault when faults is
+// given.
+std::vector<SpooledPost> ReadSpool(std::vector<ReadFault>* faults = nullptr);
+// Whether a post's texts are what a caller's line may hold.
+bool FitPost(const SpooledPost& p);
+
+// The time the web files give the wall, in seconds since the epoch: now
+// for lines changed now, else SCRAWL.DTA's last change.
+int64_t WallWritten(bool changedNow);
 
 // A change as the text a hand-over carries, and back (nullopt when the
 // text is not one).

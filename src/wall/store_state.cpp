@@ -13,6 +13,12 @@
 namespace wall {
 namespace {
 
+bool IsHex8(const std::string& t) {
+  return t.size() == 8 && std::all_of(t.begin(), t.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
 uint32_t FromHex(const std::string& t) {
   return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16));
 }
@@ -131,16 +137,21 @@ std::string SourcesText(const WallState& st) {
   return out;
 }
 
-Sources ReadSources(const WallLines& lines) {
+Sources ReadSources(const WallLines& lines, std::vector<ReadFault>* faults) {
   Sources out;
   out.fill(kLocalSource);
   if (!platform::FileExists(SourcesPath())) return out;
   std::vector<std::pair<std::string, std::string>> kept;  // check, source
   platform::TextReader in = platform::TextReader::Open(SourcesPath());
-  while (!in.AtEnd()) {
+  for (int n = 1; !in.AtEnd(); ++n) {
     std::string l = in.ReadLine();
     size_t blank = l.find(' ');
-    if (blank != std::string::npos) kept.emplace_back(l.substr(0, blank), l.substr(blank + 1));
+    if (blank == 8 && IsSourceText(l.substr(blank + 1))) {
+      kept.emplace_back(l.substr(0, blank), l.substr(blank + 1));
+    } else if (faults) {
+      faults->push_back({Part::kLines, SourcesPath(),
+                         "line " + std::to_string(n) + " is not a line's check and source"});
+    }
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string check = LineCheck(lines[i]);
@@ -162,14 +173,22 @@ std::string SpoolText(const WallState& st) {
   return out;
 }
 
-std::vector<SpooledPost> ReadSpool() {
+std::vector<SpooledPost> ReadSpool(std::vector<ReadFault>* faults) {
   std::vector<SpooledPost> out;
   if (!platform::FileExists(SpoolPath())) return out;
   platform::TextReader in = platform::TextReader::Open(SpoolPath());
-  while (!in.AtEnd()) {
+  for (int n = 1; !in.AtEnd(); ++n) {
     std::vector<std::string> f = Fields(in.ReadLine());
-    if (f.size() != 6) continue;
-    out.push_back({FromHex(f[0]), FromHex(f[1]), f[2], f[3], f[4], f[5]});
+    if (f.size() == 6 && IsHex8(f[0]) && IsHex8(f[1])) {
+      SpooledPost p{FromHex(f[0]), FromHex(f[1]), f[2], f[3], f[4], f[5]};
+      if (FitPost(p)) {
+        out.push_back(std::move(p));
+        continue;
+      }
+    }
+    if (faults)
+      faults->push_back({Part::kSpool, SpoolPath(),
+                         "line " + std::to_string(n) + " is not a post this door spools"});
   }
   return out;
 }
@@ -177,14 +196,15 @@ std::vector<SpooledPost> ReadSpool() {
 WallState ReadState() {
   WallState st;
   st.lines = ReadWall();
-  st.sources = ReadSources(st.lines);
+  st.sources = ReadSources(st.lines, &st.faults);
   st.net = ReadNetState();
-  st.spool = ReadSpool();
+  st.spool = ReadSpool(&st.faults);
   return st;
 }
 
 Changed ApplyChange(WallState& st, const Change& change) {
   Changed c;
+  c.web = change.web;
   if (change.remove != 0) c.lines = RemoveLine(st, change.remove, change.removeText);
   for (const NewLine& line : change.add) {
     if (!line.id.empty()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ibol/ftn.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -100,6 +101,22 @@ TEST(ApplyChange, EachKindOfChange) {
   wall::ApplyChange(st, Change::Remove(5, "L5"));
   EXPECT_EQ(st.lines[4], "L4");
   EXPECT_EQ(st.lines[5], "L6");
+}
+
+// A post's MSGID serial is the time it was written, or one past the last
+// serial when that is later: a serial only ever grows.
+TEST(ApplyChange, TheSerialIsTheTimeAsWritten) {
+  for (uint32_t last : {0x10000000u, 0x90000000u}) {
+    SCOPED_TRACE(last);
+    wall::WallState st;
+    st.net.serial = last;
+    wall::ApplyChange(
+        st, Change::Add({"p", "local", {}, wall::PostOf{0x80000000u, "21:1/100", "A", "B", "p"}}));
+    uint32_t expected = std::max(0x80000000u, last + 1);
+    EXPECT_EQ(st.net.serial, expected);
+    ASSERT_EQ(st.spool.size(), 1u);
+    EXPECT_EQ(st.spool[0].serial, expected);
+  }
 }
 
 TEST(ChangeText, RoundTripsEveryField) {
@@ -201,22 +218,227 @@ TEST_F(CommitTest, AFailedCommitChangesNothingAndGivesTheOthersBack) {
   EXPECT_EQ(Newest(2), "theirs|next");
 }
 
-// A commit killed after its journal is completed by the next visit's start.
+// What a node killed after its journal leaves: the journal, the new files
+// under their temporary names, as old as after a reboot.
+struct HalfDone {
+  wall::WallState st;
+  std::vector<platform::StagedFile> staged;
+  std::string journal;  // the journal's text
+};
+
+void Age(const std::string& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+}
+
+HalfDone KilledAfterTheJournal(const std::string& line, const std::vector<std::string>& names) {
+  HalfDone h{wall::ReadState(), {}, {}};
+  wall::ApplyChange(h.st, Change::Add(Local(line)));
+  wall::Bulletins b = wall::BuildBulletins(h.st.lines);
+  for (const std::string& name : names) {
+    std::string text = name == "SCRAWL.DTA" ? wall::WallText(h.st.lines)
+                       : name == "BULL.BLT" ? b.plain
+                                            : b.ansi;
+    h.staged.push_back(platform::StageFile(name, text));
+    Age(h.staged.back().temp);
+    h.journal += "R\t" + name + "\t" + fs::path(h.staged.back().temp).filename().string() + "\n";
+  }
+  h.journal += "end\n";
+  ScratchDir::Put("SCRAWL.JNL", h.journal);
+  ScratchDir::Put("SCRAWL.LCK", "");
+  return h;
+}
+
+// A commit killed after its journal, its temporary files aged past the
+// sweep, is completed by the next visit's start: the journal is finished
+// before anything is swept, and a rename done before the kill counts as
+// done.
 TEST_F(CommitTest, AHalfDoneCommitIsCompletedAtTheNextStart) {
-  wall::WallState st = wall::ReadState();
-  wall::ApplyChange(st, Change::Add(Local("half")));
-  // The new files staged and the journal in place, then the kill: no
-  // rename yet.
-  platform::StagedFile dta = platform::StageFile("SCRAWL.DTA", wall::WallText(st.lines));
-  platform::StagedFile blt = platform::StageFile("BULL.BLT", wall::BuildBulletins(st.lines).plain);
-  ScratchDir::Put(wall::JournalPath(), "R\t" + dta.temp + "\t" + dta.target + "\nR\t" + blt.temp +
-                                           "\t" + blt.target + "\nend\n");
-  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), WallFile("L"));
+  HalfDone h = KilledAfterTheJournal("half", {"SCRAWL.DTA", "BULL.BLT", "BULLG.BLT"});
+  platform::PutInPlace(h.staged[0]);  // SCRAWL.DTA was renamed before the kill
   wall::HealStore(rig.s);
   EXPECT_EQ(wall::ReadWall()[9], "half");
-  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(st.lines).plain);
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
+  EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), wall::BuildBulletins(h.st.lines).ansi);
   EXPECT_EQ(Hidden(), std::vector<std::string>{});
   EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
+}
+
+// A journal read back is obeyed only as a whole, and only for the files of
+// the store's table: one that names anything else is refused with its
+// path, changes nothing, stays for the sysop, and keeps the caller's line
+// off the wall (the line is told as not stored).
+TEST_F(CommitTest, AJournalNamingAnythingElseIsRefused) {
+  fs::create_directory("outside");
+  ScratchDir::Put("outside/victim", "keep");
+  ScratchDir::Put("outside/.victim.AAAAAA", "planted");
+  const std::string abs = fs::absolute("outside").string();
+  struct Case {
+    const char* name;
+    std::string journal;
+  } cases[] = {
+      {"a path for an entry", "R\t" + abs + "/victim\t.victim.AAAAAA\nend\n"},
+      {"a removal of a path", "D\t" + abs + "/victim\nend\n"},
+      {"a temporary file elsewhere", "R\tBULL.BLT\t../outside/.victim.AAAAAA\nend\n"},
+      {"a temporary file of another file", "R\tBULL.BLT\t.SCRAWL.DTA.AAAAAA\nend\n"},
+      {"a hand-over outside the box", "D\thand-over ../../outside/victim\nend\n"},
+      {"no end line", "D\tSCRAWL.OUT\n"},
+      {"an unknown step", "X\tSCRAWL.DTA\nend\n"},
+  };
+  ScratchDir::Put("SCRAWL.OUT", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir::Put("SCRAWL.JNL", c.journal);
+    try {
+      wall::Commit(rig.s, Change::Add(Local("mine")));
+      ADD_FAILURE() << "no failure";
+    } catch (const wall::StoreFailure& e) {
+      EXPECT_NE(e.where.find(fs::absolute("SCRAWL.JNL").string()), std::string::npos) << e.where;
+    }
+    EXPECT_EQ(ScratchDir::Get("SCRAWL.JNL"), c.journal);
+    EXPECT_EQ(ScratchDir::Get("outside/victim"), "keep");
+    EXPECT_TRUE(ScratchDir::Has("outside/.victim.AAAAAA"));
+    EXPECT_TRUE(ScratchDir::Has("SCRAWL.OUT"));
+    EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), WallFile("L"));
+  }
+  // The next visit's start says so in the log, and removing the journal
+  // (what the guide tells the sysop) lets the wall move again.
+  wall::HealStore(rig.s);
+  EXPECT_NE(ScratchDir::Get("LINTEL.ERR").find("SCRAWL.JNL"), std::string::npos);
+  fs::remove("SCRAWL.JNL");
+  wall::Commit(rig.s, Change::Add(Local("after")));
+  EXPECT_EQ(wall::ReadWall()[9], "after");
+}
+
+// A rename that fails while the journal is finished stops the commit with
+// the file and the reason; the journal stays until it can be finished.
+TEST_F(CommitTest, ARollForwardThatFailsKeepsTheJournal) {
+  HalfDone h = KilledAfterTheJournal("half", {"SCRAWL.DTA", "BULL.BLT"});
+  fs::remove(h.staged[1].temp);  // its temporary file gone, no bulletin in place
+  try {
+    wall::Commit(rig.s, Change::Add(Local("mine")));
+    ADD_FAILURE() << "no failure";
+  } catch (const wall::StoreFailure& e) {
+    EXPECT_NE(e.where.find(h.staged[1].temp), std::string::npos) << e.where;
+  }
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.JNL"), h.journal);
+  EXPECT_NE(wall::ReadWall()[9], "mine");
+}
+
+// A hand-over is checked as a caller's line before it is stored; one that
+// is not fit is set aside (kept, never taken again) and logged, and the
+// others are stored.
+TEST_F(CommitTest, AnUnfitHandOverIsSetAside) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a line longer than a caller's",
+       wall::ChangeText(Change::Add(Local(std::string(200000, 'x'))))},
+      {"a control byte", wall::ChangeText(Change::Add(Local("bell\x07")))},
+      {"a source that is no address",
+       wall::ChangeText(Change::Import({{"far", "../../etc", "id", std::nullopt}}))},
+      {"a post from no address",
+       wall::ChangeText(
+           Change::Add({"p", "local", {}, wall::PostOf{1, "nowhere", "A", "B", "p"}}))},
+      {"a line number out of range", wall::ChangeText(Change::Remove(11, ""))},
+      {"not a change", "hello\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::PutParcel(wall::StoreDir(), wall::kHandOverBox, c.text);
+    HandOver("fit");
+    wall::Commit(rig.s, Change::Add(Local("mine")));
+    EXPECT_EQ(Newest(3), "L10|fit|mine");
+    std::vector<std::string> hidden = Hidden();
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].rfind(".SCRAWL.CHG.BAD.", 0), 0u) << hidden[0];
+    EXPECT_NE(ScratchDir::Get("LINTEL.ERR").find(hidden[0]), std::string::npos);
+    fs::remove(hidden[0]);
+    fs::remove("LINTEL.ERR");
+    ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
+  }
+}
+
+std::string SourceLine(const std::string& line, const std::string& source) {
+  return wall::Hex8(ibol::JamCrc(line)) + " " + source + "\r\n";
+}
+
+// SCRAWL.SRC as a wall with line n from source n (the first local).
+std::string SourcesOf(const wall::WallLines& w) {
+  std::string out;
+  for (int i = 0; i < 10; ++i) out += SourceLine(w[i], i ? "21:1/" + std::to_string(i) : "local");
+  return out;
+}
+
+// A removed line takes its source with it: in SCRAWL.SRC each line's
+// source stays beside that line, in the wall's order, and the line that
+// comes in as the oldest is local.
+TEST_F(CommitTest, TheSourcesMoveWithTheirLines) {
+  wall::WallLines before = wall::ReadWall();
+  ScratchDir::Put("SCRAWL.SRC", SourcesOf(before));
+  wall::Commit(rig.s, Change::Remove(5, "L5"));
+  std::string expected = SourceLine("", "local");
+  for (int i = 0; i < 10; ++i)
+    if (i != 4) expected += SourceLine(before[i], i ? "21:1/" + std::to_string(i) : "local");
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.SRC"), expected);
+}
+
+// A source is found again by its line when the lines moved since it was
+// written (a wall edited by hand, SCRAWL.SRC of an older wall); a line it
+// does not know is local.
+TEST_F(CommitTest, AMovedLineFindsItsSourceAgain) {
+  ScratchDir::Put("SCRAWL.SRC", SourcesOf(wall::ReadWall()));
+  ScratchDir::Put("SCRAWL.DTA", "new\r\n" + WallFile("L", 1, 9));
+  wall::Sources got = wall::ReadSources(wall::ReadWall());
+  EXPECT_EQ(got[0], "local");
+  EXPECT_EQ(got[1], "local");   // L1
+  EXPECT_EQ(got[2], "21:1/1");  // L2
+  EXPECT_EQ(got[9], "21:1/8");  // L9
+}
+
+// An entry of SCRAWL.SRC or SCRAWL.OUT read back that the door would not
+// write is left out and logged; the file as it was is kept aside, and the
+// commit writes it without the entry.
+TEST_F(CommitTest, EntriesReadBackThatAreNotTheDoorsAreLeftOut) {
+  wall::SpooledPost good{1, 2, "21:1/100", "Sam", "Board", "good"};
+  wall::SpooledPost far = good;
+  far.address = "../../etc";
+  wall::SpooledPost huge = good;
+  huge.text = std::string(5000, 'x');
+  wall::WallState st;
+  st.spool = {good, far, huge};
+  const std::string spool = wall::SpoolText(st) + "short\tline\r\n";
+  struct Case {
+    const char* file;
+    std::string text, kept;  // the file read back, and as rewritten
+  } cases[] = {
+      {"SCRAWL.OUT", spool,
+       [&] {
+         wall::WallState one;
+         one.spool = {good};
+         return wall::SpoolText(one);
+       }()},
+      {"SCRAWL.SRC", SourceLine("L1", "/etc/passwd") + SourceLine("L2", "21:1/2"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir::Put(c.file, c.text);
+    wall::Commit(rig.s, Change::Add(Local("next")));
+    if (std::string(c.file) == "SCRAWL.OUT") {
+      EXPECT_EQ(ScratchDir::Get(c.file), c.kept);
+    } else {
+      wall::Sources got = wall::ReadSources(wall::ReadWall());
+      EXPECT_EQ(got[0], "21:1/2");  // L2, now the oldest
+      EXPECT_EQ(std::count(got.begin(), got.end(), "local"), 9);
+    }
+    std::vector<std::string> hidden = Hidden();
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(ScratchDir::Get(hidden[0]), c.text);
+    EXPECT_NE(ScratchDir::Get("LINTEL.ERR").find(hidden[0]), std::string::npos);
+    fs::remove(hidden[0]);
+    fs::remove("LINTEL.ERR");
+    ScratchDir::Put("SCRAWL.DTA", WallFile("L"));
+  }
 }
 
 // Every file the store writes may be a link to a regular file elsewhere

@@ -245,7 +245,7 @@ TEST_F(NetworkTest, NoMsgidAddsALineToTheIds) {
   Configure();
   wall::NetState state;
   state.serial = 0x10;
-  wall::WriteNetState(state);
+  ScratchDir::Put("SCRAWL.IDS", wall::NetStateText(state));
   Post(Remote("one", "21:1/101 1\r\nserial ffffffff\r\n"));
   Post(Remote("two", "serial ffffffff"));
   Post(Remote("three", "21:1/101 " + std::string(20000, '7')));
