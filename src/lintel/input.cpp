@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lintel/lintel.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -195,13 +196,15 @@ void Editor::Finish() {
   s_.InputText = all + s_.InputText;
 }
 
-// The caller's byte of this pass, or 0x00 when none waits; arrived tells
-// whether a byte was read.
+// The caller's byte of this pass, or 0x00 when none waits or the byte is
+// part of an escape sequence (a terminal's key or report, never a
+// character); arrived tells whether a byte was read.
 std::string RemoteKey(Session& s, bool& arrived) {
   int c = 0;
   if (terminal::ComCharReady(s)) {
     c = terminal::ComReadChar(s);
     arrived = true;
+    if (s.CallerSequences.Skips(static_cast<char>(c), s.dev.clock->Millis())) c = 0;
   }
   return std::string(1, static_cast<char>(c));
 }

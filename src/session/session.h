@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/sequence_skip.h"
 #include "session/carrier_event.h"
 #include "session/drop_kind.h"
 #include "session/flags.h"
@@ -135,6 +136,9 @@ struct Session {
   std::string InputText;
   bool InputTimedOut = false;  // the last GetInput ended by its time limit
   int16_t KeyCode = 0;
+  // The caller's escape sequences, dropped as GetInput reads them; kept
+  // from one call to the next, as a sequence may span them.
+  platform::SequenceSkipper CallerSequences;
   int16_t SkipInputNewline = 0;
   int16_t ChatActive = 0;
   // The status the program ends with through ExitDoor: 1 once a caller's

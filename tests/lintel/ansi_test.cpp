@@ -48,16 +48,20 @@ INSTANTIATE_TEST_SUITE_P(Replies, DetectAnsi,
                            return std::string(p.param.name);
                          });
 
-TEST(DetectAnsiLate, AnswerAfterTwoSecondsIsTypedInput) {
+// An answer that comes after the wait reaches the questions after it, and
+// answers none of them: the report is dropped whole, and the caller's own
+// key is the answer.
+TEST(DetectAnsiLate, AnswerAfterTheWaitAnswersNothing) {
   DoorRig rig;
   rig.s.AnsiMode = 0;
-  rig.line.TypeAt(2500, "\x1b[24;80R");
-  rig.line.TypeAt(3000, "\r");
+  rig.line.TypeAt(3000, "\x1b[24;80R");
+  rig.line.TypeAt(5000, "n");
   lintel::DetectAnsi(rig.s);
   EXPECT_EQ(rig.s.AnsiMode, 0);
   EXPECT_EQ(rig.line.sent, " \x1b[6n");  // no answer in time: no UTF-8 question
-  EXPECT_EQ(rig.Input({.maxLength = 20}), -1);
-  EXPECT_EQ(rig.s.InputText, "[24;80R");
+  EXPECT_EQ(rig.Input(kAddQuestion), -1);
+  EXPECT_EQ(rig.s.InputText, "n");
+  EXPECT_EQ(rig.clock.Millis(), 5000);
 }
 
 TEST(DetectAnsiLocal, AlwaysAnsiAtOnce) {

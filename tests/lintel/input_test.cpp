@@ -122,6 +122,19 @@ TEST(GetInput, LettersAbove127OnlyFromAUtf8Line) {
   }
 }
 
+// A caller's function key or arrow is a terminal's sequence, not typing:
+// none of it lands in the answer or is echoed, however the reads split it.
+TEST(GetInput, CallersKeySequencesAreNotTyped) {
+  DoorRig rig;
+  rig.line.Type("touch\x1b[15~");
+  rig.line.TypeAt(rig.In(1), "\x1b[");
+  rig.line.TypeAt(rig.In(1.05), "D\x1bOB x\r");
+  EXPECT_EQ(rig.Input({.maxLength = 75, .prompt = ":", .row = 9, .col = 2}), -1);
+  EXPECT_EQ(rig.s.InputText, "touch x");
+  EXPECT_EQ(rig.Row(9), " :touch x");
+  for (const char* part : {"~", "OB", "[D"}) EXPECT_FALSE(rig.SentHas(part)) << part;
+}
+
 TEST(GetInput, WrappedLinesShowOnTheScreen) {
   DoorRig rig;
   std::string text = Words(15);

@@ -26,11 +26,12 @@ TEST(PressEnter, AnyPrintableKeyEndsItUnshown) {
 }
 
 // ENTER ends it with an empty answer; sysop keys work meanwhile, and
-// control characters and function keys do not end it.
+// control characters and function keys do not end it, nor the caller's
+// arrows and function keys, which come as escape sequences.
 TEST(PressEnter, OnlyPrintableKeysOrEnterEndIt) {
   DoorRig rig;
   rig.keys.PressAt(rig.In(1), platform::ExtendedKey(platform::kUp));
-  rig.line.TypeAt(rig.In(2), "\x01\x1b");
+  rig.line.TypeAt(rig.In(2), "\x01\x1b\x1b[A\x1bOB\x1b[21~");
   rig.line.TypeAt(rig.In(3), "\r");
   EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
   EXPECT_EQ(rig.s.InputText, "");

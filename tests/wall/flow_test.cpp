@@ -87,6 +87,16 @@ TEST_F(VisitTest, EntryLengthIsSeventyFiveOnTheAnsiTrackAndSeventyNineOnPlain) {
   }
 }
 
+// A terminal that answers the probe a second after its wait: the report
+// reaches the pause and the questions, and none of it counts as a key.
+TEST_F(VisitTest, ALateProbeAnswerAnswersNothing) {
+  rig.line.TypeAt(rig.clock.Millis() + 3000, "\x1b[24;80R");
+  Keys({"\r", "y", "Hello\r", "n", "\r"});
+  EXPECT_EQ(Visit(), 0);
+  EXPECT_EQ(wall::ReadWall()[9], "Hello");
+  EXPECT_EQ(Count(rig.line.sent, kAdd), 1u);
+}
+
 TEST_F(VisitTest, AnyOtherAnswerAsksAgainWithoutClearing) {
   AnswerProbe();
   Keys({"\r", "x", "n", "q", "N", "\r"});
