@@ -20,6 +20,33 @@ install(DIRECTORY sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/scrawl/sample
 install(FILES doc/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
+# The sysop's routine: the systemd service and timer of the inter-board
+# wall (templates on an installation's folder), the logrotate entry that
+# `scrawl --init` fills in, beside the sample, and the shell completion.
+# The service names the program where this prefix installs it.
+set(SCRAWL_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING
+    "Where the systemd units go, relative to the prefix or absolute")
+install(CODE "
+  set(SCRAWL_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/scrawl\")
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/dist/scrawl-sync@.service.in
+                 ${CMAKE_BINARY_DIR}/scrawl-sync@.service @ONLY)")
+install(FILES ${CMAKE_BINARY_DIR}/scrawl-sync@.service dist/scrawl-sync@.timer
+        DESTINATION ${SCRAWL_SYSTEMD_UNIT_DIR})
+install(FILES dist/logrotate DESTINATION ${CMAKE_INSTALL_DATADIR}/scrawl)
+# Where bash-completion loads completions from, under this prefix.
+set(completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(found_completions bash-completion completionsdir)
+  if(found_completions MATCHES "^/usr/(.+)$")
+    set(completions ${CMAKE_MATCH_1})
+  endif()
+endif()
+set(SCRAWL_BASH_COMPLETION_DIR ${completions} CACHE STRING
+    "Where the bash completion goes, relative to the prefix or absolute")
+install(FILES dist/scrawl.bash-completion DESTINATION ${SCRAWL_BASH_COMPLETION_DIR}
+        RENAME scrawl)
+
 # The manual page and the changelog go compressed, as Debian's tools expect
 # them. The door's target builds them, so that a tree where only the door
 # was built can be installed and packaged.

@@ -93,6 +93,69 @@ def test_package_holds_program_sample_guide_and_manual(unpacked):
         assert b".SH " + section in manual, section
 
 
+ROUTINE = ["lib/systemd/system/scrawl-sync@.service", "lib/systemd/system/scrawl-sync@.timer",
+           "share/scrawl/logrotate", "share/bash-completion/completions/scrawl"]
+
+
+def test_package_holds_the_sysops_routine(unpacked):
+    _, root = unpacked
+    for path in ROUTINE:
+        assert os.path.isfile(os.path.join(root, "usr", path)), path
+    service = read_bytes(os.path.join(root, "usr", ROUTINE[0])).decode()
+    assert "ExecStart=/usr/bin/scrawl --sync SCRAWL.CFG" in service
+    assert "WorkingDirectory=%f" in service
+
+
+@pytest.mark.skipif(shutil.which("systemd-analyze") is None, reason="no systemd-analyze")
+def test_systemd_accepts_the_units_for_an_installation(unpacked):
+    _, root = unpacked
+    with tempfile.TemporaryDirectory() as units:
+        # An instance of each template, its program the unpacked one (the
+        # check wants it to exist).
+        for name in ("scrawl-sync@.service", "scrawl-sync@.timer"):
+            text = read_bytes(os.path.join(root, "usr/lib/systemd/system", name)).decode()
+            text = text.replace("/usr/bin/scrawl", os.path.join(root, "usr/bin/scrawl"))
+            with open(os.path.join(units, name.replace("@", "@srv-bbs-doors-scrawl")), "w") as f:
+                f.write(text)
+        p = subprocess.run(["systemd-analyze", "verify", "--man=no"] +
+                           [os.path.join(units, n) for n in sorted(os.listdir(units))],
+                           capture_output=True, text=True, timeout=60)
+        assert p.returncode == 0 and p.stderr == "", p.stderr
+
+
+def complete(root, line):
+    """What bash-completion offers for the last word of line, with the
+    package's completion loaded as bash-completion loads it."""
+    words = line.split(" ")
+    script = ("source /usr/share/bash-completion/bash_completion; "
+              f"source {root}/usr/share/bash-completion/completions/scrawl; "
+              'COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; '
+              'COMP_POINT=${#COMP_LINE}; complete -p scrawl >/dev/null && _scrawl; '
+              'printf "%s\n" "${COMPREPLY[@]}"')
+    p = subprocess.run(["bash", "-c", script, "bash"] + words, capture_output=True, text=True,
+                       timeout=30, cwd=os.path.join(root, "usr/share/scrawl/sample"))
+    assert p.returncode == 0, p.stderr
+    return set(p.stdout.split())
+
+
+@pytest.mark.skipif(not os.path.exists("/usr/share/bash-completion/bash_completion"),
+                    reason="bash-completion is not installed")
+def test_bash_completes_the_options_and_the_configuration(unpacked):
+    _, root = unpacked
+    cases = [("scrawl --", {"--sync", "--web", "--list", "--remove", "--init", "--help",
+                            "--version"}),
+             ("scrawl --s", {"--sync"}),
+             ("scrawl --sync S", {"SCRAWL.CFG"}),
+             ("scrawl --remove 1", {"1", "10"}),
+             ("scrawl --remove 7 SC", {"SCRAWL.CFG"}),
+             ("scrawl L", {"LOCAL"}),
+             ("scrawl --init /tmp/x --u", {"--user"}),
+             ("scrawl --sync SCRAWL.CFG ", set()),
+             ("scrawl --init /tmp/x --user roo", {"root"})]
+    for line, offered in cases:
+        assert complete(root, line) == offered, line
+
+
 def test_installed_door_makes_an_installation_and_runs_a_visit(unpacked):
     _, root = unpacked
     program = os.path.join(root, "usr/bin/scrawl")
