@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -21,15 +23,36 @@ const char* const kWait = ".WAIT.";
 const char* const kTake = ".TAKE.";
 const char* const kAside = ".BAD.";
 
-// Wall-clock nanoseconds, 20 digits, then the process id: names that sort
-// by arrival across the processes of one machine.
+// What tells this boot of this machine and this process-id namespace from
+// the others that may share the folder (containers, other machines): a
+// process id names this very process only where both are the same. 16 hex
+// digits, or "0" when they cannot be read (no process is then signalled).
+const std::string& Place() {
+  static const std::string place = [] {
+    std::ifstream boot("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(boot, id);
+    char ns[64] = {};
+    if (id.empty() || readlink("/proc/self/ns/pid", ns, sizeof ns - 1) <= 0)
+      return std::string("0");
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : id + "\n" + ns) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(hex);
+  }();
+  return place;
+}
+
+// Wall-clock nanoseconds, 20 digits, the process id, then its place: names
+// that sort by arrival across the processes of one machine.
 std::string Stamp() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%010lld%09ld.%d", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
+  std::snprintf(buf, sizeof buf, "%010lld%09ld.%d.", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
                 static_cast<int>(getpid()));
-  return buf;
+  return buf + Place();
 }
 
 std::string Prefix(const std::string& dir, const std::string& box, const char* kind) {
@@ -108,7 +131,11 @@ bool WithdrawParcel(const Parcel& p) { return unlink(p.waiting.c_str()) == 0; }
 
 int ParcelSender(const Parcel& p) {
   size_t dot = p.taken.rfind('.');
-  return dot == std::string::npos ? 0 : std::atoi(p.taken.c_str() + dot + 1);
+  if (dot == std::string::npos || Place() == "0" ||
+      p.taken.compare(dot + 1, std::string::npos, Place()) != 0)
+    return 0;
+  size_t pid = p.taken.rfind('.', dot - 1);
+  return pid == std::string::npos ? 0 : std::atoi(p.taken.c_str() + pid + 1);
 }
 
 std::vector<int> WaitingSenders(const std::string& dir, const std::string& box) {

@@ -1,7 +1,8 @@
 // Parcels: small files one process hands to another through a directory.
 // A parcel is written and synced under a temporary name, then renamed to
-// ".<box>.WAIT.<stamp>" where the stamp (wall-clock nanoseconds and the
-// process id) sorts parcels by arrival. The taker renames each to
+// ".<box>.WAIT.<stamp>" where the stamp (wall-clock nanoseconds, the
+// process id and what tells its boot and process-id namespace) sorts
+// parcels by arrival. The taker renames each to
 // ".<box>.TAKE.<stamp>" before it reads it, so a sender can still take a
 // waiting parcel back, and never one that is being acted on.
 #pragma once
@@ -32,7 +33,9 @@ bool AnyParcels(const std::string& dir, const std::string& box);
 bool ParcelGone(const Parcel& p);
 // Takes a waiting parcel back; false when it was taken or is gone.
 bool WithdrawParcel(const Parcel& p);
-// The process that put the parcel in (from its stamp); 0 when unknown.
+// The process that put the parcel in (from its stamp); 0 when unknown, or
+// when it runs on another boot or in another process-id namespace, where
+// its number names a stranger.
 int ParcelSender(const Parcel& p);
 // The senders of the parcels waiting in the box.
 std::vector<int> WaitingSenders(const std::string& dir, const std::string& box);
