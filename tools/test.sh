@@ -21,7 +21,7 @@ cmake --build "$top/build" -j"$jobs" >/dev/null
 echo "== tests"
 ctest --test-dir "$top/build" -j"$jobs" --output-on-failure
 echo "== file permission tests as an unprivileged user"
-"$top/tools/unprivileged.sh" "$top/build/tests/platform_tests" --gtest_filter='FilesTest.*' \
+"$top/tools/unprivileged.sh" "$top/build/tests/platform_tests" --gtest_filter='FilesTest.*:Ownership.*' \
   --gtest_brief=1
 
 echo "== build (clang, warnings as errors, sanitizers)"

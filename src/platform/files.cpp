@@ -19,6 +19,7 @@
 
 #include "platform/errors.h"
 #include "platform/fd.h"
+#include "platform/ownership.h"
 
 namespace platform {
 namespace {
@@ -65,13 +66,6 @@ std::string MatchInDir(const std::string& dir, const std::string& name) {
 void CloseKeeping(OwnedFd& fd, int& err) {
   int closed = fd.Reset();
   if (err == 0) err = closed;
-}
-
-// The mode a file created by open(..., 0666) gets under the current umask.
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // Why a file the door writes may not be written through path: empty when
@@ -125,10 +119,14 @@ void SyncDirectory(const std::string& dir) {
 
 // The file a replacement of name changes; throws when the door may not
 // write it: a read-only file stays as it is, though the directory would let
-// a rename replace it, and only a regular file is replaced.
-std::string WritableTarget(std::string_view name) {
+// a rename replace it, and only a regular file is replaced. Run by root, a
+// link is followed only as LinkRefusal allows, except to a file of the
+// host's (anyLink), which the host itself put there.
+std::string WritableTarget(std::string_view name, bool anyLink = false) {
   std::string path = ResolvePath(name);
   if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
+  if (std::string why = anyLink ? std::string() : LinkRefusal(path); !why.empty())
+    FailNotAFile(path, why);
   path = ReplaceTarget(path);
   if (Exists(path) && access(path.c_str(), W_OK) != 0) FailAt(path, errno);
   return path;
@@ -164,12 +162,11 @@ Replacement WriteTemp(const std::string& path, std::string_view contents, std::s
   struct stat old;
   bool existed = stat(path.c_str(), &old) == 0;
   if (existed) KeepOwner(fd.get(), old);
-  mode_t mode = existed        ? (old.st_mode & 07777)
-                : newMode >= 0 ? static_cast<mode_t>(newMode)
-                               : NewFileMode();
   int err = WriteAll(fd.get(), contents).error;
   if (err == 0 && !unflushed && fsync(fd.get()) != 0) err = errno;
-  if (err == 0 && fchmod(fd.get(), mode) != 0) err = errno;
+  // Through the descriptor of the file just made, never by path.
+  if (err == 0 && existed && fchmod(fd.get(), old.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && !existed) err = GiveNewFileRights(fd.get(), newMode);
   if (err == 0 && unflushed) {
     // Only a start: the flush that counts comes later. A file system
     // without it (the call fails) is flushed then all the same.
@@ -396,7 +393,7 @@ std::string RegularTarget(std::string_view name) {
 }
 
 void ReplaceOrRewriteFile(std::string_view name, std::string_view contents) {
-  std::string path = WritableTarget(name);
+  std::string path = WritableTarget(name, true);
   Replacement r = ReplaceByTemp(path, contents, DirSync::kEach);
   if (r.err == 0) return;
   if (r.tempFailed && RewriteInPlace(path, contents) == 0) return;
@@ -503,8 +500,12 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   // open); a missing one is created with O_EXCL, which never follows a
   // dangling link to make its target.
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  if (std::string why = LinkRefusal(path); !why.empty()) FailNotAFile(path, why);
   OwnedFd fd(open(path.c_str(), flags));
-  if (!fd.valid() && errno == ENOENT) fd.Reset(open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+  if (!fd.valid() && errno == ENOENT) {
+    fd.Reset(open(path.c_str(), flags | O_CREAT | O_EXCL, 0600));
+    if (fd.valid()) (void)GiveNewFileRights(fd.get());
+  }
   if (!fd.valid()) {
     if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
     FailAt(path, errno);

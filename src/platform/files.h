@@ -59,8 +59,11 @@ enum class DirSync { kEach, kLater };
 // Replaces a file with new contents: written to a temporary file
 // (".NAME.XXXXXX") in the same directory, flushed, renamed over the old
 // one, keeping the old file's permissions (and its owner and group where
-// the door may). A crash leaves the old file or the new one. Throws RunError (61 on a full disk, 70
-// when the directory or file is read-only).
+// the door may); a new file gets the rights of GiveNewFileRights
+// (platform/ownership.h). Run by root, a symbolic link is followed only as
+// LinkRefusal allows. A crash leaves the old file or the new one. Throws
+// RunError (61 on a full disk, 70 when the directory or file is read-only,
+// kNotAFile for a link root may not follow).
 void ReplaceFile(std::string_view name, std::string_view contents,
                  DirSync dirSync = DirSync::kEach);
 
@@ -70,9 +73,10 @@ struct StagedFile {
   std::string temp, target;
   OwnedFd unflushed;  // open until FlushStaged (StageUnflushed only)
 };
-// Stages contents for name (RegularTarget, writable). A file that is not
-// there yet gets newMode (-1: 0666 less the umask), one that is keeps its
-// mode. Throws RunError with the path and the reason in its message;
+// Stages contents for name (RegularTarget, writable, a link followed as
+// ReplaceFile follows it). A file that is not there yet gets the new-file
+// model's owner and group and newMode (-1: the model's mode), one that is
+// keeps its own. Throws RunError with the path and the reason in its message;
 // nothing is left behind then.
 StagedFile StageFile(std::string_view name, std::string_view contents, int newMode = -1);
 // StageFile without the flush: the disk's write-back is started and the
@@ -98,7 +102,7 @@ void SyncDirectoryOf(const std::string& path);
 // directory the door may not write into), the existing file is rewritten
 // in place if the new contents fit in the blocks it has. A crash then may
 // leave old and new bytes mixed, but never a file cut short. For the drop
-// files, which the host needs back.
+// files, which the host needs back: its links are followed even by root.
 void ReplaceOrRewriteFile(std::string_view name, std::string_view contents);
 
 // Syncs the directories that replacements of these names renamed into,
@@ -126,8 +130,9 @@ void RemoveFile(const std::string& path);
 // Used for the fixed-size PCBoard records. Throws RunError.
 void WriteAt(std::string_view name, int64_t offset, std::string_view bytes);
 
-// Appends bytes to a file, creating it when missing. Only a regular file
-// (or a link to one) is appended to, and the open never blocks. Throws
+// Appends bytes to a file, creating it when missing (with the new-file
+// model's rights). Only a regular file (or a link to one, as ReplaceFile
+// follows it) is appended to, and the open never blocks. Throws
 // RunError with the path and the reason in its message.
 void AppendFile(std::string_view name, std::string_view bytes);
 

@@ -1,10 +1,12 @@
-// Who owns the installation's files. A sysop's command run by root must
-// leave every file it writes as the door's user can still write it: the
-// owner, group and mode the file had, or for a file it made, those of the
-// installation.
+// Who owns the installation's files. Files the door makes anew take the
+// owner, group and mode of one file of the installation (its wall), so that
+// every user the door runs as can use them; root's sysop commands become
+// that owner before they touch anything; root follows a symbolic link only
+// where the link's owner could have reached its file.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,12 +20,30 @@ struct Ownership {
 // its link followed; nothing when there is no such file.
 std::optional<Ownership> OwnershipOf(std::string_view name);
 
-// Gives the file a name resolves to (its link followed) this owner, group
-// and mode. Does nothing for a missing file; false when it cannot be done.
-bool GiveOwnership(std::string_view name, const Ownership& o);
+// Files made anew from now on take the owner, group and mode of the file
+// name resolves to (looked at as each is made, its link followed). Empty,
+// or while it is missing: the process's own, and 0666 less the umask.
+void SetNewFileModel(std::string name);
 
-// Whether the process runs as root, and so makes files that the door's
-// user may not write.
+// Gives a file just made, through its descriptor, the model's owner and
+// group (where the process may) and its mode, or mode when it is not -1
+// (whatever the umask). Returns 0 or the errno of the mode's change.
+int GiveNewFileRights(int fd, int mode = -1);
+
+// Why root may not follow the symbolic link at path: empty when path is no
+// link, the process is not root, or each link on the way is root's or owned
+// by the owner of the file the links lead to (the kernel's rule for links
+// in shared folders). A link that someone planted to a file they could not
+// reach is refused then, so root never writes for them.
+std::string LinkRefusal(const std::string& path);
+
+// Run by root, takes the owner and group of the file name resolves to
+// (only that group, then that user) for good, and checks that root cannot
+// come back. Empty when done, or not needed (not root, or a file of
+// root's); else what failed, with the path.
+std::string BecomeOwnerOf(std::string_view name);
+
+// Whether the process runs as root.
 bool RunByRoot();
 
 }  // namespace platform

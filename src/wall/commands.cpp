@@ -2,13 +2,11 @@
 // run in the installation with no caller and no screen.
 #include "wall/commands.h"
 
-#include <map>
 #include <ostream>
 
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/ownership.h"
 #include "terminal/display.h"
 #include "wall/options.h"
 #include "wall/settings.h"
@@ -18,35 +16,6 @@
 
 namespace wall {
 namespace {
-
-// The files a commit may write or make, beside the table's.
-std::vector<std::string> StoreFiles(const Session& s) {
-  std::vector<std::string> names = {LockPath(), JournalPath(), PosterLockPath()};
-  for (const StoreFile& f : StoreTable(s)) names.push_back(f.name);
-  return names;
-}
-
-// Run by root, a command makes files the door's user could not write, and
-// a replaced file could lose its owner: each file is given back the owner,
-// group and mode it had, and a file made now those of SCRAWL.DTA.
-class KeepOwners {
- public:
-  explicit KeepOwners(const Session& s) {
-    if (!platform::RunByRoot()) return;
-    installation_ = platform::OwnershipOf("SCRAWL.DTA");
-    for (const std::string& name : StoreFiles(s)) had_[name] = platform::OwnershipOf(name);
-  }
-  ~KeepOwners() {
-    if (!installation_) return;
-    for (const auto& [name, had] : had_) platform::GiveOwnership(name, had ? *had : *installation_);
-  }
-  KeepOwners(const KeepOwners&) = delete;
-  KeepOwners& operator=(const KeepOwners&) = delete;
-
- private:
-  std::optional<platform::Ownership> installation_;
-  std::map<std::string, std::optional<platform::Ownership>> had_;
-};
 
 // The post waiting in the spool that a local line made, by the words it
 // carries; its MSGID, or nothing.
@@ -125,10 +94,7 @@ int RemoveCommand(Session& s, const std::vector<std::string>& args, std::ostream
   }
   Change change = Change::Remove(*n, line);
   if (std::optional<std::string> post = WaitingPost(s, st, at)) change.posted.push_back(*post);
-  failed = platform::Trap(0, [&] {
-    KeepOwners owners(s);
-    Commit(s, change);
-  });
+  failed = platform::Trap(0, [&] { Commit(s, change); });
   if (failed) {
     err << "scrawl: line " << *n << " was not removed: " << platform::Describe(*failed) << "\n";
     return 1;

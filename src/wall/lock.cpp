@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/ownership.h"
 #include "wall/store_files.h"
 
 namespace wall {
@@ -26,17 +27,27 @@ namespace {
 
 // Opens the lock file, creating it when missing, but never through a
 // symbolic link: a dangling link at SCRAWL.LCK would make the door create
-// the link's target. A link to an existing file is only opened.
+// the link's target. A link to an existing file is only opened (by root
+// only as LinkRefusal allows). A new lock file gets the installation's
+// owner and mode, whatever the umask: every node opens it for writing.
 int OpenLockFile(const std::string& path) {
   const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
+  if (std::string why = platform::LinkRefusal(path); !why.empty()) {
+    platform::RunError e(platform::kNotAFile, 0, why);
+    e.path = path;
+    throw StoreFailure(e);
+  }
   for (int tries = 0; tries < 100; ++tries) {
     int fd = open(path.c_str(), flags);
     if (fd >= 0) return fd;
     if (errno != ENOENT) break;
     // O_EXCL never follows a link: a dangling one gives EEXIST, and so
     // does a lock file another node created just now.
-    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) return fd;
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      (void)platform::GiveNewFileRights(fd);
+      return fd;
+    }
     if (errno != EEXIST) break;
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) break;

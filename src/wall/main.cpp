@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/last_words.h"
 #include "platform/line_factory.h"
+#include "platform/ownership.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/sysop_tty.h"
@@ -30,6 +31,9 @@
 #include "wall/web.h"
 
 namespace {
+
+// The file whose owner, group and mode the files the door makes take.
+constexpr const char* kModel = "SCRAWL.DTA";
 
 // The arguments joined by single blanks, as a DOS command tail.
 std::string JoinArguments(int argc, char** argv) {
@@ -93,12 +97,23 @@ void RestoreOnCrash() {
 }
 
 // scrawl --sync, --list, --remove and --web: the wall with no caller and
-// no sysop's terminal.
+// no sysop's terminal. Run by root (a crontab), a command first becomes the
+// installation's owner, so that it reaches nothing that owner could not
+// and leaves every file it makes to them.
 int Command(const std::vector<std::string>& args) {
   const std::string& name = args[0];
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if ((name == "--sync" || name == "--web") && rest.size() != 1)
     return wall::UsageError(std::cerr, name + " takes one CONFIG");
+  // A misused command touches nothing and says so as root too.
+  const size_t n = rest.size();
+  const bool fits = name == "--remove" ? n == 2 || n == 3 : n == 1;
+  if (std::string why = fits ? platform::BecomeOwnerOf(kModel) : ""; !why.empty()) {
+    std::cerr << "scrawl: " << name << " run by root runs as the owner of the wall, but " << why
+              << "; nothing done\n";
+    return 1;
+  }
+  platform::SetNewFileModel(kModel);
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
   platform::Screen screen;
@@ -139,6 +154,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::InstallSignalHandlers();
+  platform::SetNewFileModel(kModel);
   std::atexit(platform::SysopTerminal::RestoreAll);
   RestoreOnCrash();
 

@@ -93,8 +93,12 @@ struct StoreFile {
   std::string name;
   Part from;
   std::function<std::string(const WallState&)> render;
-  int newMode = -1;  // the mode it is made with when new; -1: 0666 less the umask
+  int newMode = -1;  // the mode it is made with when new; -1: SCRAWL.DTA's
 };
+
+// The mode of a new file that others read as users of their own (hosts
+// show the bulletins, web servers serve the web files): readable by all.
+inline constexpr int kReadByAllMode = 0644;
 
 // The table, in the order the files are put in place: SCRAWL.DTA (the
 // record) and SCRAWL.SRC, the four bulletins, then the web files that

@@ -84,13 +84,13 @@ std::vector<StoreFile> StoreTable(const Session& s) {
        [](const WallState& st) { return WallText(st.lines); }},
       {"SCRAWL.SRC", SourcesPath(), Part::kLines, SourcesText},
       {"BULLG.BLT", "BULLG.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).ansi; }},
+       [](const WallState& st) { return BuildBulletins(st.lines).ansi; }, kReadByAllMode},
       {"BULL.BLT", "BULL.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).plain; }},
+       [](const WallState& st) { return BuildBulletins(st.lines).plain; }, kReadByAllMode},
       {"BULL@.BLT", "BULL@.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).atCodes; }},
+       [](const WallState& st) { return BuildBulletins(st.lines).atCodes; }, kReadByAllMode},
       {"BULLR.BLT", "BULLR.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).rip; }},
+       [](const WallState& st) { return BuildBulletins(st.lines).rip; }, kReadByAllMode},
   };
   for (StoreFile& f : WebStoreFiles(s)) t.push_back(std::move(f));
   t.push_back({"SCRAWL.IDS", "SCRAWL.IDS", Part::kNet,

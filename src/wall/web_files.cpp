@@ -18,7 +18,7 @@ namespace wall {
 namespace {
 
 // Web servers run as a user of their own: a new web file is readable by all.
-constexpr int kWebFileMode = 0644;
+constexpr int kWebFileMode = kReadByAllMode;
 
 int64_t NowSeconds() {
   using namespace std::chrono;

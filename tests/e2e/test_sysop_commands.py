@@ -1,12 +1,15 @@
 """The sysop's commands on an installation, as typed at a shell: --list and
---remove, their exit statuses, and the files left to the installation's
-owner when root runs them."""
+--remove, their exit statuses; run by root, the files left to the
+installation's owner, and nothing outside it reached through its links."""
+import fcntl
 import os
 import subprocess
+import tempfile
+import time
 
 import pytest
 
-from harness import BIN, make_install, read_bytes
+from harness import BIN, Door, make_install, read_bytes
 
 
 def run(args, cwd, lang="C.UTF-8"):
@@ -58,19 +61,111 @@ def test_bad_arguments_change_nothing(args, status):
     assert {n: read_bytes(os.path.join(d, n)) for n in os.listdir(d)} == before
 
 
+NOBODY = 65534
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def nobodys_install(extra=None):
+    """A scratch installation owned by nobody, as a host's user would own it."""
+    d = make_install(extra)
+    os.chmod(d, 0o755)
+    for top, dirs, files in os.walk(d):
+        for name in dirs + files + ["."]:
+            os.chown(os.path.join(top, name), NOBODY, NOBODY)
+    return d
+
+
+def as_root(args, d):
+    """A sysop command run by root's crontab, under a host's umask 077."""
+    return subprocess.run([BIN] + args, cwd=d, capture_output=True, timeout=20,
+                          stdin=subprocess.DEVNULL, preexec_fn=lambda: os.umask(0o077))
+
+
+def add_as_nobody(d, text):
+    door = Door(AS_NOBODY[1:] + [BIN, "LOCAL"], cwd=d, program=AS_NOBODY[0])
+    t = door.sysop
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        t.wait_for("Would you like to add to the wall [Y/n]?")
+        t.send("y")
+        t.wait_for(">--------1---------2")
+        t.type(text + "\r")
+        t.wait_for("Would you like to view the wall [Y/n]?")
+        t.send("n")
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        assert door.wait() == 0, door.proc.stderr.read()
+    finally:
+        door.close()
+
+
 @pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
-def test_run_by_root_the_door_user_can_still_add():
-    d = make_install()
-    for name in os.listdir(d) + ["."]:
-        os.chown(os.path.join(d, name), 65534, 65534)
-        os.chmod(os.path.join(d, name), 0o775 if name == "." else 0o664)
-    p = run(["--remove", "5", "SCRAWL.CFG"], d)
-    assert p.returncode == 0, p.stderr
-    for name in os.listdir(d):
+def test_root_commands_leave_the_installation_to_its_owner():
+    d = nobodys_install({"SCRAWL.INI": b"ibol_jam = msgs/fsx_dat\nibol_address = 21:1/100\n"
+                                       b"web_page = wall.html\nweb_json = wall.json\n"})
+    os.mkdir(os.path.join(d, "msgs"))
+    os.chown(os.path.join(d, "msgs"), NOBODY, NOBODY)
+    os.chmod(os.path.join(d, "SCRAWL.DTA"), 0o664)
+    for args in (["--sync", "SCRAWL.CFG"], ["--web", "SCRAWL.CFG"],
+                 ["--remove", "5", "SCRAWL.CFG"], ["--list", "SCRAWL.CFG"]):
+        p = as_root(args, d)
+        assert p.returncode == 0, (args, p.stderr)
+    # Made by root, each file is the owner's: the private ones with the
+    # wall's mode, the ones hosts and web servers read readable by all.
+    shown = {"BULL.BLT", "BULLG.BLT", "BULL@.BLT", "BULLR.BLT", "wall.html", "wall.json"}
+    for name in ("SCRAWL.LCK", "SCRAWL.SRC", "SCRAWL.DTA") + tuple(shown):
         st = os.stat(os.path.join(d, name))
-        assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (65534, 65534, 0o664), name
-    # The door's user removes the next line through the lock root left.
-    p = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                        BIN, "--remove", "5", "SCRAWL.CFG"], cwd=d, capture_output=True,
-                       timeout=20, stdin=subprocess.DEVNULL)
-    assert p.returncode == 0, p.stderr
+        mode = 0o644 if name in shown else 0o664
+        assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (NOBODY, NOBODY, mode), name
+    assert all(os.stat(os.path.join(d, n)).st_uid == NOBODY for n in os.listdir(d))
+    add_as_nobody(d, "the owner adds after root")
+    assert wall_lines(d)[-1] == b"the owner adds after root"
+    assert b"the owner adds after root" in read_bytes(os.path.join(d, "BULL.BLT"))
+    # Root's command on a wall root cannot become the owner of names it.
+    os.rename(os.path.join(d, "SCRAWL.DTA"), os.path.join(d, "GONE.DTA"))
+    p = as_root(["--list", "SCRAWL.CFG"], d)
+    assert p.returncode == 1
+    assert os.path.join(d, "SCRAWL.DTA").encode() + b": No such file" in p.stderr, p.stderr
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
+def test_links_planted_during_roots_lock_wait_reach_nothing_outside():
+    d = nobodys_install({"SCRAWL.IDS": b""})
+    hidden = tempfile.mkdtemp(prefix="scrawl-root-")   # root's own, 0700
+    secret = os.path.join(hidden, "secret")
+    shown = tempfile.mkdtemp(prefix="scrawl-root-")
+    os.chmod(shown, 0o755)
+    roots = os.path.join(shown, "roots")
+    for path, mode in ((secret, 0o600), (roots, 0o644)):
+        with open(path, "wb") as f:
+            f.write(b"root's own\n")
+        os.chmod(path, mode)
+    lock = os.path.join(d, "SCRAWL.LCK")
+    with open(lock, "wb"):
+        pass
+    os.chown(lock, NOBODY, NOBODY)
+    with open(lock, "r+b") as held:                    # another node holds the wall
+        fcntl.lockf(held, fcntl.LOCK_EX)
+        p = subprocess.Popen([BIN, "--remove", "5", "SCRAWL.CFG"], cwd=d,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        end = time.monotonic() + 10
+        while not any(n.startswith(".SCRAWL.CHG") for n in os.listdir(d)):
+            assert time.monotonic() < end and p.poll() is None, "root's --remove never waited"
+            time.sleep(0.02)
+        # Meanwhile the installation's user plants links to root's files.
+        for name, target in (("SCRAWL.IDS", secret), ("BULLG.BLT", roots)):
+            link = os.path.join(d, name)
+            if os.path.exists(link):
+                os.remove(link)
+            os.symlink(target, link)
+            os.lchown(link, NOBODY, NOBODY)
+    out, err = p.communicate(timeout=20)
+    assert p.returncode == 1, (out, err)
+    assert roots.encode() + b": error 70 (Permission denied)" in err, err
+    for path, mode in ((secret, 0o600), (roots, 0o644)):
+        st = os.stat(path)
+        assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (0, 0, mode), path
+        assert read_bytes(path) == b"root's own\n"
+    assert os.listdir(hidden) == ["secret"] and os.listdir(shown) == ["roots"]

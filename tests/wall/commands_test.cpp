@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/ownership.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/store.h"
@@ -198,35 +199,37 @@ TEST_F(SysopCommand, BadArgumentsChangeNothing) {
   EXPECT_EQ(Run("--list", {}).status, 2);
 }
 
-// Run by root in an installation of another user, every file the commit
-// writes or makes is left to that user, with the installation's mode.
-TEST_F(SysopCommand, RunByRootTheFilesKeepTheInstallationsOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
-  const unsigned nobody = 65534;
-  fs::remove("SCRAWL.SRC");
-  fs::remove("SCRAWL.LCK");
+// A commit made as the door makes it (SCRAWL.DTA the model of new files)
+// in an installation of another user, under a host's umask 077: the files
+// made now are SCRAWL.DTA's owner's, the private ones with its mode, the
+// bulletins and the web file readable by all; a replaced file keeps its own.
+TEST_F(SysopCommand, FilesMadeTakeTheWallsOwnerAndModeWhateverTheUmask) {
+  const bool root = geteuid() == 0;
+  const unsigned owner = root ? 65534 : geteuid(), group = root ? 65534 : getegid();
+  for (const char* made : {"SCRAWL.SRC", "SCRAWL.LCK", "BULL.BLT", "BULLR.BLT"}) fs::remove(made);
+  ScratchDir::Put("SCRAWL.INI", "web_json = wall.json\n");
   for (const auto& e : fs::directory_iterator(".")) {
-    ASSERT_EQ(chown(e.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown(e.path().c_str(), owner, group), 0);
     ASSERT_EQ(chmod(e.path().c_str(), 0664), 0);
   }
   ASSERT_EQ(chmod("SCRAWL.DTA", 0660), 0);
-  mode_t mask = umask(022);
+  platform::SetNewFileModel("SCRAWL.DTA");
+  mode_t mask = umask(077);
   Ran r = Run("--remove", {"1", "SCRAWL.CFG"});
   umask(mask);
+  platform::SetNewFileModel("");
   EXPECT_EQ(r.status, 0) << r.err;
+  const std::map<std::string, unsigned> made = {{"SCRAWL.SRC", 0660}, {"SCRAWL.LCK", 0660},
+                                                {"BULL.BLT", 0644},   {"BULLR.BLT", 0644},
+                                                {"wall.json", 0644},  {"SCRAWL.DTA", 0660}};
   for (const auto& e : fs::directory_iterator(".")) {
     struct stat st;
     ASSERT_EQ(stat(e.path().c_str(), &st), 0);
     std::string name = e.path().filename();
-    EXPECT_EQ(st.st_uid, nobody) << name;
-    EXPECT_EQ(st.st_gid, nobody) << name;
-    // SCRAWL.DTA keeps its mode, the others theirs; the files made now
-    // have SCRAWL.DTA's with the read bits they were made with.
-    if (name == "SCRAWL.SRC" || name == "SCRAWL.LCK") {
-      EXPECT_EQ(st.st_mode & 07773, 0660u) << name;  // 0660, maybe readable by all
-    } else {
-      EXPECT_EQ(st.st_mode & 07777, name == "SCRAWL.DTA" ? 0660u : 0664u) << name;
-    }
+    EXPECT_EQ(st.st_uid, owner) << name;
+    EXPECT_EQ(st.st_gid, group) << name;
+    auto it = made.find(name);
+    EXPECT_EQ(st.st_mode & 07777, it == made.end() ? 0664u : it->second) << name;
   }
 }
 
