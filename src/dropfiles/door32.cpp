@@ -1,7 +1,7 @@
 // DOOR32.SYS: eleven lines that the host writes for the door and keeps;
 // read at start, never written back. It names the caller's line itself (a
 // socket or terminal the door inherited, a serial port, or none). Line 4,
-// the host's software and version, is of no use to the door.
+// the host's software and version, tells whether its socket speaks telnet.
 #include "dropfiles/formats.h"
 #include "platform/line_factory.h"
 
@@ -35,6 +35,7 @@ void ReadDoor32(Session& s) {
     s.ComPortText = "COM" + std::to_string(s.ComPort) + ":";
   }
   s.ConnectText = s.PortSpeed = l[3];
+  s.HostSoftware = l[4];
   s.BaudRate = s.CommType == kLocal && !overStdio ? "LOCAL" : l[3];
   s.UserRecord = Number16(l[5]);
   s.UserName = l[6];

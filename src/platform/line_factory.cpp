@@ -104,7 +104,8 @@ std::unique_ptr<Line> MakeLine(const LinePlace& place) {
   // filter passes bytes unchanged until the session turns it on.
   std::vector<std::unique_ptr<LineFilter>> filters;
   filters.push_back(std::make_unique<Utf8Filter>());
-  if (transport->Kind() == LineKind::kSocket) filters.push_back(std::make_unique<TelnetFilter>());
+  if (transport->Kind() == LineKind::kSocket && place.telnet)
+    filters.push_back(std::make_unique<TelnetFilter>());
   return WithFilters(std::move(transport), std::move(filters));
 }
 

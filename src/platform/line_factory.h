@@ -21,6 +21,9 @@ struct LinePlace {
   int comPort = 0;      // kComPort: COM1..COM4
   int descriptor = -1;  // kDescriptor, kSerialHandle: a socket (spoken as telnet) or a terminal
   int handshake = 3;    // bit 0 XON/XOFF, bit 1 RTS/CTS
+  // A socket speaks telnet; off where the host's own relay has decoded it
+  // already and passes every byte as it is.
+  bool telnet = true;
 
   static LinePlace Com(int port, int handshake = 3) {
     LinePlace place;

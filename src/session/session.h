@@ -81,6 +81,8 @@ struct Session {
   // descriptor the door inherited (or a COM number for type 1).
   int16_t CommType = -1;
   int32_t CommHandle = 0;
+  // DOOR32.SYS line 4: the host's software and version.
+  std::string HostSoftware;
 
   // Terminal, screen and local console.
   int16_t AnsiMode = 0, GraphicsMode = 0;

@@ -3,7 +3,7 @@
 
 namespace session {
 
-const std::vector<std::string_view> kDoorSettingKeys = {"charset", "sysop_shell"};
+const std::vector<std::string_view> kDoorSettingKeys = {"charset", "sysop_shell", "telnet"};
 
 bool ParseCharset(std::string_view value, Charset& charset) {
   std::string v = platform::LowerAscii(std::string(value));
@@ -19,6 +19,24 @@ bool ParseCharset(std::string_view value, Charset& charset) {
   return true;
 }
 
+namespace {
+
+// "auto", "on" or "yes", "off" or "no", in any case.
+bool ParseTelnet(std::string_view value, Telnet& telnet) {
+  std::string v = platform::LowerAscii(std::string(value));
+  bool on = false;
+  if (v == "auto") {
+    telnet = Telnet::kAuto;
+  } else if (v == "on" || v == "off" || platform::ParseYesNo(v, on)) {
+    telnet = v == "on" || on ? Telnet::kAlways : Telnet::kNever;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 DoorSettings ReadDoorSettings(const platform::IniFile& ini, std::vector<std::string>& problems) {
   DoorSettings out;
   if (const std::string* v = ini.Find("charset"); v && !ParseCharset(*v, out.charset))
@@ -26,6 +44,8 @@ DoorSettings ReadDoorSettings(const platform::IniFile& ini, std::vector<std::str
   if (const std::string* v = ini.Find("sysop_shell");
       v && !platform::ParseYesNo(*v, out.sysopShell))
     problems.push_back("sysop_shell \"" + *v + "\" is not yes or no; no is used");
+  if (const std::string* v = ini.Find("telnet"); v && !ParseTelnet(*v, out.telnet))
+    problems.push_back("telnet \"" + *v + "\" is not auto, on or off; auto is used");
   return out;
 }
 

@@ -18,11 +18,17 @@ enum class Charset { kAuto, kCp437, kUtf8 };
 // case. False, leaving charset alone, for anything else.
 bool ParseCharset(std::string_view value, Charset& charset);
 
+// Whether a socket the host hands over speaks telnet: by the host (a host
+// that relays the caller through a socket of its own has decoded telnet
+// already), or always, or never.
+enum class Telnet { kAuto, kAlways, kNever };
+
 struct DoorSettings {
   Charset charset = Charset::kAuto;
   // F5 runs a shell only when the sysop says so: a host that hands the
   // caller the door's terminal makes the local keyboard the caller's.
   bool sysopShell = false;
+  Telnet telnet = Telnet::kAuto;
 };
 
 // The keys DoorSettings reads.

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/ini.h"
 #include "platform/line.h"
 #include "platform/line_factory.h"
 #include "platform/signals.h"
@@ -16,9 +17,25 @@ namespace {
 // Where the line is: DOOR32.SYS names it (type 2: a socket or terminal
 // the door inherited, standard I/O for a handle of 0 or -1; type 1: a
 // serial device's descriptor or COM number); other kinds name a COM port.
+// Whether a socket from the host speaks telnet: as SCRAWL.INI says, else
+// by the host. Synchronet's socket is its own relay, which has decoded
+// telnet on the way in and doubles 0xFF on the way out itself.
+bool SocketSpeaksTelnet(const Session& s) {
+  switch (s.Settings.telnet) {
+    case session::Telnet::kAlways:
+      return true;
+    case session::Telnet::kNever:
+      return false;
+    case session::Telnet::kAuto:
+      break;
+  }
+  return !platform::LowerAscii(s.HostSoftware).starts_with("synchronet");
+}
+
 platform::LinePlace PlaceOf(const Session& s, int port, int handshake) {
   using Via = platform::LinePlace::Via;
   platform::LinePlace place = platform::LinePlace::Com(port, handshake);
+  place.telnet = SocketSpeaksTelnet(s);
   if (s.CommType == 2) {
     place.via = s.CommHandle <= 0 ? Via::kStdio : Via::kDescriptor;
     place.descriptor = s.CommHandle;

@@ -17,6 +17,7 @@ TEST_F(DropDir, Door32IsReadAndLeftAlone) {
   EXPECT_EQ(s.CommHandle, 7);
   EXPECT_EQ(s.BaudRate, "115200");
   EXPECT_EQ(s.LocalMode, 0);
+  EXPECT_EQ(s.HostSoftware, "Some BBS 1.0");
   EXPECT_EQ(s.UserRecord, 42);
   EXPECT_EQ(s.UserName, "Pat Caller");
   EXPECT_EQ(s.FirstName, "Pat");

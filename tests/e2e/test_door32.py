@@ -16,8 +16,8 @@ IAC, WILL, DO, SB, SE = 0xFF, 0xFB, 0xFD, 0xFA, 0xF0
 NAWS, ECHO, SGA = 31, 1, 3
 
 
-def door32_sys(handle, comm_type=2, emulation=1, node=3, minutes=45):
-    lines = [str(comm_type), str(handle), "115200", "Test Host 1.0", "42", "Pat Caller",
+def door32_sys(handle, comm_type=2, emulation=1, node=3, minutes=45, host="Test Host 1.0"):
+    lines = [str(comm_type), str(handle), "115200", host, "42", "Pat Caller",
              "Patty", "30", str(minutes), str(emulation), str(node)]
     return ("\r\n".join(lines) + "\r\n").encode()
 
@@ -107,6 +107,33 @@ def test_a_visit_over_the_telnet_socket():
     assert b"\x00" not in wall and b"\xff" not in wall
     # DOOR32.SYS is the host's: never written back.
     assert read_bytes(os.path.join(d, "node3", "DOOR32.SYS")).startswith(b"2\r\n")
+
+
+def test_synchronets_socket_carries_each_byte_as_it_is():
+    # Synchronet's DOOR32.SYS socket is its own relay, which has decoded
+    # telnet already and doubles 0xFF itself: the far side here is that
+    # relay, and the door sends and reads the bytes as they are.
+    art = b"\x1b[2J\x1b[1;1HA \xff once\r\n"
+    d, caller, door = start_over_socket({"MAIN.ANS": art},
+                                        host="Synchronet BBS for Linux  Version 3.22a")
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        assert b"A \xff once" in caller.wire
+        assert caller.wire.count(b"\xff") == 1
+        caller.send(b"\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send(b"\xffY")  # the key after a caller's 0xFF counts
+        caller.wait_for(">--------1")
+        caller.send(b"As it is\r")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send(b"n")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send(b"\r")
+        assert door.wait(pump=[caller]) == 0
+    finally:
+        door.close()
+        caller.close()
+    assert b"As it is\r\n" in read_bytes(os.path.join(d, "SCRAWL.DTA"))
 
 
 def test_closing_the_socket_ends_the_door_within_a_second():

@@ -324,6 +324,38 @@ TEST(StartDoor, TheLineIsBuiltFromThePortTheDropFileNames) {
   }
 }
 
+// A DOOR32.SYS socket speaks telnet unless its host has decoded telnet
+// itself (Synchronet's relay, told by line 4), or SCRAWL.INI says.
+TEST(StartDoor, TheSocketSpeaksTelnetUnlessTheHostDecodedIt) {
+  struct Case {
+    const char* host;
+    const char* ini;  // nullptr: no SCRAWL.INI
+    bool telnet;
+  } cases[] = {
+      {"Synchronet BBS for Linux  Version 3.22a", nullptr, false},
+      {"SYNCHRONET 3.19", "telnet = auto", false},
+      {"Synchronet BBS for Linux  Version 3.22a", "telnet = on", true},
+      {"Mystic BBS 1.12", nullptr, true},
+      {"Mystic BBS 1.12", "telnet = off", false},
+      {"", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host + std::string(" / ") + (c.ini ? c.ini : "-"));
+    StartRig rig;
+    fakes::FakeLineFactory lines;
+    lines.line = &rig.line;
+    rig.s.dev.line = nullptr;
+    rig.s.dev.lines = &lines;
+    ScratchDir::Put("scrawl.cfg", "door32.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    ScratchDir::Put("DOOR32.SYS", "2\n7\n115200\n" + std::string(c.host) +
+                                      "\n42\nPat Caller\nPatty\n30\n45\n1\n3\n");
+    if (c.ini) ScratchDir::Put("SCRAWL.INI", std::string(c.ini) + "\n");
+    EXPECT_EQ(rig.Start("SCRAWL.CFG"), -1);
+    ASSERT_EQ(lines.asked.size(), 1u);
+    EXPECT_EQ(lines.asked[0].telnet, c.telnet);
+  }
+}
+
 // A port that leads nowhere is the device-unavailable error at the port's
 // step of start-up.
 TEST(StartDoor, APortWithNoLineIsDeviceUnavailable) {

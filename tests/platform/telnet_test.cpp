@@ -74,10 +74,11 @@ class SocketLineTest : public ::testing::Test {
     for (int fd : fds_)
       if (fd >= 0) close(fd);
   }
-  std::unique_ptr<platform::Line> Line() {
+  std::unique_ptr<platform::Line> Line(bool telnet = true) {
     platform::LinePlace place;
     place.via = platform::LinePlace::Via::kDescriptor;
     place.descriptor = fds_[0];
+    place.telnet = telnet;
     return platform::MakeLine(place);
   }
   int fds_[2] = {-1, -1};  // the door's end, the caller's end
@@ -96,6 +97,22 @@ TEST_F(SocketLineTest, SpeaksTelnetAndNeverSurvivesAReopen) {
   ASSERT_EQ(read(fds_[1], buf, sizeof buf), 3);
   EXPECT_EQ(std::string(buf, 3), "\xDB\xFF\xFF");
   EXPECT_FALSE(line->CarrierLost());
+}
+
+// A socket whose far side has decoded telnet already: every byte passes as
+// it is, a 0xFF once each way, and the key after a caller's 0xFF stays.
+TEST_F(SocketLineTest, WithoutTelnetEveryBytePasses) {
+  auto line = Line(false);
+  ASSERT_TRUE(line->Open());
+  const std::string in =
+      "\xFF"
+      "Y\xFF\xFD\x01\r";
+  ASSERT_EQ(write(fds_[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
+  EXPECT_EQ(fakes::Receive(*line, in.size()), in);
+  EXPECT_EQ(line->Write("\xDB\xFF").count, 2u);
+  char buf[8];
+  ASSERT_EQ(read(fds_[1], buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), "\xDB\xFF");
 }
 
 TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {

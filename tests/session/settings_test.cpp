@@ -1,4 +1,5 @@
-// The framework's keys of SCRAWL.INI: the charset and the shell switch.
+// The framework's keys of SCRAWL.INI: the charset, the shell switch and
+// the telnet filter.
 #include "session/settings.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,29 @@ TEST(DoorSettings, Charset) {
   for (const Case& c : cases) {
     std::vector<std::string> problems;
     EXPECT_EQ(session::ReadDoorSettings(platform::ParseIni(c.text), problems).charset, c.charset)
+        << c.text;
+    EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.text;
+  }
+}
+
+TEST(DoorSettings, Telnet) {
+  using session::Telnet;
+  struct Case {
+    const char* text;
+    Telnet telnet;
+    bool problem;
+  } cases[] = {
+      {"", Telnet::kAuto, false},
+      {"telnet = Auto", Telnet::kAuto, false},
+      {"telnet = on", Telnet::kAlways, false},
+      {"telnet = yes", Telnet::kAlways, false},
+      {"telnet = OFF", Telnet::kNever, false},
+      {"telnet = no", Telnet::kNever, false},
+      {"telnet = raw", Telnet::kAuto, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    EXPECT_EQ(session::ReadDoorSettings(platform::ParseIni(c.text), problems).telnet, c.telnet)
         << c.text;
     EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.text;
   }
