@@ -263,6 +263,32 @@ TEST_F(CommitTest, AHalfDoneCommitIsCompletedAtTheNextStart) {
   EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
 }
 
+// Nodes that reach one wall from folders of their own (SCRAWL.DTA a link
+// to the wall's) each keep bulletins of their own: a visit's start finds
+// them agreeing with the wall, after another node's commit or after a
+// commit killed in another folder.
+TEST_F(CommitTest, NodesInOtherFoldersKeepTheirBulletinsAgreeing) {
+  fs::create_directory("node");
+  fs::create_symlink(fs::absolute("SCRAWL.DTA"), "node/SCRAWL.DTA");
+  ScratchDir::Put("node/BULL.BLT", "a wall of before");
+  wall::Commit(rig.s, Change::Add(Local("one")));  // in the wall's folder
+  fs::current_path("node");
+  wall::HealStore(rig.s);
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(wall::ReadWall()).plain);
+  fs::current_path("..");
+
+  HalfDone h = KilledAfterTheJournal("two", {"SCRAWL.DTA", "BULL.BLT"});
+  fs::current_path("node");
+  wall::HealStore(rig.s);
+  EXPECT_EQ(wall::ReadWall()[9], "two");
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
+  fs::current_path("..");
+  EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
+  wall::HealStore(rig.s);
+  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
 // A journal read back is obeyed only as a whole, and only for the files of
 // the store's table: one that names anything else is refused with its
 // path, changes nothing, stays for the sysop, and keeps the caller's line
