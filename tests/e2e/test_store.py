@@ -144,3 +144,47 @@ def test_a_crowd_on_slow_storage_keeps_every_line():
     wall = wall_of(d)
     assert len(set(wall)) == 10 and all(line in mine for line in wall), (sample, wall)
     expect_bulletins_show(d, wall)
+
+
+def test_a_planted_journal_is_never_obeyed():
+    """A SCRAWL.JNL that names paths (a rename and a removal outside the
+    installation) is refused whole by the sysop's --remove and by a visit's
+    add: nothing outside moves, the wall stays, the caller is told the line
+    is not on the wall, the status is 1 and the log names the journal."""
+    d = make_install({"DOOR.SYS": door_sys(), "SCRAWL.CFG": CFG})
+    outside = tempfile.mkdtemp(prefix="scrawl-outside-")
+    victim, other = os.path.join(outside, "victim"), os.path.join(outside, "other")
+    for path in (victim, other):
+        with open(path, "wb") as f:
+            f.write(b"keep\n")
+    planted = f"R\t{victim}\t{outside}/moved\nD\t{other}\nend\n".encode()
+    journal = os.path.join(d, "SCRAWL.JNL")
+    with open(journal, "wb") as f:
+        f.write(planted)
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA"))
+    try:
+        p = subprocess.run([BIN, "--remove", "1", "SCRAWL.CFG"], cwd=d, capture_output=True,
+                           timeout=20, stdin=subprocess.DEVNULL)
+        assert p.returncode == 1, p.stderr
+        assert journal.encode() + b": not a whole journal" in p.stderr or \
+            journal.encode() + b": names" in p.stderr, p.stderr
+        caller = Terminal("cp437")
+        door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": caller.slave_path})
+        try:
+            to_the_line_entry(caller)
+            caller.type("kept off by a planted journal\r")
+            caller.wait_for("Thank you for using", timeout=15)
+            rc = door.wait(15, pump=[caller])
+            screen = caller.text()
+        finally:
+            door.close()
+            caller.close()
+        assert rc == 1
+        assert NOT_ADDED in screen
+        assert journal.encode() in read_bytes(os.path.join(d, "LINTEL.ERR"))
+        assert sorted(os.listdir(outside)) == ["other", "victim"]
+        assert read_bytes(victim) == b"keep\n" and read_bytes(other) == b"keep\n"
+        assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
+        assert read_bytes(journal) == planted
+    finally:
+        shutil.rmtree(outside, True)
