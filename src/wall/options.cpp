@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <ostream>
 #include <system_error>
+
+#include "ibol/ftn.h"
+#include "wall/init_host.h"
 
 namespace wall {
 
@@ -18,7 +22,9 @@ const char kUsage[] =
     "usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
     "       scrawl LOCAL\n"
     "       scrawl --sync CONFIG | --web CONFIG | --list CONFIG\n"
-    "       scrawl --remove N CONFIG [TEXT] | --init DIR | --help | --version\n";
+    "       scrawl --remove N CONFIG [TEXT] | --help | --version\n"
+    "       scrawl --init DIR [--user USER] [--ibol-jam BASE --ibol-address ADDRESS\n"
+    "                         [--tosser USER]]\n";
 
 const char kHelp[] =
     "Wall Scrawls 2.0, a door for bulletin-board hosts: callers write one line\n"
@@ -46,9 +52,15 @@ const char kHelp[] =
     "  scrawl --remove N CONFIG [TEXT]\n"
     "        take line N off the wall (with TEXT, only while line N still\n"
     "        reads so); the older lines move down one\n"
-    "  scrawl --init DIR\n"
+    "  scrawl --init DIR [--user USER] [--ibol-jam BASE --ibol-address ADDRESS\n"
+    "                    [--tosser USER]]\n"
     "        copy the sample installation into DIR (made when missing; files\n"
-    "        already there are never overwritten) and print the next steps\n"
+    "        already there are never overwritten) and print the next steps.\n"
+    "        --user: give DIR to the user (USER or USER:GROUP) the host runs the\n"
+    "        door as, and print the schedule's and the logs' set-up for it;\n"
+    "        --ibol-jam and --ibol-address: the inter-board wall's JAM base and\n"
+    "        this board's FTN address, written to SCRAWL.INI, with the tosser's\n"
+    "        area line printed and the base's folder made for --tosser's user\n"
     "  scrawl --help | --version\n"
     "        this text, or the version\n"
     "\n"
@@ -135,14 +147,48 @@ fs::path FindSample(const fs::path& program) {
   return {};
 }
 
-int InitInstallation(const fs::path& sample, const fs::path& dir, std::ostream& out,
+std::optional<InitRequest> ReadInitArguments(const std::vector<std::string>& args,
+                                             std::string& why) {
+  InitRequest r;
+  std::map<std::string, std::string*> values = {{"--user", &r.user},
+                                                {"--tosser", &r.tosser},
+                                                {"--ibol-jam", &r.ibolJam},
+                                                {"--ibol-address", &r.ibolAddress}};
+  why = "--init takes one DIR, then the options below";
+  if (args.empty() || args[0].empty() || args[0][0] == '-') return std::nullopt;
+  r.dir = args[0];
+  for (size_t i = 1; i < args.size(); i += 2) {
+    auto it = values.find(args[i]);
+    if (it == values.end()) return std::nullopt;
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      why = args[i] + " takes a value";
+      return std::nullopt;
+    }
+    *it->second = args[i + 1];
+  }
+  if (r.ibolJam.empty() != r.ibolAddress.empty()) {
+    why = "--ibol-jam and --ibol-address go together";
+  } else if (!r.ibolAddress.empty() && !ibol::ParseAddress(r.ibolAddress)) {
+    why = "--ibol-address \"" + r.ibolAddress + "\" is not an FTN address (zone:net/node.point)";
+  } else if (!r.tosser.empty() && r.ibolJam.empty()) {
+    why = "--tosser goes with --ibol-jam";
+  } else {
+    return r;
+  }
+  return std::nullopt;
+}
+
+int InitInstallation(const fs::path& sample, const InitRequest& request, std::ostream& out,
                      std::ostream& err) {
+  const fs::path& dir = request.dir;
   std::error_code ec;
   std::vector<fs::path> files = SampleFiles(sample, ec);
   if (ec || files.empty()) {
     err << "scrawl: no sample installation at " << sample.string() << "\n";
     return kOptionFailed;
   }
+  HostPlan plan;
+  if (!PlanForHost(request, plan, err)) return kOptionFailed;
   bool clash = false;
   for (const fs::path& f : files) {
     fs::path there = Existing(dir, f);
@@ -164,7 +210,12 @@ int InitInstallation(const fs::path& sample, const fs::path& dir, std::ostream& 
     }
   }
   NextSteps(dir, out);
-  return kOptionOk;
+  std::vector<std::string> copied(files.begin(), files.end());
+  // The packaged templates: share/scrawl beside the sample, or the source
+  // tree's dist/.
+  fs::path templates = sample.parent_path();
+  if (!fs::exists(templates / "logrotate", ec)) templates /= "dist";
+  return ReadyForHost(request, plan, copied, templates, out, err) ? kOptionOk : kOptionFailed;
 }
 
 std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream& out,
@@ -182,7 +233,10 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
     return kOptionOk;
   }
   if (name == "--init") {
-    if (args.size() != 2) return UsageError(err, "--init takes one DIR");
+    std::string why;
+    std::optional<InitRequest> request =
+        ReadInitArguments(std::vector<std::string>(args.begin() + 1, args.end()), why);
+    if (!request) return UsageError(err, why);
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
     fs::path sample = ec ? fs::path() : FindSample(program);
@@ -190,7 +244,7 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
       err << "scrawl: the sample installation is not installed beside " << program.string() << "\n";
       return kOptionFailed;
     }
-    return InitInstallation(sample, args[1], out, err);
+    return InitInstallation(sample, *request, out, err);
   }
   return UsageError(err, "unknown option " + name);
 }

@@ -33,10 +33,26 @@ std::optional<int> RunOptions(const std::vector<std::string>& args, std::ostream
 // sample/ for a build folder inside it. Empty when neither holds SCRAWL.CFG.
 std::filesystem::path FindSample(const std::filesystem::path& program);
 
-// Copies every file of sample into dir (made when missing), or nothing at
-// all when any of them is there already under any case of its name, since
-// the door finds its files whatever their case. Prints the next steps.
-int InitInstallation(const std::filesystem::path& sample, const std::filesystem::path& dir,
+// What --init makes ready: the folder, and for its host the user the host
+// runs the door as, the inter-board wall's base and address, and the user
+// the tosser runs as. Users are "USER" or "USER:GROUP".
+struct InitRequest {
+  std::filesystem::path dir;
+  std::string user, tosser;
+  std::string ibolJam, ibolAddress;
+};
+
+// --init's arguments: DIR, then --user, --tosser, --ibol-jam and
+// --ibol-address, each with its value, in any order. Nothing, with why,
+// for a misuse.
+std::optional<InitRequest> ReadInitArguments(const std::vector<std::string>& args,
+                                             std::string& why);
+
+// Copies every file of sample into the request's folder (made when
+// missing), or nothing at all when any of them is there already under any
+// case of its name, since the door finds its files whatever their case;
+// then makes it ready for the host as asked, and prints the next steps.
+int InitInstallation(const std::filesystem::path& sample, const InitRequest& request,
                      std::ostream& out, std::ostream& err);
 
 }  // namespace wall

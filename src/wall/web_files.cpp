@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "wall/commands.h"
 #include "wall/settings.h"
 #include "wall/store.h"
@@ -36,7 +37,9 @@ int64_t WallWritten(bool changedNow) {
   return std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch()).count();
 }
 
-// The web files of the table for a commit made now.
+// The web files of the table for a commit made now. A missing folder of a
+// web file (`web_page = www/wall.html` in a fresh installation) is made as
+// the file is written, by the user the door runs as.
 std::vector<StoreFile> WebStoreFiles(const Session& s) {
   WallSettings set = WallSettingsOf(s);
   std::vector<StoreFile> table;
@@ -46,10 +49,18 @@ std::vector<StoreFile> WebStoreFiles(const Session& s) {
   };
   if (!set.webPage.empty())
     table.push_back({"web_page", set.webPage, Part::kWeb,
-                     [wallOf](const WallState& st) { return WebPage(wallOf(st)); }, kWebFileMode});
+                     [wallOf, path = set.webPage](const WallState& st) {
+                       platform::MakeFolderOf(path);
+                       return WebPage(wallOf(st));
+                     },
+                     kWebFileMode});
   if (!set.webJson.empty())
     table.push_back({"web_json", set.webJson, Part::kWeb,
-                     [wallOf](const WallState& st) { return WebJson(wallOf(st)); }, kWebFileMode});
+                     [wallOf, path = set.webJson](const WallState& st) {
+                       platform::MakeFolderOf(path);
+                       return WebJson(wallOf(st));
+                     },
+                     kWebFileMode});
   return table;
 }
 

@@ -32,7 +32,7 @@ def test_help_and_version_print_and_touch_no_file(args, first_line):
     (["--web"], b"--web takes one CONFIG"),
     (["--list"], b"--list takes one CONFIG"),
     (["--remove", "3"], b"--remove takes N CONFIG [TEXT]"),
-    (["--init"], b"--init takes one DIR"),
+    (["--init"], b"--init takes one DIR, then the options below"),
 ])
 def test_a_misused_option_gives_the_usage_on_stderr_and_status_2(args, why):
     with tempfile.TemporaryDirectory() as d:
@@ -62,7 +62,10 @@ def test_no_arguments_show_the_missing_configuration_and_the_usage():
         assert p.stderr.endswith(b"usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
                                  b"       scrawl LOCAL\n"
                                  b"       scrawl --sync CONFIG | --web CONFIG | --list CONFIG\n"
-                                 b"       scrawl --remove N CONFIG [TEXT] | --init DIR | --help | --version\n")
+                                 b"       scrawl --remove N CONFIG [TEXT] | --help | --version\n"
+                                 b"       scrawl --init DIR [--user USER] [--ibol-jam BASE"
+                                 b" --ibol-address ADDRESS\n"
+                                 b"                         [--tosser USER]]\n")
 
 
 def test_init_copies_the_sample_then_refuses_to_overwrite():

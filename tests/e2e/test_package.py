@@ -156,6 +156,57 @@ def test_bash_completes_the_options_and_the_configuration(unpacked):
         assert complete(root, line) == offered, line
 
 
+def printed_entry(steps):
+    """The logrotate entry --init printed, without its indent."""
+    lines = steps.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("The logs:")) + 1
+    return "\n".join(line[2:] for line in lines[start:]) + "\n"
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="giving a folder to another user needs root")
+def test_init_gives_the_installation_to_the_hosts_user_and_its_logs_rotate(unpacked):
+    _, root = unpacked
+    program = os.path.join(root, "usr/bin/scrawl")
+    with tempfile.TemporaryDirectory() as top:
+        os.chmod(top, 0o755)
+        d = os.path.join(top, "bbs")
+        # A link in the folder's place is refused before anything is copied.
+        os.mkdir(os.path.join(top, "real"))
+        os.symlink("real", os.path.join(top, "link"))
+        p = subprocess.run([program, "--init", os.path.join(top, "link"), "--user", "nobody"],
+                           capture_output=True, text=True, timeout=10)
+        assert p.returncode == 1 and "is a symbolic link" in p.stderr, p.stderr
+        assert os.listdir(os.path.join(top, "real")) == []
+
+        p = subprocess.run([program, "--init", d, "--user", "nobody"], capture_output=True,
+                           text=True, timeout=10)
+        assert p.returncode == 0, p.stderr
+        nobody = (os.stat(d).st_uid, os.stat(d).st_gid)
+        assert nobody[0] == 65534
+        for name in ["SCRAWL.DTA", "SCRAWL.CFG", "tools", "tools/make_art.py"]:
+            st = os.stat(os.path.join(d, name))
+            assert (st.st_uid, st.st_gid) == nobody, name
+        assert "  User=nobody\n" in p.stdout
+
+        if shutil.which("logrotate") is None:
+            return
+        # The printed entry rotates the log as nobody; the door's next line
+        # makes a new log, and the rotated one keeps every line.
+        conf = os.path.join(top, "scrawl.logrotate")
+        with open(conf, "w") as f:
+            f.write(printed_entry(p.stdout))
+        with open(os.path.join(d, "LINTEL.ERR"), "w") as f:
+            f.write("an old line\n")
+        r = subprocess.run(["logrotate", "-f", "-s", os.path.join(top, "state"), conf],
+                           capture_output=True, text=True, timeout=30)
+        assert r.returncode == 0, r.stdout + r.stderr
+        assert read_bytes(os.path.join(d, "LINTEL.ERR.1")) == b"an old line\n"
+        assert not os.path.exists(os.path.join(d, "LINTEL.ERR"))
+        subprocess.run([program, "NOPE.CFG"], cwd=d, capture_output=True, timeout=10,
+                       stdin=subprocess.DEVNULL)
+        assert b"NOPE.CFG" in read_bytes(os.path.join(d, "LINTEL.ERR"))
+
+
 def test_installed_door_makes_an_installation_and_runs_a_visit(unpacked):
     _, root = unpacked
     program = os.path.join(root, "usr/bin/scrawl")

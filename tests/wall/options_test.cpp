@@ -3,10 +3,14 @@
 #include "wall/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
+#include "platform/accounts.h"
 #include "support/scratch_dir.h"
+#include "wall/init_host.h"
 
 namespace {
 
@@ -16,6 +20,12 @@ struct Outcome {
   std::optional<int> status;
   std::string out, err;
 };
+
+wall::InitRequest Into(const char* dir) {
+  wall::InitRequest r;
+  r.dir = dir;
+  return r;
+}
 
 Outcome RunWith(const std::vector<std::string>& args) {
   std::ostringstream out, err;
@@ -52,8 +62,16 @@ TEST(RunOptions, Options) {
       {{"-h"}, 0, "scrawl --init DIR", ""},
       {{"--version"}, 0, "Wall Scrawls 2.0\n", ""},
       {{"--bogus"}, 2, "", "scrawl: unknown option --bogus\nusage: scrawl"},
-      {{"--init"}, 2, "", "--init takes one DIR\nusage:"},
+      {{"--init"}, 2, "", "--init takes one DIR, then the options below\nusage:"},
       {{"--init", "a", "b"}, 2, "", "usage:"},
+      {{"--init", "a", "--user"}, 2, "", "scrawl: --user takes a value\nusage:"},
+      {{"--init", "a", "--ibol-jam", "b"}, 2, "", "--ibol-jam and --ibol-address go together"},
+      {{"--init", "a", "--ibol-jam", "b", "--ibol-address", "21:1"},
+       2,
+       "",
+       "\"21:1\" is not an FTN address"},
+      {{"--init", "a", "--tosser", "ftn"}, 2, "", "--tosser goes with --ibol-jam"},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -89,7 +107,8 @@ TEST(FindSample, InstalledTreeFirstThenSourceTree) {
 TEST(InitInstallation, CopiesTheWholeSampleAndSaysWhatNext) {
   ScratchDir dir;
   std::ostringstream out, err;
-  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), "new/bbs", out, err), 0) << err.str();
+  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), Into("new/bbs"), out, err), 0)
+      << err.str();
   EXPECT_EQ(err.str(), "");
   for (const char* f :
        {"SCRAWL.CFG", "SCRAWL.DTA", "MAIN.ANS", "GOODBYE.ASC", "README.txt", "tools/make_art.py"})
@@ -106,7 +125,7 @@ TEST(InitInstallation, CopiesTheWholeSampleAndSaysWhatNext) {
 TEST(RunOptions, EveryLineFitsEightyColumns) {
   ScratchDir dir;
   std::ostringstream steps, err;
-  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), "bbs", steps, err), 0);
+  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), Into("bbs"), steps, err), 0);
   for (const std::string& text : {RunWith({"--help"}).out, RunWith({"--bogus"}).err, steps.str()}) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
@@ -122,7 +141,7 @@ TEST(InitInstallation, RefusesWhenAnyFileIsThereInAnyCase) {
                                : fs::path(existing).parent_path());
     ScratchDir::Put(existing, "my own wall\r\n");
     std::ostringstream out, err;
-    EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), ".", out, err), 1);
+    EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), Into("."), out, err), 1);
     EXPECT_NE(err.str().find(existing), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing copied"), std::string::npos);
     EXPECT_EQ(out.str(), "");
@@ -135,8 +154,105 @@ TEST(InitInstallation, ADirectoryThatCannotBeMadeIsAnError) {
   ScratchDir dir;
   ScratchDir::Put("file", "");
   std::ostringstream out, err;
-  EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), "file/sub", out, err), 1);
+  EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), Into("file/sub"), out, err), 1);
   EXPECT_NE(err.str().find("cannot write file/sub/"), std::string::npos) << err.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The user these tests run as: giving a folder to oneself needs no root.
+std::string Me() {
+  std::string why;
+  return platform::FindAccount(std::to_string(getuid()), why)->user;
+}
+
+TEST(ReadInitArguments, TakesTheOptionsInAnyOrder) {
+  std::string why;
+  auto r = wall::ReadInitArguments({"bbs", "--ibol-address", "21:1/100", "--tosser", "ftn:bbs",
+                                    "--ibol-jam", "ftn/fsx_dat", "--user", "bbs"},
+                                   why);
+  ASSERT_TRUE(r) << why;
+  EXPECT_EQ(r->dir, "bbs");
+  EXPECT_EQ(r->user, "bbs");
+  EXPECT_EQ(r->tosser, "ftn:bbs");
+  EXPECT_EQ(r->ibolJam, "ftn/fsx_dat");
+  EXPECT_EQ(r->ibolAddress, "21:1/100");
+}
+
+// The inter-board settings: SCRAWL.INI written, the tosser's area line
+// with the base's full path, the base's folder made (closed to others,
+// set-group-ID), the folder and everything copied given to the user.
+TEST(InitInstallation, MakesTheInstallationReadyForItsHost) {
+  ScratchDir dir;
+  wall::InitRequest r = Into("bbs");
+  r.user = Me();
+  r.ibolJam = "ftn/fsx_dat";
+  r.ibolAddress = "21:1/100";
+  std::ostringstream out, err;
+  ASSERT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), r, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string full = (dir.Path() / "bbs").string();
+  EXPECT_EQ(ScratchDir::Get("bbs/SCRAWL.INI")
+                    .find("ibol_jam = ftn/fsx_dat\r\n"
+                          "ibol_address = 21:1/100\r\n") != std::string::npos,
+            true);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("  AREA \"FSX_DAT\" 21:1/100.0 JAM \"" + full + "/ftn/fsx_dat\"\n"),
+            std::string::npos)
+      << text;
+  struct stat st {};
+  ASSERT_EQ(stat("bbs/ftn", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02770u);
+  EXPECT_NE(text.find("Gave " + full + " to " + Me()), std::string::npos) << text;
+  // The schedule's drop-in and the log rotation, with this folder and user.
+  const std::string unit = "scrawl-sync@" + wall::EscapedPath(full);
+  EXPECT_NE(text.find("systemctl edit '" + unit + ".service'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  User=" + Me() + "\n"), std::string::npos);
+  EXPECT_NE(text.find("systemctl enable --now '" + unit + ".timer'\n"), std::string::npos);
+  EXPECT_NE(text.find("\"" + full + "/LINTEL.ERR\""), std::string::npos) << text;
+  EXPECT_NE(text.find("    su " + Me() + " "), std::string::npos) << text;
+  for (const char* placeholder : {"@DIR@", "@USER@", "@GROUP@"})
+    EXPECT_EQ(text.find(placeholder), std::string::npos) << text;
+}
+
+TEST(InitInstallation, AnUnknownUserStopsItBeforeAnyCopy) {
+  ScratchDir dir;
+  wall::InitRequest r = Into("bbs");
+  r.user = "no-such-user-here";
+  std::ostringstream out, err;
+  EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), r, out, err), 1);
+  EXPECT_EQ(err.str(),
+            "scrawl: --init: no user \"no-such-user-here\" on this system; nothing copied\n");
+  EXPECT_FALSE(ScratchDir::Has("bbs"));
+}
+
+TEST(InitInstallation, ASettingsFileThereAlreadyStopsTheInterBoardSetUp) {
+  ScratchDir dir;
+  std::filesystem::create_directory("bbs");
+  ScratchDir::Put("bbs/scrawl.ini", "web_page = wall.html\n");
+  wall::InitRequest r = Into("bbs");
+  r.ibolJam = "/srv/ftn/fsx_dat";
+  r.ibolAddress = "21:1/100";
+  std::ostringstream out, err;
+  EXPECT_EQ(wall::InitInstallation(ScratchDir::SampleDir(), r, out, err), 1);
+  EXPECT_NE(err.str().find("SCRAWL.INI is there already; nothing copied"), std::string::npos)
+      << err.str();
+  EXPECT_FALSE(ScratchDir::Has("bbs/SCRAWL.CFG"));
+  EXPECT_EQ(ScratchDir::Get("bbs/scrawl.ini"), "web_page = wall.html\n");
+}
+
+TEST(EscapedPath, AsSystemdEscapeWritesIt) {
+  struct {
+    const char* path;
+    const char* instance;
+  } cases[] = {{"/srv/bbs/doors/scrawl", "srv-bbs-doors-scrawl"},
+               {"/srv//bbs/", "srv-bbs"},
+               {"/", "-"},
+               {"/srv/my bbs/node-1/.door", "srv-my\\x20bbs-node\\x2d1-.door"},
+               {"/.hidden/x_y:z", "\\x2ehidden-x_y:z"}};
+  for (const auto& c : cases) EXPECT_EQ(wall::EscapedPath(c.path), c.instance) << c.path;
 }
 
 }  // namespace

@@ -323,6 +323,21 @@ TEST_F(WebCommitTest, OnlyTheFilesSetAreInTheTableAndOnlyAsRegularFiles) {
   EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), WallFile("L"));
 }
 
+TEST_F(WebCommitTest, AMissingFolderOfAWebFileIsMade) {
+  std::filesystem::remove("www");
+  Set("web_page = www/wall.html\nweb_json = pub/data/wall.json\n");
+  // The page's folder is made; a JSON two folders down is refused whole.
+  EXPECT_THROW(
+      wall::Commit(rig.s, wall::Change::Add({"lost", wall::kLocalSource, {}, std::nullopt})),
+      wall::StoreFailure);
+  EXPECT_TRUE(std::filesystem::is_directory("www"));
+  EXPECT_FALSE(std::filesystem::exists("pub"));
+  Set("web_page = WWW/wall.html\n");  // found in any case, as the door's names are
+  wall::Commit(rig.s, wall::Change::Add({"kept", wall::kLocalSource, {}, std::nullopt}));
+  EXPECT_EQ(PageLines().back(), "kept");
+  EXPECT_FALSE(std::filesystem::exists("WWW"));
+}
+
 // scrawl --web: the files from the wall as it stands, dated by SCRAWL.DTA.
 TEST(WriteWebOnce, WritesTheWallAsItStands) {
   ScratchDir dir;
