@@ -339,6 +339,12 @@ std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
   return data;
 }
 
+std::string ReadOwnFile(std::string_view name) {
+  std::string path = ResolvePath(name);
+  if (std::string why = LinkRefusal(path); !why.empty()) FailNotAFile(path, why);
+  return ReadWholeFile(name);
+}
+
 void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
   std::string path = WritableTarget(name);
   Replacement r = ReplaceByTemp(path, contents, dirSync);

@@ -37,6 +37,13 @@ bool FileExists(std::string_view name);
 // denied, ...) naming name and the system's reason.
 std::string ReadWholeFile(std::string_view name, std::string_view asWritten = {});
 
+// ReadWholeFile for a file of the door's own (its wall and the files kept
+// with it): run by root, a symbolic link is followed only as LinkRefusal
+// (platform/ownership.h) allows, so a link planted in the installation
+// shows no caller a file its owner could not read. Throws RunError
+// kNotAFile naming the link for one that is refused.
+std::string ReadOwnFile(std::string_view name);
+
 // The failure reading name would meet (as ReadWholeFile throws it), or
 // nothing when it can be read.
 std::optional<RunError> ReadFailure(std::string_view name, std::string_view asWritten = {});

@@ -120,7 +120,7 @@ void SetFaultsAside(Session& s, const WallState& st, Changed& all) {
 bool BulletinsStale(const std::vector<StoreFile>& table, const WallState& st) {
   for (const StoreFile& f : table) {
     if (f.entry.compare(0, 4, "BULL") != 0 || !platform::FileExists(f.name)) continue;
-    if (platform::ReadWholeFile(f.name) != f.render(st)) return true;
+    if (platform::ReadOwnFile(f.name) != f.render(st)) return true;
   }
   return false;
 }

@@ -137,7 +137,7 @@ void NetState::Add(const std::string& id) {
 NetState ReadNetState() {
   NetState state;
   if (!platform::FileExists(kStateFile)) return state;
-  platform::TextReader in = platform::TextReader::Open(kStateFile);
+  platform::TextReader in(platform::ReadOwnFile(kStateFile));
   // The serial is the first line's alone: an id can never be read as one.
   for (bool first = true; !in.AtEnd(); first = false) {
     std::string line = in.ReadLine();

@@ -39,7 +39,7 @@ void Line(Session& s, const std::string& text, int fg) { terminal::ShowText(s, t
 }  // namespace
 
 WallLines ReadWall() {
-  platform::TextReader in = platform::TextReader::Open(kWallFile);
+  platform::TextReader in(platform::ReadOwnFile(kWallFile));
   WallLines wall;
   for (std::string& line : wall) line = in.ReadLine();
   return wall;

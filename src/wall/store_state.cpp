@@ -142,7 +142,7 @@ Sources ReadSources(const WallLines& lines, std::vector<ReadFault>* faults) {
   out.fill(kLocalSource);
   if (!platform::FileExists(SourcesPath())) return out;
   std::vector<std::pair<std::string, std::string>> kept;  // check, source
-  platform::TextReader in = platform::TextReader::Open(SourcesPath());
+  platform::TextReader in(platform::ReadOwnFile(SourcesPath()));
   for (int n = 1; !in.AtEnd(); ++n) {
     std::string l = in.ReadLine();
     size_t blank = l.find(' ');
@@ -176,7 +176,7 @@ std::string SpoolText(const WallState& st) {
 std::vector<SpooledPost> ReadSpool(std::vector<ReadFault>* faults) {
   std::vector<SpooledPost> out;
   if (!platform::FileExists(SpoolPath())) return out;
-  platform::TextReader in = platform::TextReader::Open(SpoolPath());
+  platform::TextReader in(platform::ReadOwnFile(SpoolPath()));
   for (int n = 1; !in.AtEnd(); ++n) {
     std::vector<std::string> f = Fields(in.ReadLine());
     if (f.size() == 6 && IsHex8(f[0]) && IsHex8(f[1])) {

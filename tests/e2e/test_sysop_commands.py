@@ -1,6 +1,7 @@
 """The sysop's commands on an installation, as typed at a shell: --list and
 --remove, their exit statuses; run by root, the files left to the
-installation's owner, and nothing outside it reached through its links."""
+installation's owner, and nothing outside it reached through its links,
+by a command or by a visit."""
 import fcntl
 import os
 import subprocess
@@ -9,7 +10,10 @@ import time
 
 import pytest
 
-from harness import BIN, Door, make_install, read_bytes
+from harness import BIN, Door, Terminal, make_install, read_bytes
+from test_remote_visit import door_sys
+
+CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
 
 
 def run(args, cwd, lang="C.UTF-8"):
@@ -169,3 +173,39 @@ def test_links_planted_during_roots_lock_wait_reach_nothing_outside():
         assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (0, 0, mode), path
         assert read_bytes(path) == b"root's own\n"
     assert os.listdir(hidden) == ["secret"] and os.listdir(shown) == ["roots"]
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
+def test_a_visit_run_by_root_refuses_a_planted_link_to_roots_file():
+    d = nobodys_install({"DOOR.SYS": door_sys(), "SCRAWL.CFG": CFG})
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA"))
+    shown = tempfile.mkdtemp(prefix="scrawl-root-")
+    roots = os.path.join(shown, "roots")
+    with open(roots, "wb") as f:
+        f.write(b"root's own\n")
+    link = os.path.join(d, "BULLG.BLT")
+    os.symlink(roots, link)
+    os.lchown(link, NOBODY, NOBODY)
+    caller = Terminal("cp437")
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": caller.slave_path})
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        caller.send("\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send("Y")
+        caller.wait_for(">--------1")
+        caller.type("through the owner's link\r")
+        caller.wait_for("Thank you for using", timeout=15)
+        rc = door.wait(15, pump=[caller])
+        err = door.proc.stderr.read().decode()
+        screen = caller.text()
+    finally:
+        door.close()
+        caller.close()
+    assert rc == 1
+    assert "Your line could not be added to the wall." in screen
+    assert f"{link}: is a symbolic link of user {NOBODY} to a file of user 0" in err, err
+    assert read_bytes(roots) == b"root's own\n"
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
+    # The host's drop file is still written back, as root.
+    assert read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")[0] == b"COM1:"

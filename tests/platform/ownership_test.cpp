@@ -87,15 +87,16 @@ TEST_F(Ownership, AReplacedFileKeepsItsOwnAndNoModelMeansTheUmask) {
 }
 
 // Run by root, a link is followed only where its owner is root or owns the
-// file it leads to; else the write is refused naming the link, and the file
-// stays as it was. A host's file (the drop file) is written through any.
+// file it leads to; else the read or write is refused naming the link, and
+// the file stays as it was. A host's file (the drop file) is written
+// through any.
 TEST_F(Ownership, RootFollowsALinkOnlyWhereItsOwnerCouldReachTheFile) {
   if (!root) GTEST_SKIP() << "the rule is root's";
   struct Case {
     unsigned linkOwner, fileOwner;
     bool followed;
-  } cases[] = {{0, kNobody, true}, {kNobody, kNobody, true}, {kNobody, 0, false},
-               {1234, kNobody, false}};
+  } cases[] = {
+      {0, kNobody, true}, {kNobody, kNobody, true}, {kNobody, 0, false}, {1234, kNobody, false}};
   for (const Case& c : cases) {
     ScratchDir::Put("target", "root's");
     ASSERT_EQ(chown("target", c.fileOwner, c.fileOwner), 0);
@@ -105,6 +106,9 @@ TEST_F(Ownership, RootFollowsALinkOnlyWhereItsOwnerCouldReachTheFile) {
     std::optional<platform::RunError> failed =
         platform::Trap(0, [] { platform::ReplaceFile("BULL.BLT", "bulletin"); });
     EXPECT_EQ(!failed, c.followed) << c.linkOwner << " " << c.fileOwner;
+    std::optional<platform::RunError> unread =
+        platform::Trap(0, [] { (void)platform::ReadOwnFile("BULL.BLT"); });
+    EXPECT_EQ(!unread, c.followed);
     EXPECT_EQ(ScratchDir::Get("target"), c.followed ? "bulletin" : "root's");
     if (failed) {
       EXPECT_EQ(failed->path, (dir.Path() / "BULL.BLT").string());
