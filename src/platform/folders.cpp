@@ -12,6 +12,7 @@
 
 #include "platform/fd.h"
 #include "platform/files.h"
+#include "platform/ownership.h"
 
 namespace platform {
 namespace {
@@ -66,8 +67,8 @@ std::string GiveAlong(int top, std::string path, const std::string& file, unsign
 
 }  // namespace
 
-std::string GiveFolder(const std::string& dir, const std::vector<std::string>& files,
-                       unsigned uid, unsigned gid) {
+std::string GiveFolder(const std::string& dir, const std::vector<std::string>& files, unsigned uid,
+                       unsigned gid) {
   const std::string top = WithoutTrailingSlash(dir);
   OwnedFd d(OpenHere(AT_FDCWD, top, true));
   if (!d.valid()) return Refusal(AT_FDCWD, top, top, errno);
@@ -87,7 +88,8 @@ std::string MakeFolder(const std::string& dir, unsigned uid, unsigned gid, unsig
   if (ec) return above.string() + ": " + ec.message();
   // Made closed to others, then opened without following a link that
   // might have taken its place, and only then given its owner and mode.
-  if (mkdir(path.c_str(), 0700) != 0) return errno == EEXIST ? "" : path + ": " + std::strerror(errno);
+  if (mkdir(path.c_str(), 0700) != 0)
+    return errno == EEXIST ? "" : path + ": " + std::strerror(errno);
   made = true;
   OwnedFd d(OpenHere(AT_FDCWD, path, true));
   if (!d.valid()) return Refusal(AT_FDCWD, path, path, errno);
@@ -102,7 +104,11 @@ void MakeFolderOf(std::string_view file) {
   std::string path = ResolvePath(folder.string());
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return;
-  (void)!mkdir(path.c_str(), 0755);
+  if (mkdir(path.c_str(), 0700) != 0) return;
+  // The owner and group of a new file, and readable by all (a web server
+  // reads it), set on the folder just made, not on what its name leads to.
+  OwnedFd d(OpenHere(AT_FDCWD, path, true));
+  if (d.valid()) (void)GiveNewFileRights(d.get(), 0755);
 }
 
 }  // namespace platform

@@ -14,8 +14,8 @@ namespace platform {
 // subfolders on their way too) to uid:gid. Empty when done, else what
 // failed, with the path: a symbolic link or anything but a folder or a
 // regular file on the way is refused, and nothing past it is changed.
-std::string GiveFolder(const std::string& dir, const std::vector<std::string>& files,
-                       unsigned uid, unsigned gid);
+std::string GiveFolder(const std::string& dir, const std::vector<std::string>& files, unsigned uid,
+                       unsigned gid);
 
 // Makes the folder dir, and those missing above it. The last one, when it
 // is made now, goes to uid:gid with mode (a set-group-ID bit kept, so that
@@ -25,9 +25,9 @@ std::string MakeFolder(const std::string& dir, unsigned uid, unsigned gid, unsig
                        bool& made);
 
 // Makes the one folder a file's path ends in when it is missing (found in
-// any case, as the door's names are), for a file a setting names; mode
-// 0755 less the umask. Nothing is made for a path with no folder or when
-// the folder above is missing too; the file's own write then says why.
+// any case, as the door's names are), for a file a setting names, with a
+// new file's owner and group (platform/ownership.h) and mode 0755. Nothing is made for a path with
+// no folder or when the folder above is missing too; the file's own write then says why.
 void MakeFolderOf(std::string_view file);
 
 }  // namespace platform

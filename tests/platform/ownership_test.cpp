@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -62,9 +63,11 @@ TEST_F(Ownership, NewFilesTakeTheModelsOwnerAndModeWhateverTheUmask) {
   platform::StagedFile bulletin = platform::StageFile("BULL.BLT", "shown", 0644);
   platform::PutInPlace(bulletin);
   platform::AppendFile("SCRAWL.LOG", "line\n");
+  platform::MakeFolderOf("www/wall.html");
   EXPECT_EQ(RightsOf("SCRAWL.SRC"), (Rights{owner, group, 0660}));
   EXPECT_EQ(RightsOf("BULL.BLT"), (Rights{owner, group, 0644}));
   EXPECT_EQ(RightsOf("SCRAWL.LOG"), (Rights{owner, group, 0660}));
+  EXPECT_EQ(RightsOf("www"), (Rights{owner, group, 0755}));
   // Never a set-id or execute bit from the model.
   ASSERT_EQ(chmod("SCRAWL.DTA", 02775), 0);
   platform::ReplaceFile("SCRAWL.OUT", "spool");
