@@ -71,6 +71,7 @@ bool IsTempNameOf(const std::string& name, const std::string& target) {
 // A step read back, with the paths it stands for now.
 struct Planned {
   std::string temp, target;  // temp empty: a removal of target
+  bool perProcess = false;
 };
 
 std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& paths) {
@@ -97,11 +98,13 @@ std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& p
     }
     bool rename = f[0] == "R" && f.size() == 3, removal = f[0] == "D" && f.size() == 2;
     if (!rename && !removal) Refuse(journal, "not a whole journal");
-    std::optional<std::string> target = paths(f[1]);
+    std::optional<EntryPath> target = paths(f[1]);
     if (!target) Refuse(journal, "names \"" + f[1] + "\", not a file of this set");
-    if (rename && !IsTempNameOf(f[2], *target))
-      Refuse(journal, "names \"" + f[2] + "\", not a temporary file of " + *target);
-    plan.push_back({rename ? DirOfPath(*target) + "/" + f[2] : "", *target});
+    if (target->path.empty()) continue;
+    if (rename && !IsTempNameOf(f[2], target->path))
+      Refuse(journal, "names \"" + f[2] + "\", not a temporary file of " + target->path);
+    plan.push_back(
+        {rename ? DirOfPath(target->path) + "/" + f[2] : "", target->path, target->perProcess});
   }
   return plan;
 }
@@ -113,15 +116,16 @@ bool Present(const std::string& path) {
 
 // Renames and removes as planned; the first failure is thrown, the rest
 // of the plan left for the next roll-forward. A rename whose temporary
-// file is gone with its target in place was done before.
+// file is gone with its target in place was done before; one of a file
+// each process keeps in its own folder was another's.
 void Carry(const std::vector<Planned>& plan) {
   std::vector<std::string> touched;
   for (const Planned& p : plan) {
     if (!p.temp.empty()) {
       if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
         int err = errno;
-        if (err != ENOENT || Present(p.temp) || !Present(p.target))
-          throw SystemError(err, Present(p.temp) ? p.target : p.temp);
+        bool done = err == ENOENT && !Present(p.temp) && (Present(p.target) || p.perProcess);
+        if (!done) throw SystemError(err, Present(p.temp) ? p.target : p.temp);
       }
     } else if (unlink(p.target.c_str()) != 0 && errno != ENOENT) {
       throw SystemError(errno, p.target);

@@ -52,14 +52,24 @@ class FileSet {
   std::vector<Named> removals_;
 };
 
-// The path an entry stands for now (for a staged file its target, a link
-// followed), or nothing for an entry its owner does not know.
-using EntryPaths = std::function<std::optional<std::string>(const std::string& entry)>;
+// What an entry stands for now: the path (for a staged file its target, a
+// link followed), and whether the file may be one of several, each in the
+// folder of the process that writes it (a node's own bulletins), so that
+// a step whose temporary file is not beside this process's one was
+// another's. An empty path: a file of the owner's that this process does
+// not write; its step is left. Nothing: an entry its owner does not know.
+struct EntryPath {
+  std::string path;
+  bool perProcess = false;
+};
+using EntryPaths = std::function<std::optional<EntryPath>(const std::string& entry)>;
 
 // Completes the set a killed process left with its journal: each rename
 // whose temporary file is there (one whose temporary file is gone while
 // its target is in place was done), the removals, then the journal is
-// removed. False when there was no journal. Throws RunError naming the
+// removed; a step of another process's file (EntryPath::perProcess) whose
+// temporary file is not here is left. False when there was no journal.
+// Throws RunError naming the
 // path and the reason, the journal left in place and nothing obeyed, for
 // a journal that cannot be read whole or names an entry paths does not
 // know or a temporary file not of its target; and with the journal left

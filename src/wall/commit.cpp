@@ -47,18 +47,26 @@ void Merge(Changed& all, const Changed& one) {
   all.web = all.web || one.web;
 }
 
-// The path each entry of a journal stands for now: a file of the table
-// where this node finds it (a link followed), or a hand-over of the box.
+// What each entry of a journal stands for now: a file of the table where
+// this node finds it (a link followed), or a hand-over of the box. Only
+// SCRAWL.DTA, the files beside it and the hand-overs are one for all
+// nodes; a node reaching the wall from a folder of its own keeps its own
+// bulletins, and may write web files another does not.
 platform::EntryPaths PathsOf(const std::vector<StoreFile>& table) {
-  return [&table](const std::string& entry) -> std::optional<std::string> {
-    for (const StoreFile& f : table)
-      if (f.entry == entry) return platform::RegularTarget(f.name);
+  return [&table](const std::string& entry) -> std::optional<platform::EntryPath> {
+    for (const StoreFile& f : table) {
+      if (f.entry != entry) continue;
+      std::string path = platform::RegularTarget(f.name);
+      bool shared = entry == "SCRAWL.DTA" || entry == "SCRAWL.SRC" || entry == "SCRAWL.OUT";
+      return platform::EntryPath{path, !shared};
+    }
+    if (entry == "web_page" || entry == "web_json") return platform::EntryPath{};
     std::string_view handOver = kHandOverEntry;
     if (entry.compare(0, handOver.size(), handOver) != 0) return std::nullopt;
     std::optional<platform::Parcel> p =
         platform::ParcelOfStamp(StoreDir(), kHandOverBox, entry.substr(handOver.size()));
     if (!p) return std::nullopt;
-    return p->taken;
+    return platform::EntryPath{p->taken};
   };
 }
 

@@ -235,9 +235,10 @@ HalfDone KilledAfterTheJournal(const std::string& line, const std::vector<std::s
   wall::ApplyChange(h.st, Change::Add(Local(line)));
   wall::Bulletins b = wall::BuildBulletins(h.st.lines);
   for (const std::string& name : names) {
-    std::string text = name == "SCRAWL.DTA" ? wall::WallText(h.st.lines)
-                       : name == "BULL.BLT" ? b.plain
-                                            : b.ansi;
+    std::string text = name == "SCRAWL.DTA"   ? wall::WallText(h.st.lines)
+                       : name == "SCRAWL.SRC" ? wall::SourcesText(h.st)
+                       : name == "BULL.BLT"   ? b.plain
+                                              : b.ansi;
     h.staged.push_back(platform::StageFile(name, text));
     Age(h.staged.back().temp);
     h.journal += "R\t" + name + "\t" + fs::path(h.staged.back().temp).filename().string() + "\n";
@@ -277,10 +278,17 @@ TEST_F(CommitTest, NodesInOtherFoldersKeepTheirBulletinsAgreeing) {
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(wall::ReadWall()).plain);
   fs::current_path("..");
 
+  // A node with no bulletins yet finishes a journal of the wall's folder:
+  // the bulletins' renames were the other folder's.
   HalfDone h = KilledAfterTheJournal("two", {"SCRAWL.DTA", "BULL.BLT"});
-  fs::current_path("node");
+  fs::create_directory("fresh");
+  fs::create_symlink(fs::absolute("SCRAWL.DTA"), "fresh/SCRAWL.DTA");
+  fs::current_path("fresh");
   wall::HealStore(rig.s);
   EXPECT_EQ(wall::ReadWall()[9], "two");
+  EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
+  fs::current_path("../node");
+  wall::HealStore(rig.s);  // its bulletins show "one"
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
   fs::current_path("..");
   EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
@@ -338,13 +346,14 @@ TEST_F(CommitTest, AJournalNamingAnythingElseIsRefused) {
 // A rename that fails while the journal is finished stops the commit with
 // the file and the reason; the journal stays until it can be finished.
 TEST_F(CommitTest, ARollForwardThatFailsKeepsTheJournal) {
-  HalfDone h = KilledAfterTheJournal("half", {"SCRAWL.DTA", "BULL.BLT"});
-  fs::remove(h.staged[1].temp);  // its temporary file gone, no bulletin in place
+  HalfDone h = KilledAfterTheJournal("half", {"SCRAWL.DTA", "SCRAWL.SRC"});
+  fs::remove(h.staged[1].temp);  // its temporary file gone, no SCRAWL.SRC in place
   try {
     wall::Commit(rig.s, Change::Add(Local("mine")));
     ADD_FAILURE() << "no failure";
   } catch (const wall::StoreFailure& e) {
-    EXPECT_NE(e.where.find(h.staged[1].temp), std::string::npos) << e.where;
+    std::string temp = fs::path(h.staged[1].temp).filename();
+    EXPECT_NE(e.where.find(temp + ": No such file"), std::string::npos) << e.where;
   }
   EXPECT_EQ(ScratchDir::Get("SCRAWL.JNL"), h.journal);
   EXPECT_NE(wall::ReadWall()[9], "mine");
