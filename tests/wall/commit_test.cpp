@@ -3,6 +3,7 @@
 // in arrival order, what a killed holder or sender leaves, a failed commit,
 // and files of the table that are not regular files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +198,44 @@ TEST_F(CommitTest, AWaiterIsStoredByTheHolder) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(Newest(2), "waiter|holder");
+}
+
+// The holder wakes a waiter by signal only where the hand-over's stamp
+// says it runs here: a process with the number a node in another
+// container (or a door that says nothing of its place) handed over under
+// is a stranger, and gets no signal. Its line is stored all the same.
+TEST_F(CommitTest, AHolderSignalsNoStranger) {
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t stranger = fork();
+  if (stranger == 0) {
+    sigset_t urg;
+    sigemptyset(&urg);
+    sigaddset(&urg, SIGURG);
+    sigprocmask(SIG_BLOCK, &urg, nullptr);
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+    sigset_t pending;
+    sigpending(&pending);
+    _exit(sigismember(&pending, SIGURG) ? 1 : 0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  std::string stamp = platform::ParcelStamp(HandOver("theirs"));
+  std::string time = stamp.substr(0, stamp.find('.'));
+  std::string change = wall::ChangeText(Change::Add(Local("stranger's")));
+  for (const std::string& place : {std::string(), std::string(".0123456789abcdef")})
+    ScratchDir::Put(".SCRAWL.CHG.WAIT." + time + std::to_string(place.size()) + "." +
+                        std::to_string(stranger) + place,
+                    change);
+  wall::Commit(rig.s, Change::Add(Local("mine")));
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stranger was signalled";
+  EXPECT_EQ(Newest(4), "theirs|stranger's|stranger's|mine");
+  for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
 }
 
 // A commit that cannot write leaves every file as it was, gives the others'
