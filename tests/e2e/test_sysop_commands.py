@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from harness import BIN, Door, Terminal, make_install, read_bytes
+from harness import BIN, Door, Terminal, add_line_locally, make_install, read_bytes
 from test_remote_visit import door_sys
 
 CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
@@ -209,3 +209,20 @@ def test_a_visit_run_by_root_refuses_a_planted_link_to_roots_file():
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
     # The host's drop file is still written back, as root.
     assert read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")[0] == b"COM1:"
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
+def test_a_visit_run_by_root_leaves_what_it_makes_to_the_owner():
+    d = nobodys_install({"SCRAWL.INI": b"web_page = www/wall.html\n"})
+    mask = os.umask(0o077)                           # the host's
+    try:
+        add_line_locally(d, "root's host adds")
+    finally:
+        os.umask(mask)
+    shown = {"BULL.BLT", "BULLG.BLT", "BULL@.BLT", "BULLR.BLT", "www/wall.html"}
+    for name in ("SCRAWL.LCK", "SCRAWL.SRC", "SCRAWL.DTA", "www") + tuple(shown):
+        st = os.stat(os.path.join(d, name))
+        mode = {"www": 0o755}.get(name, 0o644)
+        assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (NOBODY, NOBODY, mode), name
+    add_as_nobody(d, "and so does its owner")
+    assert wall_lines(d)[-2:] == [b"root's host adds", b"and so does its owner"]
