@@ -89,8 +89,18 @@ def test_package_holds_program_sample_guide_and_manual(unpacked):
                            capture_output=True)
         assert p.returncode == 0 and p.stderr == b"", p.stderr
     for section in [b"SYNOPSIS", b"CONFIGURATION FILE", b"SCRAWL.INI", b"ENVIRONMENT", b"FILES",
-                    b"EXIT STATUS", b"EXAMPLES"]:
+                    b"EXIT STATUS", b"EXAMPLES", b"BUGS", b"AUTHOR"]:
         assert b".SH " + section in manual, section
+    files = manual.split(b".SH FILES")[1].split(b".SH ")[0]
+    for name in [b"SCRAWL.CFG", b"SCRAWL.INI", b"SCRAWL.DTA", b"SCRAWL.SRC", b"SCRAWL.IDS",
+                 b"SCRAWL.OUT", b"SCRAWL.JNL", b"SCRAWL.LCK", b".SCRAWL.CHG.WAIT.", b"LINTEL.ERR",
+                 b"filter_log", b"web_page", b"ibol_jam", b"BULLR.BLT", b"PCBOARD.DAT"]:
+        assert name in files, name
+    if shutil.which("man"):
+        page = subprocess.run(["man", "-l", "-"], input=manual, capture_output=True, timeout=30,
+                              env=dict(os.environ, MANWIDTH="80", MANPAGER="cat")).stdout
+        wide = [line for line in page.decode().splitlines() if len(line) > 80]
+        assert page and wide == [], wide
 
 
 ROUTINE = ["lib/systemd/system/scrawl-sync@.service", "lib/systemd/system/scrawl-sync@.timer",
