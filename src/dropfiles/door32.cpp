@@ -1,26 +1,17 @@
 // DOOR32.SYS: eleven lines that the host writes for the door and keeps;
 // read at start, never written back. It names the caller's line itself (a
-// socket or terminal the door inherited, a serial port, or none). Line 4,
-// the host's software and version, tells whether its socket speaks telnet.
+// socket or terminal the door inherited, a serial port, or standard I/O).
+// Line 4, the host's software and version, tells whether its socket speaks
+// telnet.
 #include "dropfiles/formats.h"
-#include "platform/line_factory.h"
 
 namespace dropfiles {
 namespace {
 
-enum CommType : int16_t { kLocal = 0, kSerial = 1, kTelnet = 2 };
+enum CommType : int16_t { kStdio = 0, kSerial = 1, kTelnet = 2 };
 
 // Lines 10 and 11 may be missing; up to the minutes left every line counts.
 constexpr LineKind kDoor32Lines{11, 9, kWhereDoor32, kWhereDoor32Read};
-
-// Some hosts write comm type 0 (local) while they run the door on a
-// pseudo-terminal that carries the caller. LINTEL_COM1=stdio is the
-// sysop's word that standard I/O is the caller's: the visit is then
-// remote, on COM1, which that setting maps to standard I/O.
-bool LocalTypeOverStdio(int16_t commType) {
-  return commType == kLocal &&
-         platform::PortTargetFor(1).kind == platform::PortTarget::Kind::kStdio;
-}
 
 }  // namespace
 
@@ -29,14 +20,16 @@ void ReadDoor32(Session& s) {
   Lines l = ReadLines(s, s.DropFilePath, kDoor32Lines);
   s.CommType = Number16(l[1]);
   s.CommHandle = Number32(l[2]);
-  bool overStdio = LocalTypeOverStdio(s.CommType);
-  if (s.CommType == kSerial || overStdio) {
-    s.ComPort = overStdio ? 1 : Clamp16(s.CommHandle);
+  // Comm type 0 says "local", but the hosts that write it run the door on
+  // a pseudo-terminal that carries the caller, so it is a caller on the
+  // door's standard I/O; the sysop tries the door with the LOCAL command
+  // line instead.
+  if (s.CommType == kSerial || s.CommType == kStdio) {
+    s.ComPort = s.CommType == kSerial ? Clamp16(s.CommHandle) : 1;
     s.ComPortText = "COM" + std::to_string(s.ComPort) + ":";
   }
-  s.ConnectText = s.PortSpeed = l[3];
+  s.ConnectText = s.PortSpeed = s.BaudRate = l[3];
   s.HostSoftware = l[4];
-  s.BaudRate = s.CommType == kLocal && !overStdio ? "LOCAL" : l[3];
   s.UserRecord = Number16(l[5]);
   s.UserName = l[6];
   s.Alias = l[7];

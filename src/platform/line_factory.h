@@ -24,6 +24,9 @@ struct LinePlace {
   // A socket speaks telnet; off where the host's own relay has decoded it
   // already and passes every byte as it is.
   bool telnet = true;
+  // The terminal SCRAWL.INI names as one only the sysop can reach (such as
+  // /dev/tty1); empty for none.
+  std::string sysopTerminal;
 
   static LinePlace Com(int port, int handshake = 3) {
     LinePlace place;
@@ -37,7 +40,8 @@ struct LinePlace {
 struct PortTarget {
   enum class Kind { kNone, kDevice, kStdio };
   Kind kind = Kind::kNone;
-  std::string device;  // kDevice: the path
+  std::string device;     // kDevice: the path
+  bool fallback = false;  // kDevice: /dev/ttyS{n-1}, since LINTEL_COMn is unset
 };
 
 // LINTEL_COMn when set, else /dev/ttyS{n-1}; kNone for a port outside 1..4
@@ -60,10 +64,54 @@ struct PlaceName {
 };
 PlaceName NameOf(const LinePlace& place);
 
+// What the door's standard I/O is to the visit once the line is at place.
+// It is the sysop's seat (the local screen, the sysop's keys, the shell key)
+// only beside a caller on a device that LINTEL_COMn or the COM fallback
+// names, or where it is the terminal SCRAWL.INI names as the sysop's own:
+// hosts hand the door the caller's own pseudo-terminal on standard I/O,
+// or relay the caller's socket to it, and still call the visit local.
+enum class StdioRole {
+  kSeat,        // the sysop's terminal
+  kLine,        // the caller's line itself
+  kCallerKeys,  // a terminal beside the named socket: more of the caller's keys
+  kNothing,     // no terminal: neither
+};
+// stdioTerminal: standard input or output is a terminal; sysopsOwn: it is
+// the terminal the place's sysopTerminal names.
+StdioRole RoleOfStdio(const LinePlace& place, bool stdioTerminal, bool sysopsOwn);
+
+// What a serial device reports of itself, asked before the COM fallback is
+// taken for the caller's line.
+struct PortReport {
+  bool uart = false;     // a UART stands behind it
+  bool carrier = false;  // DCD is on
+};
+
+// What the factory asks of the machine; tests put their own answers here,
+// so that no device of the machine is touched.
+class LineProbe {
+ public:
+  virtual ~LineProbe() = default;
+  // Opens the device a moment: no UART when the open or the query fails.
+  virtual PortReport Port(const std::string& device) = 0;
+  virtual bool StdioIsTerminal() = 0;
+  // Standard I/O is the terminal at path, and that is no pseudo-terminal
+  // (whose number the system hands out again, to a host's relay too).
+  virtual bool StdioIsAt(const std::string& path) = 0;
+};
+
+class SystemLineProbe : public LineProbe {
+ public:
+  PortReport Port(const std::string& device) override;
+  bool StdioIsTerminal() override;
+  bool StdioIsAt(const std::string& path) override;
+};
+
 // The transport-neutral line for a place; nullptr when it names no line.
 // The filters the place needs (telnet commands, character-set translation;
 // line_filter.h) wrap the transport here, so everything above sees one Line.
-std::unique_ptr<Line> MakeLine(const LinePlace& place);
+// keysOnStdio: standard input carries more of the caller's keys (kCallerKeys).
+std::unique_ptr<Line> MakeLine(const LinePlace& place, bool keysOnStdio = false);
 
 // What start-up asks for the line once the drop file is read. The factory
 // keeps the line it built; the session holds a plain pointer.
@@ -73,17 +121,30 @@ class LineFactory {
   virtual Line* Build(const LinePlace& place) = 0;
 };
 
-// The factory of the running door: MakeLine, kept until the end. When the
-// line turns out to be standard I/O, which start-up may learn only from the
-// drop file, onStdio runs first, so that the sysop's terminal lets go of it.
+// The factory of the running door: MakeLine, kept until the end. Start-up
+// learns where the caller is only from the drop file, so the sysop's
+// terminal is taken over before; when standard I/O turns out not to be
+// the sysop's seat, releaseSeat runs first, so that the sysop's terminal
+// lets go of it before the caller's bytes use it. A COM fallback that
+// leads to no serial port, or to one without carrier while standard I/O is
+// a terminal (a host that runs the door on its pseudo-terminal), is the
+// device-unavailable error naming LINTEL_COMn=stdio, thrown before
+// anything is sent.
 class SystemLineFactory : public LineFactory {
  public:
+  explicit SystemLineFactory(LineProbe* probe = nullptr) : probe_(probe ? probe : &system_) {}
   Line* Build(const LinePlace& place) override;
   Line* line() const { return line_.get(); }
+  StdioRole role() const { return role_; }
 
-  std::function<void()> onStdio;
+  std::function<void()> releaseSeat;
 
  private:
+  void CheckFallback(const LinePlace& place, bool stdioTerminal);
+
+  SystemLineProbe system_;
+  LineProbe* probe_;
+  StdioRole role_ = StdioRole::kSeat;
   std::unique_ptr<Line> line_;
 };
 

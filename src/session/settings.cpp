@@ -3,7 +3,8 @@
 
 namespace session {
 
-const std::vector<std::string_view> kDoorSettingKeys = {"charset", "sysop_shell", "telnet"};
+const std::vector<std::string_view> kDoorSettingKeys = {"charset", "sysop_shell", "telnet",
+                                                       "sysop_terminal"};
 
 bool ParseCharset(std::string_view value, Charset& charset) {
   std::string v = platform::LowerAscii(std::string(value));
@@ -46,6 +47,16 @@ DoorSettings ReadDoorSettings(const platform::IniFile& ini, std::vector<std::str
     problems.push_back("sysop_shell \"" + *v + "\" is not yes or no; no is used");
   if (const std::string* v = ini.Find("telnet"); v && !ParseTelnet(*v, out.telnet))
     problems.push_back("telnet \"" + *v + "\" is not auto, on or off; auto is used");
+  if (const std::string* v = ini.Find("sysop_terminal"); v && !v->empty()) {
+    // A pseudo-terminal's number is handed out again, to a host's relay
+    // for a caller too: it never names the sysop's own terminal.
+    if (!v->starts_with("/dev/") || v->starts_with("/dev/pts/") || *v == "/dev/tty")
+      problems.push_back("sysop_terminal \"" + *v +
+                         "\" is not a terminal device only the sysop can reach (such as "
+                         "/dev/tty1); ignored");
+    else
+      out.sysopTerminal = *v;
+  }
   return out;
 }
 

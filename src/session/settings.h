@@ -29,6 +29,10 @@ struct DoorSettings {
   // caller the door's terminal makes the local keyboard the caller's.
   bool sysopShell = false;
   Telnet telnet = Telnet::kAuto;
+  // The terminal only the sysop can reach (such as /dev/tty1) that the
+  // door's standard I/O may be, to be the sysop's seat beside a socket a
+  // host hands over; empty for none. Never a pseudo-terminal.
+  std::string sysopTerminal;
 };
 
 // The keys DoorSettings reads.

@@ -16,7 +16,8 @@ namespace {
 
 // Where the line is: DOOR32.SYS names it (type 2: a socket or terminal
 // the door inherited, standard I/O for a handle of 0 or -1; type 1: a
-// serial device's descriptor or COM number); other kinds name a COM port.
+// serial device's descriptor or COM number; type 0: standard I/O, whatever
+// the handle); other kinds name a COM port.
 // Whether a socket from the host speaks telnet: as SCRAWL.INI says, else
 // by the host. Synchronet's socket is its own relay, which has decoded
 // telnet on the way in and doubles 0xFF on the way out itself.
@@ -36,7 +37,10 @@ platform::LinePlace PlaceOf(const Session& s, int port, int handshake) {
   using Via = platform::LinePlace::Via;
   platform::LinePlace place = platform::LinePlace::Com(port, handshake);
   place.telnet = SocketSpeaksTelnet(s);
-  if (s.CommType == 2) {
+  place.sysopTerminal = s.Settings.sysopTerminal;
+  if (s.DropFileType == session::DropKind::kDoor32 && s.CommType == 0) {
+    place.via = Via::kStdio;
+  } else if (s.CommType == 2) {
     place.via = s.CommHandle <= 0 ? Via::kStdio : Via::kDescriptor;
     place.descriptor = s.CommHandle;
   } else if (s.CommType == 1) {

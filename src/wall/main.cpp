@@ -174,9 +174,10 @@ int main(int argc, char** argv) {
   s.dev.clock = &clock;
   s.dev.screen = &screen;
   s.dev.lines = &lines;
-  // DOOR32.SYS may hand the caller over as standard I/O: the sysop's
-  // terminal then lets go of it before the line takes it.
-  lines.onStdio = [&] {
+  // Standard I/O may turn out to be the caller's, or to carry the caller's
+  // keys beside a socket: the sysop's terminal then lets go of it before
+  // the line is built, and no key of it is a sysop key.
+  lines.releaseSeat = [&] {
     s.dev.keyboard = nullptr;
     s.dev.display = nullptr;
     s.dev.shell = nullptr;

@@ -45,12 +45,12 @@ TEST_F(DropDir, Door32FormsOfTheLines) {
       // LF line ends, blanks around the values, lines 10 and 11 missing:
       // the terminal is asked, node 1.
       {"2\n -1 \n0\nHost\n1\nPat\nPat\n10\n30\n", 2, -1, false, -1, 0, 1, 0},
-      {"0\n0\n0\nHost\n1\nPat\nPat\n10\n30\n0\n2\n", 0, 0, true, 0, 0, 2, 0},
+      {"0\n0\n0\nHost\n1\nPat\nPat\n10\n30\n0\n2\n", 0, 0, false, 0, 0, 2, 1},
       {"1\r2\r38400\rHost\r1\rPat\rPat\r10\r30\r1\r1\r", 1, 2, false, 1, -1, 1, 2},
-      // Type 0 from a host that runs the door on the caller's pty: with
-      // LINTEL_COM1=stdio a remote visit on COM1; otherwise still local.
+      // Type 0, as hosts write it while they run the door on the caller's
+      // pty: a caller, whatever LINTEL_COM1 says.
       {"0\n4\n38400\nHost\n1\nPat\nPat\n10\n30\n1\n1\n", 0, 4, false, 1, -1, 1, 1, "stdio"},
-      {"0\n4\n38400\nHost\n1\nPat\nPat\n10\n30\n1\n1\n", 0, 4, true, 1, -1, 1, 0, "/dev/ttyS0"},
+      {"0\n4\n38400\nHost\n1\nPat\nPat\n10\n30\n1\n1\n", 0, 4, false, 1, -1, 1, 1, "/dev/ttyS0"},
   };
   for (const Case& c : cases) {
     Reset();

@@ -1,70 +1,186 @@
-"""A host that runs the door on the caller's own pty and writes DOOR32.SYS
-with comm type 0 (local): the door's terminal is then the caller's, so F5
-must not give the caller a shell unless the sysop turned it on; and with
-LINTEL_COM1=stdio the same drop file is a remote visit on standard I/O."""
+"""The caller never sits at the sysop's seat. Each host set-up where a
+terminal on the door's standard I/O carries the caller is played by a
+stand-in doing what the host does: a pump that holds a pseudo-terminal's
+master and relays it to the caller's socket (DOOR32.SYS comm type 0), and
+a relayed pseudo-terminal beside the inherited socket itself (comm type
+2). Whatever SCRAWL.INI says, the caller's keys are no sysop keys, and
+neither the status lines nor the local screen reach the caller."""
 import os
+import pty
+import select
+import socket
+import threading
+import time
 
 import pytest
 
-from harness import Door, Terminal, make_install
+from harness import Door, Terminal, make_install, read_bytes
+from test_door32 import SocketCaller, connect
 
-F5 = "\x1b[15~"
 CFG = b"DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
+UP, F5, F8, F10, HOME = "\x1b[A", "\x1b[15~", "\x1b[19~", "\x1b[21~", "\x1b[1~"
+# What only the sysop's seat shows: the status lines, the key legend, the
+# alternate screen the local screen is drawn on.
+SEAT_BYTES = (b"HOME=Help", b"Sec(0)", b"F10=Chat", b"\x1b[?1049h")
 
 
-def door32_local():
-    # As one host writes it on Linux: type 0, its socket's handle, and
-    # line 9 in seconds.
-    lines = ["0", "4", "38400", "Host 5.0", "7", "Pat Caller", "Pat", "30", "15180", "1", "1"]
-    return ("\r\n".join(lines) + "\r\n").encode()
+def door32(lines, end="\r\n"):
+    return (end.join(lines) + end).encode()
 
 
-@pytest.mark.parametrize("shell_on", [False, True])
-def test_f5_on_the_callers_terminal(shell_on):
-    files = {"DOOR32.SYS": door32_local(), "SCRAWL.CFG": CFG}
-    if shell_on:
-        files["SCRAWL.INI"] = b"sysop_shell = yes\r\n"
-    d = make_install(files)
-    # The door's standard I/O is the pty the host pumps to the caller.
-    door = Door(["SCRAWL.CFG"], cwd=d, env={"SHELL": "/bin/sh"})
-    seat = door.sysop
-    mark = os.path.join(d, "RAN")
+# Comm type 0 and a handle that is the host's socket, line 9 in seconds.
+WWIV = door32(["0", "4", "38400", "WWIV 5.9", "7", "Pat Caller", "Pat", "30", "15180",
+               "1", "1"])
+# Comm type 0 and handle -1, LF only.
+SYNCHRONET = door32(["0", "-1", "38400", "Synchronet BBS for Linux  Version 3.22a", "7",
+                     "Pat Caller", "Pat", "30", "239", "1", "1"], "\n")
+
+
+class Relay:
+    """The host's pump: a pseudo-terminal whose slave is the door's standard
+    I/O, its master relayed to and from the host's side of the caller's
+    socket. Like the hosts, it stops at the door's exit or the caller's
+    hang-up, and closes the master."""
+
+    def __init__(self, sock):
+        self.master, self.slave = pty.openpty()
+        self.sock = sock
+        self.stopped = False
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        try:
+            while not self.stopped:
+                r, _, _ = select.select([self.master, self.sock], [], [], 0.05)
+                if self.master in r:
+                    data = os.read(self.master, 4096)
+                    if not data:
+                        break
+                    self.sock.sendall(data)
+                if self.sock in r:
+                    data = self.sock.recv(4096)
+                    if not data:
+                        break
+                    os.write(self.master, data)
+        except OSError:
+            pass
+        os.close(self.master)
+
+    def stop(self):
+        self.stopped = True
+        self.thread.join(2)
+
+
+def stdio_pump(drop_file, ini):
+    """WWIV's STDIO mode and Synchronet's Standard I/O: the door's standard
+    I/O is a pty the host pumps to the caller's socket."""
+    caller_sock, host_sock = connect()
+    relay = Relay(host_sock)
+    d = make_install({"DOOR32.SYS": drop_file, "SCRAWL.CFG": CFG, "SCRAWL.INI": ini})
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=relay,
+                env={"SHELL": "/bin/sh"})
+    os.close(relay.slave)
+    return d, SocketCaller(caller_sock), door, relay
+
+
+def socket_beside_pty(ini):
+    """Magicka's stdio = true: the socket inherited and named by DOOR32.SYS
+    (comm type 2), and a pty on standard I/O that the host relays from the
+    same socket, so each key reaches the door by one path or the other."""
+    caller_sock, host_sock = connect()
+    relay = Relay(host_sock)
+    fd = host_sock.fileno()
+    d = make_install({"SCRAWL.CFG": CFG, "SCRAWL.INI": ini,
+                      "DOOR32.SYS": door32(["2", str(fd), "38400", "Magicka BBS", "7",
+                                            "Pat Caller", "Pat", "30", "45", "1", "1"])})
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=relay, pass_fds=(fd,),
+                env={"SHELL": "/bin/sh"})
+    os.close(relay.slave)
+    return d, SocketCaller(caller_sock), door, relay
+
+
+SETUPS = {
+    "wwiv-chain-door32": lambda ini: stdio_pump(WWIV, ini),
+    "synchronet-standard-door32": lambda ini: stdio_pump(SYNCHRONET, ini),
+    "magicka-stdio-door32": socket_beside_pty,
+}
+SHELL_ON = b"sysop_shell = yes\r\n"
+
+
+def close_all(caller, door, relay):
+    door.close()
+    relay.stop()
+    caller.close()
+
+
+@pytest.mark.parametrize("setup", SETUPS)
+def test_the_callers_sysop_keys_do_nothing_and_the_visit_is_whole(setup):
+    d, caller, door, relay = SETUPS[setup](SHELL_ON)
     try:
-        seat.wait_for("Press <ENTER> to Continue", timeout=15)
-        seat.wait_for("HOME=Help")
-        seat.send(F5)
-        seat.pump(0.5)
-        seat.send(f"touch {mark}; exit\r")
-        if shell_on:
-            seat.wait_for("I'm back. Thanks for waiting!")
-            assert os.path.exists(mark)
-        else:
-            seat.pump(1.0)
-            assert "Sysop has exited to DOS" not in seat.text()
-            assert b"\x07" in seat.raw  # the local bell
-            assert not os.path.exists(mark)
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        caller.send("\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send("Y")
+        caller.wait_for(">--------1")
+        # The keys that gave the caller time, the legend, a chat, the end
+        # of the door and a root shell.
+        for key in [UP] * 5 + [HOME, F10, F8, F5]:
+            caller.send(key)
+            caller.pump(0.1)
+        caller.type("touch RAN; exit\r")
+        caller.wait_for("Would you like to view the wall [Y/n]?")
+        caller.send("y")
+        caller.wait_for("touch RAN; exit")
+        caller.send("\r")
+        caller.wait_for("Press <ENTER> to Continue")
+        caller.send("\r")
+        assert door.wait(pump=[caller]) == 0
     finally:
-        door.close()
+        close_all(caller, door, relay)
+    assert not os.path.exists(os.path.join(d, "RAN"))
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
+    assert wall[9].endswith(b"touch RAN; exit")  # what the caller typed, stored
+    for shown in SEAT_BYTES:
+        assert shown not in caller.raw, shown
+    assert "Thank you for using" in caller.text()
+
+
+@pytest.mark.parametrize("setup", SETUPS)
+def test_a_hang_up_ends_the_door_within_a_second(setup):
+    d, caller, door, relay = SETUPS[setup](b"")
+    wall_before = read_bytes(os.path.join(d, "SCRAWL.DTA"))
+    try:
+        caller.wait_for("Press <ENTER> to Continue", timeout=15)
+        caller.send("\r")
+        caller.wait_for("Would you like to add to the wall [Y/n]?")
+        caller.send("Y")
+        caller.wait_for(">--------1")
+        caller.type("Never sent")
+        caller.pump(0.2)
+        caller.sock.shutdown(socket.SHUT_RDWR)
+        hung_up = time.monotonic()
+        assert door.wait(timeout=5) == 0
+        assert time.monotonic() - hung_up < 1.0
+    finally:
+        close_all(caller, door, relay)
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall_before
 
 
 def test_local_type_with_stdio_named_is_a_remote_visit():
-    d = make_install({"DOOR32.SYS": door32_local(), "SCRAWL.CFG": CFG})
+    # The guide's entry before: LINTEL_COM1=stdio beside comm type 0.
+    d = make_install({"DOOR32.SYS": WWIV, "SCRAWL.CFG": CFG})
     caller = Terminal("cp437")
     door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=caller,
                 env={"LINTEL_COM1": "stdio"})
-    mark = os.path.join(d, "RAN")
     try:
         caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        assert "HOME=Help" not in caller.text()  # no sysop's screen for the caller
-        caller.send(F5)
-        caller.send(f"touch {mark}\r")
-        # Whatever those keys answered, the visit goes on to its end.
-        for _ in range(6):
+        for key in ("\r", "n", "n", "\r"):
+            caller.send(key)
             caller.pump(0.3)
-            caller.send("n\r")
         assert door.wait(pump=[caller]) == 0
-        assert not os.path.exists(mark)
-        assert "HOME=Help" not in caller.text()
+        for shown in SEAT_BYTES:
+            assert shown not in caller.raw, shown
     finally:
         door.close()
         caller.close()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door_rig.h"
+#include "platform/line_factory.h"
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
 
@@ -371,6 +372,75 @@ TEST(StartDoor, APortWithNoLineIsDeviceUnavailable) {
   EXPECT_EQ(lines.asked.size(), 1u);
   std::string log = ScratchDir::Get("LINTEL.ERR");
   EXPECT_EQ(log.find("Lintel: ERROR #  68  in Line 1011 "), 0u) << log;
+}
+
+// DOOR32.SYS names the line itself: comm type 0 is a caller on standard
+// I/O (the hosts that write it run the door on the caller's pty), never a
+// local visit; the terminal SCRAWL.INI names as the sysop's goes along.
+TEST(StartDoor, Door32NamesTheLine) {
+  using Via = platform::LinePlace::Via;
+  struct Case {
+    const char* type;
+    const char* handle;
+    Via via;
+    int descriptor;
+  } cases[] = {{"0", "4", Via::kStdio, 4},
+               {"0", "-1", Via::kStdio, -1},
+               {"2", "-1", Via::kStdio, -1},
+               {"2", "5", Via::kDescriptor, 5}};
+  for (const Case& c : cases) {
+    StartRig rig;
+    fakes::FakeLineFactory lines;
+    lines.line = &rig.line;
+    rig.s.dev.line = nullptr;
+    rig.s.dev.lines = &lines;
+    ScratchDir::Put("scrawl.cfg", "door32.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    ScratchDir::Put("SCRAWL.INI", "sysop_terminal = /dev/tty1\r\n");
+    ScratchDir::Put("DOOR32.SYS", std::string(c.type) + "\n" + c.handle +
+                                      "\n38400\nHost\n7\nPat Caller\nPat\n30\n45\n1\n1\n");
+    EXPECT_EQ(rig.Start("SCRAWL.CFG"), -1) << c.type << c.handle;
+    EXPECT_EQ(rig.s.LocalMode, 0) << c.type << c.handle;
+    ASSERT_EQ(lines.asked.size(), 1u) << c.type << c.handle;
+    EXPECT_EQ(lines.asked[0].via, c.via) << c.type << c.handle;
+    if (c.via == Via::kDescriptor) {
+      EXPECT_EQ(lines.asked[0].descriptor, c.descriptor);
+    }
+    EXPECT_EQ(lines.asked[0].sysopTerminal, "/dev/tty1");
+  }
+}
+
+// What the machine says of the COM fallback, told by the test: no serial
+// port behind /dev/ttyS0.
+struct NoSerialPort : platform::LineProbe {
+  platform::PortReport Port(const std::string&) override { return {}; }
+  bool StdioIsTerminal() override { return true; }
+  bool StdioIsAt(const std::string&) override { return false; }
+};
+
+// DOOR.SYS's COM1 from a host that runs the door on a pseudo-terminal,
+// LINTEL_COM1 unset: the door ends with status 1 before anything is sent,
+// and the log says what to set.
+TEST(StartDoor, AComFallbackWithNoSerialPortNamesTheSetting) {
+  EnvVar com1("LINTEL_COM1", nullptr);
+  StartRig rig;
+  NoSerialPort probe;
+  platform::SystemLineFactory lines(&probe);
+  bool released = false;
+  lines.releaseSeat = [&] { released = true; };
+  rig.s.dev.line = nullptr;
+  rig.s.dev.lines = &lines;
+  ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+  std::string door = "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
+  for (int n = 11; n <= 18; ++n) door += "x\r\n";
+  ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
+  EXPECT_EQ(rig.Start("SCRAWL.CFG"), 1);
+  EXPECT_TRUE(released);
+  EXPECT_EQ(rig.s.dev.line, nullptr);
+  EXPECT_TRUE(rig.line.sent.empty());
+  std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_EQ(log.find("Lintel: ERROR #  68  in Line 1011 "), 0u) << log;
+  EXPECT_NE(log.find("/dev/ttyS0"), std::string::npos) << log;
+  EXPECT_NE(log.find("LINTEL_COM1=stdio"), std::string::npos) << log;
 }
 
 TEST(StartDoor, ConfigurationFailuresAreReported) {

@@ -71,4 +71,25 @@ TEST(DoorSettings, TheShellOnlyWhenTheSysopSaysSo) {
             (std::vector<std::string>{"sysop_shell \"maybe\" is not yes or no; no is used"}));
 }
 
+// Only a terminal device the sysop alone can reach may be named as the
+// sysop's: a pseudo-terminal's number goes to whoever asks next.
+TEST(DoorSettings, TheSysopsTerminalIsNoPseudoTerminal) {
+  struct Case {
+    const char* text;
+    const char* terminal;
+  } cases[] = {{"", ""},
+               {"sysop_terminal = /dev/tty1", "/dev/tty1"},
+               {"sysop_terminal = /dev/pts/3", ""},
+               {"sysop_terminal = /dev/tty", ""},
+               {"sysop_terminal = tty1", ""}};
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    EXPECT_EQ(session::ReadDoorSettings(platform::ParseIni(c.text), problems).sysopTerminal,
+              c.terminal)
+        << c.text;
+    bool refused = *c.text && !*c.terminal;
+    EXPECT_EQ(problems.size(), refused ? 1u : 0u) << c.text;
+  }
+}
+
 }  // namespace
