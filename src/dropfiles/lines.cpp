@@ -122,7 +122,9 @@ void SayUnreadable(Session& s) {
 
 void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
   SayUnreadable(s);
-  terminal::ReportError(s, code, location);
+  platform::RunError e(code, static_cast<int16_t>(location), "cut short");
+  e.path = s.DropFilePath;
+  terminal::ReportError(s, Named(s, e));
 }
 
 void DropFileUnreadable(Session& s, const platform::RunError& e) {

@@ -93,8 +93,9 @@ std::string CText(const std::string& r, size_t at, size_t width) {
 // the host wrote no connect speed. Only the log says why.
 void RequireSpeed(Session& s) {
   if (!s.BaudRate.empty()) return;
-  terminal::LogFailure(s, terminal::FailureLogLine(s, "No connect speed in the drop file"),
-                       WrittenPath(s) + ": " + s.DropFileNamedBy);
+  const std::string where = WrittenPath(s) + ": " + s.DropFileNamedBy;
+  terminal::LogFailure(s, terminal::FailureLogLine(s, "No connect speed in the drop file"), where,
+                       where + ": no connect speed");
   throw platform::ProgramEnd{1};
 }
 
@@ -224,9 +225,10 @@ void ReadUsersSys(Session& s) {
     terminal::LocalBell(s);
     terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
     std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
+    const std::string shortFile = pcbSys + ": shorter than a PCBOARD.SYS record";
     terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"),
-                         why ? platform::Circumstances(Named(s, *why))
-                             : pcbSys + ": shorter than a PCBOARD.SYS record");
+                         why ? platform::Describe(Named(s, *why), false) : shortFile,
+                         why ? platform::Describe(Named(s, *why)) : shortFile);
     terminal::Delay(s, 4, true);
     throw platform::ProgramEnd{1};
   }

@@ -52,7 +52,7 @@ void WriteBackError(Session& s) {
   terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "Error writing System File!!", false);
   terminal::LogFailure(s, terminal::FailureLogLine(s, "Error writing System File!!"),
-                       s.DropFilePath);
+                       s.DropFilePath, s.DropFilePath + ": the drop file, not written back");
   terminal::Delay(s, 4);
 }
 

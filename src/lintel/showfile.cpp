@@ -137,7 +137,7 @@ void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
     if (auto why = platform::ReadFailure(fileName)) {
       why->detail = why->detail.empty() ? "a display file, not shown"
                                         : "a display file, not shown: " + why->detail;
-      terminal::NoteFailure(s, "scrawl: " + platform::Circumstances(*why));
+      terminal::NoteFailure(s, "scrawl: " + platform::Describe(*why));
     }
     terminal::NewLines(s, 1);
     terminal::ShowText(s, "File not found!", {.fg = 12, .beep = true, .centre = true});

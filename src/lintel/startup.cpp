@@ -141,7 +141,8 @@ void SetLocalSession(Session& s) {
 [[noreturn]] void NoConfiguration(Session& s) {
   terminal::ErrorBanner(s);
   terminal::LocalPrint(s, "No Configuration file has been specified!", false);
-  terminal::LogFailure(s, terminal::FailureLogLine(s, "No Configuration file has been specified!"));
+  const std::string what = "No Configuration file has been specified!";
+  terminal::LogFailure(s, terminal::FailureLogLine(s, what), "", what);
   terminal::Delay(s, 3);
   terminal::LocalPresent(s);
   throw platform::ProgramEnd{1};

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -79,27 +80,32 @@ RunError TimeoutError(const std::string& detailText) {
 
 namespace {
 
-// head with the path before it and the system's reason after it, each
-// where known and not already said.
-std::string WithPathAndReason(const RunError& e, std::string head) {
+// The parts of a failure that are known, each once.
+std::vector<std::string> Parts(const RunError& e, bool codeIfSilent) {
+  std::vector<std::string> parts;
+  if (!e.path.empty() && e.detail.find(e.path) == std::string::npos) parts.push_back(e.path);
+  if (!e.detail.empty()) parts.push_back(e.detail);
   std::string why = e.reason != 0 ? std::strerror(e.reason) : "";
-  if (head.find(why) != std::string::npos) {
-    // said already, or nothing to say
-  } else if (head.empty()) {
-    head = why;
-  } else {
-    head += " (" + why + ")";
-  }
-  if (!e.path.empty() && head.find(e.path) == std::string::npos)
-    head = head.empty() ? e.path : e.path + ": " + head;
-  return head;
+  if (why.empty() && codeIfSilent && e.detail.empty()) why = ErrorMessage(e.code);
+  if (!why.empty() && e.detail.find(why) == std::string::npos) parts.push_back(why);
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : ": ") + p;
+  return text;
 }
 
 }  // namespace
 
-std::string Describe(const RunError& e) { return WithPathAndReason(e, WhatOf(e.code, e.detail)); }
+std::string Describe(const RunError& e, bool withNumber) {
+  std::string text = Joined(Parts(e, true));
+  if (withNumber) text += " (error " + std::to_string(CodeNumber(e.code)) + ")";
+  return text;
+}
 
-std::string Circumstances(const RunError& e) { return WithPathAndReason(e, e.detail); }
+std::string Circumstances(const RunError& e) { return Joined(Parts(e, false)); }
 
 ErrorCode ErrorCodeFromErrno(int err) {
   switch (err) {

@@ -77,10 +77,13 @@ RunError SystemError(int err, const std::string& path = {});
 // A wait that gave up: code 24 (device time-out), whatever was waited for.
 RunError TimeoutError(const std::string& detailText);
 
-// One line for a notice or standard error: the detail when there is one,
-// else "error 53 (File not found)"; then the path and the system's reason
-// where known and not already said.
-std::string Describe(const RunError& e);
+// The failure in the Unix form: "PATH: what it is: reason", each part
+// where known and said once (the path left out when the detail names it,
+// the reason the system's, else the code's message when nothing else says
+// why), then with withNumber " (error 53)", the code the guide's table
+// goes by. "SCRAWL.CFG: the configuration file named on the command line:
+// No such file or directory (error 53)".
+std::string Describe(const RunError& e, bool withNumber = true);
 
 // What is known of a failure beyond its code: the path, the detail and the
 // system's reason ("SCRAWL.DTA: No space left on device"); empty when

@@ -115,8 +115,9 @@ PlaceName NameOf(const LinePlace& place) {
   if (target.kind == PortTarget::Kind::kNone)
     return {com, com + ", which no device stands for (ports are COM1 to COM4)"};
   const char* set = std::getenv(PortVariable(port).c_str());
-  return {target.device, set ? com + " (" + PortVariable(port) + ")"
-                             : com + " (" + PortVariable(port) + " names another device)"};
+  // Where the device came from: the sysop's setting, or the default.
+  return {target.device, set ? com + ", the device " + PortVariable(port) + " names"
+                             : com + " (" + PortVariable(port) + " is not set)"};
 }
 
 StdioRole RoleOfStdio(const LinePlace& place, bool stdioTerminal, bool sysopsOwn) {

@@ -58,7 +58,8 @@ std::string LineSettingsError();
 
 // What a place is, for a failure's message: its path (the device, or
 // "standard input and output") and what the line is to the sysop ("the
-// caller's line COM1, /dev/ttyS0 unless LINTEL_COM1 names another").
+// caller's line COM1, the device LINTEL_COM1 names", or "... (LINTEL_COM1
+// is not set)" for the default device).
 struct PlaceName {
   std::string path, what;
 };

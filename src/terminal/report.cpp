@@ -35,16 +35,24 @@ std::string FailureLogLine(Session& s, const std::string& what) {
 }
 
 void LogFailure(Session& s, const std::string& logLine, const std::string& detail,
-                bool detailInLog) {
-  const std::string full = detail.empty() ? logLine : logLine + ": " + detail;
+                const std::string& plain) {
   // Other nodes may append at the same time.
   try {
     platform::AppendFile(platform::ResolvePath("LINTEL.ERR"),
-                         (detailInLog ? full : logLine) + "\r\n");
+                         (detail.empty() ? logLine : logLine + ": " + detail) + "\r\n");
   } catch (...) {
   }
-  int lineFd = s.dev.line && s.dev.line->IsOpen() ? s.dev.line->Fd() : -1;
-  platform::NoteOnStderr(full, lineFd);
+  NoteFailure(s, "scrawl: " + plain);
+}
+
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail) {
+  LogFailure(s, logLine, detail, detail.empty() ? logLine : detail);
+}
+
+void LogRunError(Session& s, const platform::RunError& e, int location) {
+  // The log keeps its line alone when nothing is known beyond the code.
+  std::string known = platform::Circumstances(e).empty() ? "" : platform::Describe(e, false);
+  LogFailure(s, ErrorLogLine(s, e.code, location), known, platform::Describe(e));
 }
 
 void NoteFailure(Session& s, const std::string& text) {
@@ -61,8 +69,12 @@ void ErrorBanner(Session& s) {
   LocalLocate(s, 20, 20);
 }
 
-void ReportError(Session& s, platform::ErrorCode code, int location, const std::string& detail) {
-  if (DropsToLocal(location)) {
+void ReportError(Session& s, platform::ErrorCode code, int location) {
+  ReportError(s, platform::RunError(code, static_cast<int16_t>(location)));
+}
+
+void ReportError(Session& s, const platform::RunError& e) {
+  if (DropsToLocal(e.location)) {
     s.LocalMode = 1;
     s.DisplayOn = -1;
   }
@@ -72,22 +84,13 @@ void ReportError(Session& s, platform::ErrorCode code, int location, const std::
   scr.SetColor(15, 0);
   ErrorBanner(s);
   LocalColor(s, 28, 0);
-  LocalPrint(s, platform::ErrorMessage(code), false);
+  LocalPrint(s, platform::ErrorMessage(e.code), false);
   LocalColor(s, 15, 0);
   LocalPrint(s, "  Aborting.......", true);
   Delay(s, 2, true);
-
-  // The log keeps the line alone unless there is more to say than the
-  // code's message: what failed, where and why.
-  std::string reason = platform::ErrorMessage(code);
-  LogFailure(s, ErrorLogLine(s, code, location), detail.empty() ? reason : reason + ": " + detail,
-             !detail.empty());
+  LogRunError(s, e, e.location);
   LocalPresent(s);
   throw platform::ProgramEnd{1};
-}
-
-void ReportError(Session& s, const platform::RunError& e) {
-  ReportError(s, e.code, e.location, platform::Circumstances(e));
 }
 
 }  // namespace terminal

@@ -21,11 +21,18 @@ std::string ErrorLogLine(Session& s, platform::ErrorCode code, int location);
 std::string FailureLogLine(Session& s, const std::string& what);
 
 // Leaves the trace of a failure the door reports: logLine (with ": " and
-// detail, when given) appended to LINTEL.ERR and on standard error unless
-// standard error is the caller's line; the log takes the detail only with
-// detailInLog. A log that cannot be written does not stop the door.
-void LogFailure(Session& s, const std::string& logLine, const std::string& detail = {},
-                bool detailInLog = true);
+// detail, when given) appended to LINTEL.ERR, and "scrawl: " with plain on
+// standard error unless standard error is the caller's line. A log that
+// cannot be written does not stop the door.
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail,
+                const std::string& plain);
+// The same with plain the detail, or the log's line when there is none.
+void LogFailure(Session& s, const std::string& logLine, const std::string& detail = {});
+
+// The trace of a trapped failure: the LINTEL.ERR line of its code at
+// location, what is known of it after that line, and its Unix form on
+// standard error ("scrawl: PATH: what it is: reason (error 53)").
+void LogRunError(Session& s, const platform::RunError& e, int location);
 
 // A failure the visit goes on after, on standard error only (with the
 // same care for the caller's line as LogFailure).
@@ -37,9 +44,7 @@ void NoteFailure(Session& s, const std::string& text);
 void ErrorBanner(Session& s);
 
 // Reports and ends the program (throws platform::ProgramEnd). No write-back.
-// detail, when given, follows the message on standard error.
-[[noreturn]] void ReportError(Session& s, platform::ErrorCode code, int location,
-                              const std::string& detail = {});
+[[noreturn]] void ReportError(Session& s, platform::ErrorCode code, int location);
 // Reports a trapped failure with its code, location and description.
 [[noreturn]] void ReportError(Session& s, const platform::RunError& e);
 

@@ -24,12 +24,10 @@ std::string WhatFile(const std::string& path) {
 // The trace of a failure: LINTEL.ERR, and standard error where that is not
 // the caller's line, with the file's path, what it is and the reason.
 // Headless under a host this is the only trace it leaves.
-void Log(Session& s, const platform::RunError& failure, const std::string& logLine) {
+void Log(Session& s, const platform::RunError& failure) {
   platform::RunError e = failure;
   if (std::string what = WhatFile(e.path); !what.empty() && e.detail.empty()) e.detail = what;
-  std::string reason = platform::ErrorMessage(e.code);
-  std::string more = platform::Circumstances(e);
-  terminal::LogFailure(s, logLine, more.empty() ? reason : reason + ": " + more, !more.empty());
+  terminal::LogRunError(s, e, 0);
 }
 
 // The local lines and the wait for a local key; the wait ends as every
@@ -51,7 +49,7 @@ void LocalReport(Session& s, const platform::RunError& e) {
 }  // namespace
 
 void WallError(Session& s, const platform::RunError& e) {
-  Log(s, e, terminal::ErrorLogLine(s, e.code, 0));
+  Log(s, e);
   LocalReport(s, e);
   lintel::ExitDoor(s, "Y");
 }
@@ -62,7 +60,7 @@ void LineNotStored(Session& s, const StoreFailure& failure) {
   // failure that names no file is the wall's own.
   platform::RunError named = failure;
   if (named.path.empty()) named.path = platform::ResolvePath("SCRAWL.DTA");
-  Log(s, named, terminal::ErrorLogLine(s, failure.code, 0));
+  Log(s, named);
   LocalReport(s, failure);
   terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = true});
   lintel::ExitDoor(s, "Y");

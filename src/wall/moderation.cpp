@@ -26,8 +26,15 @@ void Notice(Session& s, const std::string& text) {
   terminal::LocalColor(s, 14, 0);
   terminal::LocalPrint(s, text, true);
   terminal::LocalColor(s, 7, 0);
-  terminal::LogFailure(s, text + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s));
+  terminal::LogFailure(s, text + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
+                       "", text);
   if (s.dev.display) terminal::Delay(s, 2, true);
+}
+
+// Why a file named already failed, with the error's number.
+std::string Reason(platform::RunError e) {
+  e.path.clear();
+  return platform::Describe(e);
 }
 
 std::string Stamp(Session& s) {
@@ -47,8 +54,8 @@ std::optional<WordFilter> LoadWordFilter(Session& s) {
   auto failed =
       platform::Trap(0, [&] { filter = WordFilter::Parse(platform::ReadWholeFile(path)); });
   if (failed)
-    Notice(s, "Filter: " + path + " cannot be read: " + platform::Describe(*failed) +
-                  "; lines are not filtered");
+    Notice(s,
+           "Filter: " + path + " cannot be read: " + Reason(*failed) + "; lines are not filtered");
   return filter;
 }
 
@@ -64,8 +71,7 @@ void LogFiltered(Session& s, const std::string& from, const std::string& line,
   if (path.empty()) return;
   std::string text = Stamp(s) + " " + from + ": " + ShownText(line, true) + " [" + entry + "]\r\n";
   auto failed = platform::Trap(0, [&] { platform::AppendFile(path, text); });
-  if (failed)
-    Notice(s, "Filter: the log " + path + " cannot be written: " + platform::Describe(*failed));
+  if (failed) Notice(s, "Filter: the log " + path + " cannot be written: " + Reason(*failed));
 }
 
 bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,

@@ -73,7 +73,8 @@ void NetworkNotice(Session& s, const std::string& text) {
   terminal::LocalColor(s, 14, 0);
   terminal::LocalPrint(s, line, true);
   terminal::LocalColor(s, 7, 0);
-  terminal::LogFailure(s, line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s));
+  terminal::LogFailure(s, line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
+                       "", line);
   if (s.dev.display) terminal::Delay(s, 2, true);
 }
 

@@ -152,8 +152,8 @@ def test_a_short_wall_under_a_host_leaves_its_error_in_the_log_and_on_stderr():
         caller.close()
     log = read_bytes(os.path.join(d, "LINTEL.ERR")).decode()
     assert log.count("\r\n") == 1 and log.startswith("Lintel: ERROR #  62  in Line")
-    assert err.count("\n") == 1 and err.startswith(log.rstrip("\r\n"))
-    assert "Input Past End" in err
+    assert err.count("\n") == 1 and err.startswith("scrawl: "), err
+    assert err.endswith(": Input Past End (error 62)\n"), err
 
 
 def test_stderr_that_is_the_callers_line_gets_no_error_line():

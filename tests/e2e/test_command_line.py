@@ -58,7 +58,7 @@ def test_no_arguments_show_the_missing_configuration_and_the_usage():
     with tempfile.TemporaryDirectory() as d:
         p = run([], d)
         assert p.returncode == 1
-        assert p.stderr.startswith(b"Lintel: No Configuration file has been specified!")
+        assert p.stderr.startswith(b"scrawl: No Configuration file has been specified!\nusage: ")
         assert p.stderr.endswith(b"usage: scrawl CONFIG [DROPFILE] [/IRQ]\n"
                                  b"       scrawl LOCAL\n"
                                  b"       scrawl --sync CONFIG | --web CONFIG | --list CONFIG\n"

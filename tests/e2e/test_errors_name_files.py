@@ -5,6 +5,7 @@ a folder that may be entered but not listed (mode 711) works. As root the
 door runs as the user nobody, since root reads through every mode bit."""
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -85,10 +86,21 @@ FILES = {
     "drop file": ("node 1/DOOR.SYS",
                   b"node 1/DOOR.SYS: the drop file named on line 1 of SCRAWL.CFG",
                   ["missing", "unreadable", "directory", "fifo"]),
-    "line": ("COM1", b"COM1: the caller's line COM1 (LINTEL_COM1)",
+    "line": ("COM1", b"COM1: the caller's line COM1, the device LINTEL_COM1 names",
              ["missing", "unreadable", "directory"]),
 }
 CASES = [(f, k) for f, (_, _, kinds) in FILES.items() for k in kinds]
+
+
+def assert_unix_form(err, said, reason, number):
+    """Standard error holds the failure once, as a Unix tool says it:
+    "scrawl: PATH: what it is: reason (error N)", the reason once."""
+    lines = err.decode().splitlines()
+    assert len(lines) == 1, err
+    line = lines[0]
+    assert line.startswith("scrawl: " + said.decode()), line
+    assert line.endswith(" (error %d)" % number), line
+    assert line.count(reason.decode()) == 1 and "Lintel:" not in line, line
 
 
 def test_each_failure_names_the_file_and_the_reason(door_bin):
@@ -111,10 +123,47 @@ def test_each_failure_names_the_file_and_the_reason(door_bin):
             _, err = p.communicate(timeout=30)
             assert p.returncode == 1, (name, kind, err)
             said = said.replace(b"COM1:", os.path.join(d, "COM1").encode() + b":")
-            assert said in err and REASONS[kind] in err, (name, kind, err)
-            # The log keeps the same words after its usual line.
+            # The log keeps its own line, then the same words; standard
+            # error ends with the number the log's line begins with.
             log = read_bytes(os.path.join(d, "LINTEL.ERR"))
+            number = re.match(rb"Lintel: ERROR #  (\d+) ", log)
+            assert number and log.count(b"\r\n") == 1, log
+            assert_unix_form(err, said, REASONS[kind], int(number.group(1)))
             assert said in log and REASONS[kind] in log, (name, kind, log)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+# The sysop's commands at a shell: what each is given, what it breaks in
+# the installation, and the words and number of the failure.
+COMMANDS = [
+    (["--list", "NOPE.CFG"], None, b"NOPE.CFG", b"No such file or directory", 53),
+    (["--remove", "3", "SCRAWL.CFG"], "SCRAWL.DTA", b"SCRAWL.DTA",
+     b"No such file or directory", 53),
+    (["--web", "SCRAWL.CFG"], None, b"SCRAWL.DTA/wall.html", b"Not a directory", 76),
+]
+
+
+@pytest.mark.parametrize("args,remove,said,reason,number", COMMANDS,
+                         ids=["list-config", "remove-wall", "web-folder"])
+def test_command_errors_in_the_unix_form(door_bin, args, remove, said, reason, number):
+    top = tempfile.mkdtemp(prefix="scrawl-commands-")
+    try:
+        d = installation(os.path.join(top, "bbs"))
+        with open(os.path.join(d, "SCRAWL.INI"), "wb") as f:
+            f.write(b"web_page = SCRAWL.DTA/wall.html\n")
+        if remove:
+            path = os.path.join(d, remove)
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            elif os.path.exists(path):
+                os.remove(path)
+        p = subprocess.run([door_bin] + args, cwd=d, capture_output=True, timeout=30)
+        assert p.returncode == 1, p
+        line = p.stderr.decode().strip()
+        assert line.startswith("scrawl: ") and said.decode() in line, line
+        assert line.endswith(" (error %d)" % number), line
+        assert line.count(reason.decode()) == 1, line
     finally:
         shutil.rmtree(top, ignore_errors=True)
 

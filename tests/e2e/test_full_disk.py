@@ -82,6 +82,6 @@ def test_a_read_only_disk_reports_on_standard_error(disk):
     subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
     rc, err = visit_saying_no(disk)
     assert rc == 1
-    assert "Lintel: ERROR #  70 " in err
+    assert err.startswith("scrawl: ") and err.rstrip().endswith(" (error 70)"), err
     assert read_bytes(os.path.join(disk, "DOOR.SYS")) == DROP
     assert not os.path.exists(os.path.join(disk, "LINTEL.ERR"))

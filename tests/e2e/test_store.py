@@ -72,9 +72,8 @@ def test_an_installation_the_door_may_not_write_tells_the_caller_and_the_sysop()
         shutil.rmtree(bindir, True)
     assert rc == 1
     assert screen.index(NOT_ADDED) < screen.index("Thank you for using")
-    assert "Lintel: ERROR #  70 " in err
     lock = os.path.join(d, "SCRAWL.LCK")
-    assert f"{lock}: the wall's lock file (Permission denied)" in err, err
+    assert f"scrawl: {lock}: the wall's lock file: Permission denied (error 70)" in err, err
     assert err.count(lock) == 1, err  # named once, not once more for each layer
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall
     assert read_bytes(os.path.join(d, "DOOR.SYS")).split(b"\r\n")[0] == b"COM1:"

@@ -46,23 +46,39 @@ TEST(Trap, MapsFailuresToACodeAndALocation) {
   EXPECT_THROW(platform::Trap(where, [] { throw std::logic_error("x"); }), std::logic_error);
 }
 
+// The Unix form: path, what it is, the reason once, then the number.
 TEST(Describe, SaysWhatIsKnownOnce) {
+  RunError named = platform::SystemError(ENOENT, "NOPE.CFG");
+  named.detail = "the configuration file named on the command line";
+  RunError saysPath(ErrorCode::kPathFileAccessError, 0, "SCRAWL.DTA is a FIFO, not a file");
+  saysPath.path = "SCRAWL.DTA";
+  RunError saysReason = platform::SystemError(EACCES, "BULL.BLT");
+  saysReason.detail = "a bulletin, Permission denied";
   struct Case {
     RunError error;
     const char* described;
     const char* circumstances;
   } cases[] = {
-      {RunError(ErrorCode::kFileNotFound), "error 53 (File not found)", ""},
+      {RunError(ErrorCode::kFileNotFound), "File not found (error 53)", ""},
+      {RunError(ErrorCode(999)), "Undefined error (error 999)", ""},
       {platform::SystemError(ENOSPC, "SCRAWL.DTA"),
-       "SCRAWL.DTA: error 61 (Disk Full) (No space left on device)",
-       "SCRAWL.DTA: No space left on device"},
-      {platform::TimeoutError("SCRAWL.LCK: held by another node for 10 s"),
-       "SCRAWL.LCK: held by another node for 10 s", "SCRAWL.LCK: held by another node for 10 s"},
+       "SCRAWL.DTA: No space left on device (error 61)", "SCRAWL.DTA: No space left on device"},
+      {named,
+       "NOPE.CFG: the configuration file named on the command line: No such file or directory "
+       "(error 53)",
+       "NOPE.CFG: the configuration file named on the command line: No such file or directory"},
+      {saysPath, "SCRAWL.DTA is a FIFO, not a file (error 75)", "SCRAWL.DTA is a FIFO, not a file"},
+      {saysReason, "BULL.BLT: a bulletin, Permission denied (error 70)",
+       "BULL.BLT: a bulletin, Permission denied"},
+      {platform::TimeoutError("held by another node for 10 s"),
+       "held by another node for 10 s (error 24)", "held by another node for 10 s"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::Describe(c.error), c.described);
     EXPECT_EQ(platform::Circumstances(c.error), c.circumstances);
   }
+  EXPECT_EQ(platform::Describe(named, false),
+            named.path + ": " + named.detail + ": No such file or directory");
   EXPECT_EQ(platform::SystemError(ENOSPC).code, ErrorCode::kDiskFull);
   EXPECT_EQ(platform::SystemError(ENOSPC).reason, ENOSPC);
   EXPECT_EQ(platform::TimeoutError("x").code, ErrorCode::kDeviceTimeout);

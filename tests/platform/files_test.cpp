@@ -137,7 +137,7 @@ TEST_F(FilesTest, ReadFailuresSayWhichFileAndWhy) {
     const char* said;
   } cases[] = {
       {P("missing"), 53, "No such file or directory"},
-      {P("sub"), 53, "(Is a directory)"},
+      {P("sub"), 53, "Is a directory"},
       {P("fifo"), 53, "not a regular file"},
       {P("plain/x"), 76, "Not a directory"},
   };

@@ -126,6 +126,14 @@ TEST(PortTargetTest, PortsMapToSerialDevicesUnlessTheEnvironmentNamesOne) {
   }
   EXPECT_TRUE(platform::StdioIsTheLine());
 
+  // A failure's words say where the device came from.
+  platform::PlaceName byDefault = platform::NameOf(platform::LinePlace::Com(1));
+  EXPECT_EQ(byDefault.path, "/dev/ttyS0");
+  EXPECT_EQ(byDefault.what, "the caller's line COM1 (LINTEL_COM1 is not set)");
+  platform::PlaceName bySetting = platform::NameOf(platform::LinePlace::Com(3));
+  EXPECT_EQ(bySetting.path, "/nonexistent/tty");
+  EXPECT_EQ(bySetting.what, "the caller's line COM3, the device LINTEL_COM3 names");
+
   EXPECT_EQ(platform::MakeLine(platform::LinePlace::Com(5)), nullptr);
   EXPECT_EQ(platform::MakeLine(platform::LinePlace::Com(4)), nullptr);
   std::unique_ptr<platform::Line> line = platform::MakeLine(platform::LinePlace::Com(3));

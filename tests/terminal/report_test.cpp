@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,23 @@ TEST_F(ReportTest, AppendsOneLinePerReport) {
             "earlier line\r\n"
             "Lintel: ERROR #  62  in Line-3  ON 12-20-2026 AT 10:00:00\r\n"
             "Lintel: ERROR #  7  in Line 0  ON 12-20-2026 AT 10:00:00\r\n");
+}
+
+// What is known of the failure follows the log's line, and standard error
+// says it once in the Unix form, with the number instead of the line.
+TEST_F(ReportTest, TheLogKeepsItsLineAndStandardErrorTheUnixForm) {
+  platform::RunError e = platform::SystemError(ENOENT, "NOPE.CFG");
+  e.detail = "the configuration file named on the command line";
+  e.location = 1007;
+  rig.keys.PressAt(0, "x");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.Run([&] { ReportError(rig.s, e); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "scrawl: NOPE.CFG: the configuration file named on the command line: No such file or "
+            "directory (error 53)\n");
+  EXPECT_EQ(ReadFile("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 1007  ON 12-20-2026 AT 10:00:00: NOPE.CFG: the "
+            "configuration file named on the command line: No such file or directory\r\n");
 }
 
 TEST_F(ReportTest, AnUnwritableLogStillEndsTheProgram) {

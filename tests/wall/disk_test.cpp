@@ -197,7 +197,8 @@ TEST_F(DiskTest, AReadOnlyDiskReportsOnStandardError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.back, run.before);
   EXPECT_EQ(run.is.st_mtime, run.was.st_mtime);
-  EXPECT_NE(run.err.find("Lintel: ERROR #  70 "), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.starts_with("scrawl: ")) << run.err;
+  EXPECT_NE(run.err.find("(error 70)"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists("LINTEL.ERR"));
 }
 

@@ -402,8 +402,7 @@ TEST_F(NetworkTest, SyncTakesThePostsWithNoCaller) {
   } cases[] = {
       {"SCRAWL.CFG", true, 0, "scrawl: 2 lines from other boards\n", ""},
       {"scrawl.cfg", true, 0, "scrawl: 0 lines from other boards\n", ""},  // found in any case
-      {"NONE.CFG", true, 1, "",
-       "scrawl: NONE.CFG: error 53 (File not found) (No such file or directory)\n"},
+      {"NONE.CFG", true, 1, "", "scrawl: NONE.CFG: No such file or directory (error 53)\n"},
       {"SCRAWL.CFG", false, 1, "", "sets up no inter-board wall"},
   };
   Post(Remote("one", "21:1/101 1"));
