@@ -76,7 +76,7 @@ int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, s
     web.web = true;
     Commit(s, web);
   } catch (const StoreFailure& e) {
-    err << "scrawl: --web: " << e.where << "\n";
+    err << "scrawl: --web: " << e.where << " (error " << platform::CodeNumber(e.code) << ")\n";
     return 1;
   }
   for (const std::string& path : {set.webPage, set.webJson})

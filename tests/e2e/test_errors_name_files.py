@@ -158,7 +158,8 @@ def test_command_errors_in_the_unix_form(door_bin, args, remove, said, reason, n
                 shutil.rmtree(path)
             elif os.path.exists(path):
                 os.remove(path)
-        p = subprocess.run([door_bin] + args, cwd=d, capture_output=True, timeout=30)
+        give(top)
+        p = subprocess.run(as_sysop(door_bin, args), cwd=d, capture_output=True, timeout=30)
         assert p.returncode == 1, p
         line = p.stderr.decode().strip()
         assert line.startswith("scrawl: ") and said.decode() in line, line

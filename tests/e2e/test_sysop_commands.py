@@ -167,7 +167,7 @@ def test_links_planted_during_roots_lock_wait_reach_nothing_outside():
             os.lchown(link, NOBODY, NOBODY)
     out, err = p.communicate(timeout=20)
     assert p.returncode == 1, (out, err)
-    assert roots.encode() + b": error 70 (Permission denied)" in err, err
+    assert roots.encode() + b": Permission denied (error 70)" in err, err
     for path, mode in ((secret, 0o600), (roots, 0o644)):
         st = os.stat(path)
         assert (st.st_uid, st.st_gid, st.st_mode & 0o7777) == (0, 0, mode), path
