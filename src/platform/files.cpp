@@ -125,11 +125,13 @@ void SyncDirectory(const std::string& dir) {
 std::string WritableTarget(std::string_view name, bool anyLink = false) {
   std::string path = ResolvePath(name);
   if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
-  if (std::string why = anyLink ? std::string() : LinkRefusal(path); !why.empty())
-    FailNotAFile(path, why);
-  path = ReplaceTarget(path);
-  if (Exists(path) && access(path.c_str(), W_OK) != 0) FailAt(path, errno);
-  return path;
+  std::string target = ReplaceTarget(path);
+  // Judged by the file the replacement will rename over, as resolved.
+  struct stat st;
+  if (!anyLink && lstat(target.c_str(), &st) == 0)
+    if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
+  if (Exists(target) && access(target.c_str(), W_OK) != 0) FailAt(target, errno);
+  return target;
 }
 
 // The replaced file's owner and group go to its replacement where the door
@@ -313,12 +315,10 @@ std::optional<RunError> ReadFailure(std::string_view name, std::string_view asWr
   return failed;
 }
 
-std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
-  std::string path = ResolvePath(name, asWritten);
-  struct stat st;
-  std::optional<RunError> failed;
-  OwnedFd fd = OpenRegular(path, name, st, failed);
-  if (failed) throw *failed;
+namespace {
+
+// The whole of a file opened by OpenRegular, st its fstat.
+std::string ReadOpened(const OwnedFd& fd, const struct stat& st, std::string_view name) {
   // Read straight into a string the file's size, plus one byte so that the
   // end is seen without another allocation; a file that grew meanwhile is
   // still read whole. A screen file of megabytes is then held once, not
@@ -339,10 +339,26 @@ std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
   return data;
 }
 
+}  // namespace
+
+std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
+  std::string path = ResolvePath(name, asWritten);
+  struct stat st;
+  std::optional<RunError> failed;
+  OwnedFd fd = OpenRegular(path, name, st, failed);
+  if (failed) throw *failed;
+  return ReadOpened(fd, st, name);
+}
+
 std::string ReadOwnFile(std::string_view name) {
   std::string path = ResolvePath(name);
-  if (std::string why = LinkRefusal(path); !why.empty()) FailNotAFile(path, why);
-  return ReadWholeFile(name);
+  struct stat st;
+  std::optional<RunError> failed;
+  OwnedFd fd = OpenRegular(path, name, st, failed);
+  if (failed) throw *failed;
+  // Judged by the file opened, whatever the link leads to by now.
+  if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
+  return ReadOpened(fd, st, name);
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
@@ -506,7 +522,6 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   // open); a missing one is created with O_EXCL, which never follows a
   // dangling link to make its target.
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
-  if (std::string why = LinkRefusal(path); !why.empty()) FailNotAFile(path, why);
   OwnedFd fd(open(path.c_str(), flags));
   if (!fd.valid() && errno == ENOENT) {
     fd.Reset(open(path.c_str(), flags | O_CREAT | O_EXCL, 0600));
@@ -518,6 +533,8 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   }
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) FailNotAFile(path, NotAFileReason(path));
+  // Judged by the file opened, whatever the link leads to by now.
+  if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
   int err = WriteAll(fd.get(), bytes).error;
   CloseKeeping(fd, err);
   if (err != 0) FailAt(path, err);

@@ -70,16 +70,20 @@ int GiveNewFileRights(int fd, int mode) {
 }
 
 std::string LinkRefusal(const std::string& path) {
-  if (!RunByRoot()) return {};
   struct stat target;
-  if (stat(path.c_str(), &target) != 0) return {};  // dangling or missing: not followed anyway
+  if (!RunByRoot() || stat(path.c_str(), &target) != 0) return {};  // missing: nothing followed
+  return LinkRefusal(path, target.st_uid);
+}
+
+std::string LinkRefusal(const std::string& path, unsigned owner) {
+  if (!RunByRoot()) return {};
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
-    if (st.st_uid != 0 && st.st_uid != target.st_uid)
+    if (st.st_uid != 0 && st.st_uid != owner)
       return "is a symbolic link of user " + std::to_string(st.st_uid) + " to a file of user " +
-             std::to_string(target.st_uid) +
+             std::to_string(owner) +
              ": run by root, the door follows a link only where its owner owns the file or is "
              "root";
     char to[PATH_MAX];
@@ -101,7 +105,7 @@ std::string BecomeOwnerOf(std::string_view name) {
   std::string path = Absolute(ResolvePath(name));
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return path + ": " + SystemReason(errno);
-  if (std::string why = LinkRefusal(path); !why.empty()) return path + " " + why;
+  if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) return path + " " + why;
   if (st.st_uid == 0) return {};  // root's own installation
   const uid_t uid = st.st_uid;
   const gid_t gid = st.st_gid;

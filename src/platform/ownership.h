@@ -36,6 +36,11 @@ int GiveNewFileRights(int fd, int mode = -1);
 // in shared folders). A link that someone planted to a file they could not
 // reach is refused then, so root never writes for them.
 std::string LinkRefusal(const std::string& path);
+// LinkRefusal judged by the file a use of path really reached, of this
+// owner: the one a descriptor opened through path holds, or the path its
+// links were resolved to. A link changed between the look and the use is
+// then judged by where it led, not by where it leads now.
+std::string LinkRefusal(const std::string& path, unsigned owner);
 
 // Run by root, takes the owner and group of the file name resolves to
 // (only that group, then that user) for good, and checks that root cannot

@@ -32,11 +32,6 @@ namespace {
 // owner and mode, whatever the umask: every node opens it for writing.
 int OpenLockFile(const std::string& path) {
   const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
-  if (std::string why = platform::LinkRefusal(path); !why.empty()) {
-    platform::RunError e(platform::kNotAFile, 0, why);
-    e.path = path;
-    throw StoreFailure(e);
-  }
   for (int tries = 0; tries < 100; ++tries) {
     int fd = open(path.c_str(), flags);
     if (fd >= 0) return fd;
@@ -104,9 +99,12 @@ std::string PosterLockPath() { return StorePath("SCRAWL.PLK"); }
 LockFile::LockFile(std::string path) : path_(std::move(path)) {
   fd_ = OpenLockFile(path_);
   struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::string why = fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)
+                        ? "is not a regular file"
+                        : platform::LinkRefusal(path_, st.st_uid);  // by the file opened
+  if (!why.empty()) {
     close(fd_);
-    platform::RunError e(platform::kNotAFile, 0, "is not a regular file");
+    platform::RunError e(platform::kNotAFile, 0, why);
     e.path = path_;
     throw StoreFailure(e);
   }

@@ -112,6 +112,9 @@ TEST_F(Ownership, RootFollowsALinkOnlyWhereItsOwnerCouldReachTheFile) {
     std::optional<platform::RunError> unread =
         platform::Trap(0, [] { (void)platform::ReadOwnFile("BULL.BLT"); });
     EXPECT_EQ(!unread, c.followed);
+    // Judged by a file of root's that a use reached instead (the link
+    // changed between the look and the use), only root's own link passes.
+    EXPECT_EQ(platform::LinkRefusal("BULL.BLT", 0).empty(), c.linkOwner == 0);
     EXPECT_EQ(ScratchDir::Get("target"), c.followed ? "bulletin" : "root's");
     if (failed) {
       EXPECT_EQ(failed->path, (dir.Path() / "BULL.BLT").string());
