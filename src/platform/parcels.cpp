@@ -147,9 +147,15 @@ std::vector<int> WaitingSenders(const std::string& dir, const std::string& box) 
 
 void ReturnParcel(const Parcel& p) { rename(p.taken.c_str(), p.waiting.c_str()); }
 
-std::string SetParcelAside(const Parcel& p) {
+std::string AsidePath(const Parcel& p) {
   std::string stamp = ParcelStamp(p);
-  std::string aside = p.taken.substr(0, p.taken.size() - stamp.size() - 6) + kAside + stamp;
+  return p.taken.substr(0, p.taken.size() - stamp.size() - 6) + kAside + stamp;
+}
+
+bool ParcelSetAside(const Parcel& p) { return Exists(AsidePath(p)); }
+
+std::string SetParcelAside(const Parcel& p) {
+  std::string aside = AsidePath(p);
   if (rename(p.taken.c_str(), aside.c_str()) != 0) throw SystemError(errno, p.taken);
   return aside;
 }

@@ -44,6 +44,9 @@ void ReturnParcel(const Parcel& p);
 // Sets a taken parcel aside as ".<box>.BAD.<stamp>", kept for a look, never
 // taken again; returns its path. Throws RunError.
 std::string SetParcelAside(const Parcel& p);
+// Where a parcel set aside is kept, and whether it is there.
+std::string AsidePath(const Parcel& p);
+bool ParcelSetAside(const Parcel& p);
 
 // A parcel's stamp, and the parcel of a stamp read back: nothing for a
 // stamp that PutParcel does not make, so none can name another path.

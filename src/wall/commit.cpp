@@ -207,6 +207,15 @@ Progress ProgressOf(const LockFile& lock, const std::string& wall) {
           platform::FileIdExact(JournalPath())};
 }
 
+// A change handed over that is gone was stored, unless the holder set it
+// aside as unfit for the wall.
+void ExpectStored(const platform::Parcel& mine) {
+  if (!platform::ParcelSetAside(mine)) return;
+  platform::RunError e(platform::kNotAFile, 0, "set aside by the holder, not stored");
+  e.path = platform::AsidePath(mine);
+  throw StoreFailure(e);
+}
+
 // Waits until the change handed over is stored; takes the lock and stores
 // it (with all others) when the lock comes here first.
 void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
@@ -216,14 +225,14 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
   int64_t since = clock.Millis();
   terminal::LocalPresent(s);
   for (;;) {
-    if (platform::ParcelGone(mine)) return;
+    if (platform::ParcelGone(mine)) return ExpectStored(mine);
     if (clock.WaitLock(lock.fd(), kSliceMs)) {
       if (platform::ParcelGone(mine)) {
         lock.Unlock();
-        return;
+        return ExpectStored(mine);
       }
       HoldAndCommit(s, lock, nullptr, &mine);
-      return;
+      return ExpectStored(mine);
     }
     // A hang-up ends the visit here; the change handed over is stored all
     // the same, by the holder or the next node.

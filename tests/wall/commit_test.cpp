@@ -173,31 +173,36 @@ TEST_F(CommitTest, TheHolderWritesTheHandedOverChangesFirstInArrivalOrder) {
 
 // A node that finds the lock held hands its line over and waits; the
 // holder stores it with its own, and the waiter learns its line is on the
-// wall without ever taking the lock.
+// wall without ever taking the lock. A line the holder sets aside as unfit
+// (longer than a caller can type) is told to its waiter as not stored.
 TEST_F(CommitTest, AWaiterIsStoredByTheHolder) {
-  wall::LockFile held;
-  ASSERT_TRUE(held.TryLock());
-  pid_t pid = fork();
-  if (pid == 0) {
-    platform::SystemClock clock;
-    fakes::Rig child;
-    child.s.dev.clock = &clock;
-    try {
-      wall::Commit(child.s, Change::Add(Local("waiter")));
-    } catch (...) {
-      _exit(2);
+  const std::string tooLong(100, 'x');
+  for (const std::string& line : {std::string("waiter"), tooLong}) {
+    SCOPED_TRACE(line);
+    wall::LockFile held;
+    ASSERT_TRUE(held.TryLock());
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform::SystemClock clock;
+      fakes::Rig child;
+      child.s.dev.clock = &clock;
+      try {
+        wall::Commit(child.s, Change::Add(Local(line)));
+      } catch (const wall::StoreFailure& e) {
+        _exit(e.where.find(".SCRAWL.CHG.BAD.") != std::string::npos ? 4 : 2);
+      }
+      _exit(wall::ReadWall()[8] == line ? 0 : 3);
     }
-    _exit(wall::ReadWall()[8] == "waiter" ? 0 : 3);
+    for (int i = 0; i < 500 && !platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox));
+    wall::Commit(rig.s, Change::Add(Local("holder")));  // this process holds the lock
+    held.Unlock();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (line == tooLong ? 4 : 0)) << status;
   }
-  for (int i = 0; i < 500 && !platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox));
-  wall::Commit(rig.s, Change::Add(Local("holder")));  // this process holds the lock
-  held.Unlock();
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(Newest(2), "waiter|holder");
+  EXPECT_EQ(Newest(3), "waiter|holder|holder");
 }
 
 // The holder wakes a waiter by signal only where the hand-over's stamp
