@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/parcels.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"
@@ -274,18 +275,23 @@ void Age(const std::string& path) {
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5));
 }
 
+// names: the table's entries, or "entry=name" for a file whose name is
+// not its entry (a web file).
 HalfDone KilledAfterTheJournal(const std::string& line, const std::vector<std::string>& names) {
   HalfDone h{wall::ReadState(), {}, {}};
   wall::ApplyChange(h.st, Change::Add(Local(line)));
   wall::Bulletins b = wall::BuildBulletins(h.st.lines);
-  for (const std::string& name : names) {
+  for (const std::string& named : names) {
+    std::string entry = named.substr(0, named.find('=')), name = named.substr(entry.size());
+    name = name.empty() ? entry : name.substr(1);
     std::string text = name == "SCRAWL.DTA"   ? wall::WallText(h.st.lines)
                        : name == "SCRAWL.SRC" ? wall::SourcesText(h.st)
                        : name == "BULL.BLT"   ? b.plain
-                                              : b.ansi;
+                       : name == "BULLG.BLT"  ? b.ansi
+                                              : "web " + line;
     h.staged.push_back(platform::StageFile(name, text));
     Age(h.staged.back().temp);
-    h.journal += "R\t" + name + "\t" + fs::path(h.staged.back().temp).filename().string() + "\n";
+    h.journal += "R\t" + entry + "\t" + fs::path(h.staged.back().temp).filename().string() + "\n";
   }
   h.journal += "end\n";
   ScratchDir::Put("SCRAWL.JNL", h.journal);
@@ -297,14 +303,29 @@ HalfDone KilledAfterTheJournal(const std::string& line, const std::vector<std::s
 // sweep, is completed by the next visit's start: the journal is finished
 // before anything is swept, and a rename done before the kill counts as
 // done.
+// BULLG.BLT is linked into the host's display folder, and the web file
+// lies outside the installation: the journal finds both where the table
+// says they are.
 TEST_F(CommitTest, AHalfDoneCommitIsCompletedAtTheNextStart) {
-  HalfDone h = KilledAfterTheJournal("half", {"SCRAWL.DTA", "BULL.BLT", "BULLG.BLT"});
+  fs::create_directory("display");
+  fs::create_directory("web");
+  ScratchDir::Put("display/BULLG.BLT", "old");
+  fs::create_symlink(fs::absolute("display/BULLG.BLT"), "BULLG.BLT");
+  const std::string web = fs::absolute("web/wall.json").string();
+  ScratchDir::Put("SCRAWL.INI", "web_json = " + web + "\n");
+  rig.s.Ini = platform::LoadIni("SCRAWL.INI");
+  HalfDone h =
+      KilledAfterTheJournal("half", {"SCRAWL.DTA", "BULL.BLT", "BULLG.BLT", "web_json=" + web});
   platform::PutInPlace(h.staged[0]);  // SCRAWL.DTA was renamed before the kill
   wall::HealStore(rig.s);
   EXPECT_EQ(wall::ReadWall()[9], "half");
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
-  EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), wall::BuildBulletins(h.st.lines).ansi);
+  EXPECT_TRUE(fs::is_symlink("BULLG.BLT"));
+  EXPECT_EQ(ScratchDir::Get("display/BULLG.BLT"), wall::BuildBulletins(h.st.lines).ansi);
+  EXPECT_EQ(ScratchDir::Get(web), "web half");
   EXPECT_EQ(Hidden(), std::vector<std::string>{});
+  for (const char* folder : {"display", "web"})
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
 }
 
