@@ -88,9 +88,9 @@ void PrintAreaLine(const InitRequest& r, std::ostream& out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const ibol::Address a = *ibol::ParseAddress(r.ibolAddress);
   out << "SCRAWL.INI there names the inter-board wall's base and address. The\n"
-      << "tosser's area line for it (crashmail's form; the tag as the echo's):\n"
-      << "  AREA \"" << tag << "\" " << ibol::FormatAddress(a) << (a.point ? "" : ".0")
-      << " JAM \"" << base << "\"\n";
+      << "tosser's area line for it (crashmail's form; give it the echo's tag):\n"
+      << "  AREA \"" << tag << "\" " << ibol::FormatAddress(a) << (a.point ? "" : ".0") << " JAM \""
+      << base << "\"\n";
 }
 
 // A shell word for a unit's name, quoted when systemd escaped something.
@@ -144,7 +144,8 @@ void PrintLogRotation(const std::string& dir, const HostPlan& plan, const fs::pa
 
 bool PlanForHost(const InitRequest& r, HostPlan& plan, std::ostream& err) {
   std::string why;
-  for (auto [spec, account] : {std::pair{&r.user, &plan.user}, std::pair{&r.tosser, &plan.tosser}}) {
+  for (auto [spec, account] :
+       {std::pair{&r.user, &plan.user}, std::pair{&r.tosser, &plan.tosser}}) {
     if (spec->empty()) continue;
     *account = platform::FindAccount(*spec, why);
     if (!*account) {
@@ -183,15 +184,17 @@ bool ReadyForHost(const InitRequest& r, const HostPlan& plan, std::vector<std::s
       return false;
     }
     copied.push_back("SCRAWL.INI");
-    if (!MakeBaseFolder(r, plan, out, err)) return false;
     PrintAreaLine(r, out);
+    if (!MakeBaseFolder(r, plan, out, err)) return false;
   }
   if (!plan.user) {
-    out << "To give the folder to the user the host runs the door as, and for the\n"
-        << "schedule and the logs, run --init again into a new folder with --user.\n";
+    out << "Give the folder to the user the host runs the door as (chown -R), or\n"
+        << "make it with --init DIR --user USER, which also prints the set-up of the\n"
+        << "schedule and the logs for that user.\n";
     return true;
   }
-  if (std::string why = platform::GiveFolder(r.dir.string(), copied, plan.user->uid, plan.user->gid);
+  if (std::string why =
+          platform::GiveFolder(r.dir.string(), copied, plan.user->uid, plan.user->gid);
       !why.empty()) {
     err << "scrawl: --init: cannot give the folder to " << plan.user->user << ": " << why << "\n";
     return false;

@@ -1,7 +1,9 @@
 """The Debian package as a sysop makes it: a fresh tree where only the door
 is built, CPack, then lintian over the package, and the package unpacked
 into a scratch root with a whole headless visit run from the installed
-files."""
+files; the sysop's routine it ships (the systemd units, the logrotate
+entry, the bash completion) checked by the tools that read them, and
+--init giving an installation to the host's user."""
 import gzip
 import os
 import shutil
