@@ -32,6 +32,29 @@ std::string IsoUtc(int64_t seconds) {
   return out;
 }
 
+namespace {
+
+// Text as the wall shows it: a TAB is a blank there.
+std::string Shown(std::string cp437) {
+  for (char& c : cp437)
+    if (c == '\t') c = ' ';
+  return Utf8Of(cp437);
+}
+
+// "</" only ever stands inside a JSON string, where "<\/" means the same;
+// so written, the document may sit inside a page's script element.
+std::string ScriptSafe(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    out += json[i];
+    if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') out += '\\';
+  }
+  return out;
+}
+
+}  // namespace
+
 int WallLineColor(size_t i) {
   static const int cycle[] = {10, 14, 11, 12, 13};
   return cycle[i % 5];
@@ -46,15 +69,15 @@ std::string WebJson(const WebWall& w) {
     for (const terminal::ColorRun& run : terminal::ColorRuns(w.lines[i], WallLineColor(i), 0)) {
       plain += run.text;
       spans.push_back(
-          {{"text", Utf8Of(run.text)}, {"fg", run.fg}, {"bg", run.bg}, {"blink", run.blink}});
+          {{"text", Shown(run.text)}, {"fg", run.fg}, {"bg", run.bg}, {"blink", run.blink}});
     }
     lines.push_back({{"text", Utf8Of(w.lines[i])},
-                     {"plain", Utf8Of(plain)},
+                     {"plain", Shown(plain)},
                      {"spans", spans},
                      {"source", w.sources[i].empty() ? "local" : Utf8Of(w.sources[i])}});
   }
   Json doc = {{"board", Utf8Of(w.board)}, {"updated", IsoUtc(w.updated)}, {"lines", lines}};
-  return doc.dump(2) + "\n";
+  return ScriptSafe(doc.dump(2)) + "\n";
 }
 
 }  // namespace wall

@@ -41,6 +41,9 @@ std::string ThemeRules(const Theme& t) {
 
 // The brick bands shrink to the page's width (78 characters of about 0.6em
 // each) rather than make it scroll sideways; the wall lines wrap instead.
+// Below 32rem the band's label would be too small to read, so the band is
+// bricks alone there. Blinking text blinks, as on a caller's terminal,
+// unless the reader asks for less motion; the time is never broken.
 std::string Style() {
   return std::string(":root{color-scheme:light dark}") +
          "body{margin:0;padding:1rem;font:1rem/1.35 " + kFonts + "}" +
@@ -50,12 +53,18 @@ std::string Style() {
          "font-size:min(1rem,calc((100vw - 2rem)/48))}"
          "ol{list-style:none;margin:.5rem 0;padding:0}"
          "li{white-space:pre-wrap;overflow-wrap:anywhere;min-height:1.35em}"
-         ".blink{text-decoration:underline}"
+         ".narrow{display:none}"
+         "@media (max-width:32rem){.wide{display:none}.narrow{display:inline}}"
+         ".blink{animation:blink 1.1s step-end infinite}"
+         "@keyframes blink{50%{opacity:0}}"
+         "@media (prefers-reduced-motion:reduce){.blink{animation:none}}"
+         "time{white-space:nowrap}"
          "p{margin:.75rem 0 0}" +
          ThemeRules(kLight) + "@media (prefers-color-scheme:dark){" + ThemeRules(kDark) + "}";
 }
 
-// CP437 text as HTML text: every markup character written as a reference.
+// CP437 text as HTML text: every markup character written as a reference,
+// a TAB a blank as the wall shows it.
 std::string Html(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
@@ -75,6 +84,9 @@ std::string Html(std::string_view cp437) {
         break;
       case '\'':
         out += "&#39;";
+        break;
+      case '\t':
+        out += ' ';
         break;
       default:
         out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
@@ -96,21 +108,24 @@ std::string Rows(const std::vector<std::string>& rows) {
   return out;
 }
 
-// The wall screen's two bands of bricks, five rows each.
+// The wall screen's two bands of bricks, five rows each: a top, three
+// middle rows and a bottom.
+const std::string kTop = Bytes({{0xDA, 1}, {0xC2, 76}, {0xBF, 1}});
+const std::string kBottom = Bytes({{0xC0, 1}, {0xC1, 76}, {0xD9, 1}});
+const std::string kMiddle = Bytes({{0xC3, 1}, {0xC5, 76}, {0xB4, 1}});
+
+// The upper band's middle rows carry the label on a wide page, bricks
+// alone on a narrow one; the line ends sit outside both.
 std::string UpperBand() {
   std::string side = Bytes({{0xC3, 1}, {0xC5, 28}, {0xB4, 1}});
-  return Rows({Bytes({{0xDA, 1}, {0xC2, 76}, {0xBF, 1}}),
-               Bytes({{0xC3, 1}, {0xC5, 29}, {0xC1, 18}, {0xC5, 29}, {0xB4, 1}}),
-               side + " Wall Scrawls 2.0 " + side,
-               Bytes({{0xC3, 1}, {0xC5, 29}, {0xC2, 18}, {0xC5, 29}, {0xB4, 1}}),
-               Bytes({{0xC0, 1}, {0xC1, 76}, {0xD9, 1}})});
+  std::string labelled = Rows({Bytes({{0xC3, 1}, {0xC5, 29}, {0xC1, 18}, {0xC5, 29}, {0xB4, 1}}),
+                               side + " Wall Scrawls 2.0 " + side,
+                               Bytes({{0xC3, 1}, {0xC5, 29}, {0xC2, 18}, {0xC5, 29}, {0xB4, 1}})});
+  return Html(kTop) + "\n<span class=\"wide\">" + labelled + "</span><span class=\"narrow\">" +
+         Rows({kMiddle, kMiddle, kMiddle}) + "</span>\n" + Html(kBottom);
 }
 
-std::string LowerBand() {
-  std::string middle = Bytes({{0xC3, 1}, {0xC5, 76}, {0xB4, 1}});
-  return Rows({Bytes({{0xDA, 1}, {0xC2, 76}, {0xBF, 1}}), middle, middle, middle,
-               Bytes({{0xC0, 1}, {0xC1, 76}, {0xD9, 1}})});
-}
+std::string LowerBand() { return Rows({kTop, kMiddle, kMiddle, kMiddle, kBottom}); }
 
 std::string Class(int fg, bool blink) { return "c" + std::to_string(fg) + (blink ? " blink" : ""); }
 

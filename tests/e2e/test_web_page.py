@@ -1,7 +1,8 @@
 """The wall's web page in a real browser (Debian's headless Chromium): the
 page `scrawl --web` writes from a wall of hostile lines shows the ten lines
 in order as text, makes no element of a caller's, fits a phone's width and
-has a light and a dark face."""
+has a light and a dark face, and shows blink, the time and the band's label
+as a reader can use them."""
 import calendar
 import datetime
 import html
@@ -114,22 +115,60 @@ def test_the_browser_shows_the_ten_lines_as_text(written):
     assert parsed.title == BOARD.decode("ascii")
 
 
-def test_the_page_fits_a_phone(written, tmp_path):
-    # Headless windows are at least 500 px wide, so the page is laid out in
-    # a frame of 360 px, with a script that writes down how wide it came
-    # out: the page's own policy would refuse it, so the copy has none.
-    page = open(os.path.join(written, "www/wall.html"), encoding="utf-8").read()
+# Measured inside the page once laid out: how wide it came out, the
+# smallest type that carries letters or digits, the line boxes of the time,
+# and how a blinking span is drawn.
+PROBE = """<script>
+let smallest = 1e9;
+const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+  const r = document.createRange();
+  r.selectNodeContents(n);
+  if (!/[A-Za-z0-9]/.test(n.data) || r.getClientRects().length == 0) continue;
+  smallest = Math.min(smallest, parseFloat(getComputedStyle(n.parentElement).fontSize));
+}
+const blink = getComputedStyle(document.querySelector(".blink"));
+const d = parent.document.body.dataset;
+d.width = document.documentElement.scrollWidth;
+d.smallest = smallest;
+d.timeLines = document.querySelector("time").getClientRects().length;
+d.blink = blink.animationName + " " + blink.textDecorationLine;
+</script>"""
+
+
+def laid_out_at(page, width, tmp_path):
+    """The probe's findings for page laid out in a frame width px wide
+    (headless windows are at least 500 px wide). The page's own policy
+    would refuse the probe, so the copy has none."""
     page = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", page)
-    long = "x" * 40 + " " + "W" * 120  # a word longer than the screen, too
-    page = page.replace("</ol>", f"<li>{long}</li></ol>")
-    page = page.replace("</body>", "<script>parent.document.body.dataset.width="
-                        "document.documentElement.scrollWidth</script></body>")
+    page = page.replace("</body>", PROBE + "</body>")
     probe = tmp_path / "probe.html"
-    probe.write_text('<!DOCTYPE html><body><iframe width="360" height="800" srcdoc="'
+    probe.write_text(f'<!DOCTYPE html><body><iframe width="{width}" height="800" srcdoc="'
                      + html.escape(page, quote=True) + '"></iframe></body>', encoding="utf-8")
     dom = browser.run(str(probe), "--dump-dom").decode("utf-8")
-    width = int(re.search(r'data-width="(\d+)"', dom).group(1))
-    assert width <= 360
+    return {k: html.unescape(v) for k, v in re.findall(r'data-([a-z-]+)="([^"]*)"', dom)}
+
+
+@pytest.mark.parametrize("width", [360, 320])  # at 320 px an unbroken time takes a line of its own
+def test_the_page_fits_a_phone(written, tmp_path, width):
+    page = open(os.path.join(written, "www/wall.html"), encoding="utf-8").read()
+    long = "x" * 40 + " " + "W" * 120  # a word longer than the screen, too
+    page = page.replace("</ol>", f"<li>{long}</li></ol>")
+    seen = laid_out_at(page, width, tmp_path)
+    assert int(seen["width"]) <= width
+    assert float(seen["smallest"]) >= 10, seen  # the band's label too, or it is left out
+    assert seen["time-lines"] == "1", seen
+    assert seen["blink"] == "blink none", seen
+
+
+def test_a_wide_page_keeps_the_bands_label(written, tmp_path):
+    page = open(os.path.join(written, "www/wall.html"), encoding="utf-8").read()
+    page = page.replace("</body>", '<script>parent.document.body.dataset.label = '
+                        'document.querySelector(".wide").getClientRects().length > 0</script>'
+                        "</body>")
+    seen = laid_out_at(page, 800, tmp_path)
+    assert seen["label"] == "true", seen
+    assert float(seen["smallest"]) >= 10, seen
 
 
 def first_pixel(png):

@@ -81,16 +81,23 @@ TEST(WebPage, HoldsTheTenLinesInTheWallScreensColours) {
   // Box-drawing bricks as Unicode around the lines, the title inside them.
   EXPECT_NE(page.find("\xE2\x94\x9C\xE2\x94\xBC"), std::string::npos);  // "├┼"
   EXPECT_NE(page.find("\xE2\x94\xA4 Wall Scrawls 2.0 \xE2\x94\x9C"), std::string::npos);
-  static const std::regex band("<pre class=\"bricks c8\" aria-hidden=\"true\">([^<]*)</pre>");
+  // Each band five rows of 78 on a wide page and on a narrow one, where
+  // the label is left out.
+  static const std::regex band("<pre class=\"bricks c8\" aria-hidden=\"true\">([\\s\\S]*?)</pre>");
   int bands = 0;
   for (std::sregex_iterator it(page.begin(), page.end(), band), end; it != end; ++it, ++bands) {
-    std::string rows = (*it)[1];
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4);
-    // 78 characters a row: a code point starts at every byte but UTF-8's
-    // continuation bytes.
-    size_t chars = 0;
-    for (char c : rows) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n';
-    EXPECT_EQ(chars, 5u * 78);
+    for (const char* hidden : {"narrow", "wide"}) {
+      std::string rows = std::regex_replace(
+          (*it)[1].str(), std::regex("<span class=\""s + hidden + "\">[^<]*</span>"), "");
+      rows = std::regex_replace(rows, std::regex("<[^>]*>"), "");
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << hidden;
+      // 78 characters a row: a code point starts at every byte but UTF-8's
+      // continuation bytes.
+      size_t chars = 0;
+      for (char c : rows) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n';
+      EXPECT_EQ(chars, 5u * 78) << hidden;
+      EXPECT_EQ(rows.find("Wall Scrawls") != std::string::npos, bands == 0 && hidden == "narrow"s);
+    }
   }
   EXPECT_EQ(bands, 2);
 
@@ -110,6 +117,29 @@ TEST(WebPage, HoldsTheTenLinesInTheWallScreensColours) {
     ASSERT_NE(at, std::string::npos) << fg;
     ++at;
   }
+}
+
+// How the page shows what a terminal shows: blinking text blinks (not
+// underlined like a link) unless the reader wants less motion, a TAB is a
+// blank, the time stays on one line, the band's label goes on a narrow page.
+TEST(WebPage, ShowsBlinkTabsAndTheTimeAsTheWallDoes) {
+  WebWall w = SampleWall();
+  w.lines[0] = "a\tb %@blinks@";
+  std::string page = wall::WebPage(w);
+  EXPECT_EQ(page.find("underline"), std::string::npos);
+  EXPECT_NE(page.find(".blink{animation:blink "), std::string::npos);
+  EXPECT_NE(page.find("@media (prefers-reduced-motion:reduce){.blink{animation:none}}"),
+            std::string::npos);
+  EXPECT_NE(page.find("time{white-space:nowrap}"), std::string::npos);
+  EXPECT_NE(page.find("@media (max-width:32rem){.wide{display:none}.narrow{display:inline}}"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"c10\">a b </span><span class=\"c11 blink\">blinks</span>"),
+            std::string::npos);
+  EXPECT_EQ(page.find('\t'), std::string::npos);
+
+  json doc = json::parse(wall::WebJson(w));
+  EXPECT_EQ(doc["lines"][0]["plain"], "a b blinks");
+  EXPECT_EQ(doc["lines"][0]["spans"][0]["text"], "a b ");
 }
 
 TEST(WebPage, FetchesNothingAndRunsNothing) {
@@ -209,7 +239,7 @@ TEST(WebFiles, HostileLinesStayText) {
   };
   const WebWall plain = SampleWall();
   const std::vector<std::string> tags = Tags(wall::WebPage(plain), false);
-  static const std::regex ownSpan("<span class=\"c[0-9]+( blink)?\">");
+  static const std::regex ownSpan("<span class=\"(c[0-9]+( blink)?|wide|narrow)\">");
   for (const std::string& bad : hostile) {
     WebWall w = plain;
     w.lines.fill(bad);
@@ -228,7 +258,10 @@ TEST(WebFiles, HostileLinesStayText) {
     ASSERT_TRUE(std::regex_search(page, title, std::regex("<title>(.*)</title>")));
     EXPECT_EQ(TextOf(title[1]), wall::Utf8Of(bad));
 
-    json doc = json::parse(wall::WebJson(w));
+    // Safe inside a page's script element too: no "</" in the document.
+    std::string text = wall::WebJson(w);
+    EXPECT_EQ(text.find("</"), std::string::npos) << bad;
+    json doc = json::parse(text);
     EXPECT_EQ(doc["board"], wall::Utf8Of(bad));
     for (const json& line : doc["lines"]) {
       EXPECT_EQ(line["text"], wall::Utf8Of(bad));
