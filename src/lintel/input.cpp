@@ -42,11 +42,20 @@ bool IsBackspace(const std::string& key) { return key == "\b" || key == "\x7f"; 
 
 bool Printable(const std::string& key) { return Above(key, 0x1F) && !Above(key, 0x7F); }
 
-// A CP437 character from 0x80 to 0xFE that a UTF-8 line decoded from what
-// the caller typed: a whole character, so no line noise. A CP437 line's
-// bytes above 127 cannot be told from noise and are never taken.
-bool TypedLetter(const Session& s, const std::string& key) {
-  return s.Utf8Line && key.size() == 1 && Above(key, 0x7F) && key[0] != '\xFF';
+// A CP437 character from 0x80 to 0xFE.
+bool Letter(const std::string& key) {
+  return key.size() == 1 && Above(key, 0x7F) && key[0] != '\xFF';
+}
+
+// A letter above 127 that a UTF-8 line decoded from what the caller typed:
+// a whole character, so no line noise. A CP437 line's bytes above 127
+// cannot be told from noise and are never taken.
+bool TypedLetter(const Session& s, const std::string& key) { return s.Utf8Line && Letter(key); }
+
+// A letter above 127 from a local keyboard that decodes whole characters
+// (a UTF-8 terminal's), as a UTF-8 caller types them.
+bool LocalLetter(const Session& s, const std::string& key) {
+  return s.dev.keyboard && s.dev.keyboard->TypesLetters() && Letter(key);
 }
 
 // The working state of one GetInput call.
@@ -90,8 +99,11 @@ bool Editor::Edit(const std::string& remote, const std::string& local) {
   }
   if (remote == "\r" || local == "\r") return true;
   if (Above(remote, 0x1F) || Above(local, 0x1F)) {
-    // Above 127 only a UTF-8 caller's letters.
-    if (Above(local, 0x7F) || (Above(remote, 0x7F) && !TypedLetter(s_, remote))) return false;
+    // Above 127 only letters a UTF-8 terminal typed, the caller's or the
+    // sysop's.
+    if ((Above(local, 0x7F) && !LocalLetter(s_, local)) ||
+        (Above(remote, 0x7F) && !TypedLetter(s_, remote)))
+      return false;
     return Accept(remote, local);
   }
   return false;  // control characters, an idle port, extended keys
@@ -103,7 +115,7 @@ bool Editor::Edit(const std::string& remote, const std::string& local) {
 bool Editor::Accept(const std::string& remote, const std::string& local) {
   s_.LastKeyTime = terminal::SecondsNow(s_);
   s_.LiteralText = 1;
-  const std::string& ch = Printable(local) ? local : remote;
+  const std::string& ch = Printable(local) || LocalLetter(s_, local) ? local : remote;
   bool full = static_cast<size_t>(maxLength_) == Length() && !autoReturn_;
   if (full || WrapWouldOverflow(ch)) {
     ShowText(s_, "", {.beep = true, .newLine = false});  // a bell, nothing added

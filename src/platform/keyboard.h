@@ -26,6 +26,9 @@ class Keyboard {
   // Milliseconds until a pending partial sequence (a lone ESC) should be
   // settled by ReadKey even without more bytes; -1 when nothing is pending.
   virtual int PendingMs() const { return -1; }
+  // True when a key above 127 is a letter the keyboard decoded whole (the
+  // CP437 form of a UTF-8 terminal's character), never a stray byte.
+  virtual bool TypesLetters() const { return false; }
 };
 
 // Decoding terminal key sequences into PC keys, on a byte buffer.
@@ -36,7 +39,9 @@ struct KeyDecode {
   size_t length;    // bytes consumed when found or not found
 };
 // Decodes the start of buf. With final set (the ESC timer ran out), a
-// partial sequence is settled: a lone ESC is ESC.
+// partial sequence is settled: a lone ESC is ESC. The terminal speaks
+// UTF-8: a character comes as its CP437 byte, and a byte above 127 that
+// starts no whole character is dropped.
 KeyDecode DecodeKey(std::string_view buf, bool final);
 
 }  // namespace platform

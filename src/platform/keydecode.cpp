@@ -137,14 +137,14 @@ KeyDecode Escape(std::string_view buf, bool final) {
 }
 
 // A UTF-8 character as the CP437 byte that shows it. A malformed sequence
-// gives its first byte as it is; a character without a PC form is dropped.
+// drops its first byte, and a character without a PC form is dropped, so
+// that a key above 127 is always a whole letter.
 KeyDecode Utf8(std::string_view buf, bool final) {
   auto lead = static_cast<unsigned char>(buf[0]);
   size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   for (size_t i = 1; i < need; ++i) {
-    if (i >= buf.size()) return final ? Found(std::string(1, buf[0]), 1) : Partial();
-    if ((static_cast<unsigned char>(buf[i]) & 0xC0) != 0x80)
-      return Found(std::string(1, buf[0]), 1);
+    if (i >= buf.size()) return final ? Skip(1) : Partial();
+    if ((static_cast<unsigned char>(buf[i]) & 0xC0) != 0x80) return Skip(1);
   }
   int pc = Utf8ToCp437(buf.substr(0, need));
   if (pc < 0) return Skip(need);
@@ -166,6 +166,7 @@ KeyDecode DecodeKey(std::string_view buf, bool final) {
     case '\n':
       return Found("\r", 1);  // Ctrl-J as ENTER
     default:
+      if (b >= 0x80) return Skip(1);  // starts no UTF-8 character
       return Found(std::string(1, buf[0]), 1);
   }
 }

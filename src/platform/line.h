@@ -95,6 +95,9 @@ class Line {
     (void)on;
     return false;
   }
+  // Characters the caller typed that the translation had to drop (no CP437
+  // form), counted since the line was built.
+  virtual size_t DroppedCharacters() const { return 0; }
 };
 
 // Whether closing the line and opening it again keeps the caller. Only a

@@ -142,6 +142,12 @@ bool FilteredLine::SetUtf8(bool on) {
   return done;
 }
 
+size_t FilteredLine::DroppedCharacters() const {
+  size_t dropped = 0;
+  for (const auto& filter : filters_) dropped += filter->DroppedCharacters();
+  return dropped;
+}
+
 std::unique_ptr<Line> WithFilters(std::unique_ptr<Line> transport,
                                   std::vector<std::unique_ptr<LineFilter>> filters) {
   if (!transport || filters.empty()) return transport;

@@ -34,6 +34,8 @@ class LineFilter {
   // True while the filter changes no byte either way, so that the line
   // passes bytes by it without copying them (a screen file is megabytes).
   virtual bool PassesThrough() const { return false; }
+  // Whole characters from the transport the filter could not hand on.
+  virtual size_t DroppedCharacters() const { return 0; }
 };
 
 // A line whose bytes pass through filters: the first filter is nearest the
@@ -60,6 +62,7 @@ class FilteredLine : public Line {
   int64_t NextCheck() const override { return transport_->NextCheck(); }
   LineKind Kind() const override { return transport_->Kind(); }
   bool SetUtf8(bool on) override;
+  size_t DroppedCharacters() const override;
 
  private:
   void Pull();

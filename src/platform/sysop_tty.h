@@ -50,6 +50,8 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   std::string ReadKey() override;
   int Fd() const override { return inFd_; }
   int PendingMs() const override;
+  // Keys are decoded as UTF-8, as the screen is drawn in it.
+  bool TypesLetters() const override { return true; }
   // Watched while there is room for keys; reads the bytes that came.
   void Watches(WatchSet& set) override;
   void Service(const WatchSet& found) override;

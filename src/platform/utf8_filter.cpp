@@ -46,10 +46,13 @@ const std::array<Encoded, 256>& Encodings() {
   return table;
 }
 
-// The CP437 byte of a whole character, when it has one above ASCII.
-void AppendCharacter(std::string_view utf8, std::string& in) {
+// The CP437 byte of a whole character, when it has one above ASCII; false
+// when the character is dropped.
+bool AppendCharacter(std::string_view utf8, std::string& in) {
   int b = Utf8ToCp437(utf8);
-  if (b >= 0x80) in += static_cast<char>(b);
+  if (b < 0x80) return false;
+  in += static_cast<char>(b);
+  return true;
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ void Utf8Filter::Incoming(std::string_view bytes, std::string& in, std::string&)
       if (IsContinuation(b)) {
         held_ += c;
         if (held_.size() == LeadLength(static_cast<unsigned char>(held_[0]))) {
-          AppendCharacter(held_, in);
+          if (!AppendCharacter(held_, in)) ++dropped_;
           held_.clear();
         }
         continue;

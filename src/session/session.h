@@ -92,6 +92,9 @@ struct Session {
   // The caller's line carries UTF-8: what the caller types arrives as
   // CP437 bytes, letters above 127 among them.
   bool Utf8Line = false;
+  // LINTEL.ERR has told the sysop that a character the caller typed was
+  // dropped; once a visit is enough.
+  bool DroppedNoted = false;
   std::string GraphicsLetter, AnsiNgText;
   int16_t PageLength = 0, DefaultColor = 0;
   int16_t DisplayOn = 0, PrinterOn = 0, PageBell = 0, CallerAlarm = 0;

@@ -10,6 +10,7 @@
 #include "platform/line_factory.h"
 #include "platform/signals.h"
 #include "terminal/helpers.h"
+#include "terminal/report.h"
 
 namespace terminal {
 namespace {
@@ -53,6 +54,15 @@ platform::LinePlace PlaceOf(const Session& s, int port, int handshake) {
 platform::Line* OpenLine(Session& s) {
   platform::Line* line = s.dev.line;
   return line && line->IsOpen() ? line : nullptr;
+}
+
+// The sysop learns, once a visit, that the caller typed a character the
+// line could not hand on: the wall and the chat got the line without it.
+void NoteDroppedCharacter(Session& s) {
+  s.DroppedNoted = true;
+  LogFailure(s, FailureLogLine(s,
+                               "a character the caller typed has no CP437 form and was "
+                               "dropped (noted once a visit)"));
 }
 
 }  // namespace
@@ -110,7 +120,9 @@ void ComFlush(Session& s) {
 int ComCharReady(Session& s) {
   platform::Line* line = OpenLine(s);
   if (!line) return 0;
-  if (line->Waiting() > 0) return 1;
+  const bool waiting = line->Waiting() > 0;
+  if (!s.DroppedNoted && line->DroppedCharacters() > 0) NoteDroppedCharacter(s);
+  if (waiting) return 1;
   if (line->CarrierLost()) s.CarrierLoss.Fire(s);
   return 0;
 }

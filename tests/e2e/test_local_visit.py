@@ -45,6 +45,34 @@ def test_local_visit_adds_a_line_and_restores_the_terminal():
         assert b"Hello from the local console" in read_bytes(os.path.join(d, name))
 
 
+def test_a_utf8_terminals_letters_are_typed_as_cp437():
+    # The sysop's terminal speaks UTF-8, as a UTF-8 caller's does: the
+    # letters CP437 has are typed into the wall, one it lacks is not.
+    d = make_install()
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    try:
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        t.wait_for("Would you like to add to the wall [Y/n]?")
+        t.send("y")
+        t.wait_for(">--------1---------2")
+        for ch in "Grüße aus Köln ½ €!":
+            t.send(ch.encode())
+            t.pump(0.01)
+        t.wait_for(":Grüße aus Köln ½ !")  # echoed as typed
+        t.send("\r")
+        t.wait_for("Would you like to view the wall [Y/n]?")
+        t.send("n")
+        t.wait_for("Press <ENTER> to Continue")
+        t.send("\r")
+        assert door.wait() == 0
+    finally:
+        door.close()
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
+    assert wall[9] == b"Gr\x81\xe1e aus K\x94ln \xab !"
+
+
 def test_empty_command_line_shows_the_error_screen():
     d = make_install()
     door = Door([], cwd=d)

@@ -119,6 +119,9 @@ def test_utf8_callers_letters_are_stored_and_posted_as_cp437():
     assert read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")[9] == stored
     for bulletin in ("BULL.BLT", "BULLG.BLT", "BULL@.BLT", "BULLR.BLT"):
         assert stored in read_bytes(os.path.join(d, bulletin)), bulletin
+    # The dropped characters are noted for the sysop, once for the visit.
+    log = read_bytes(os.path.join(d, "LINTEL.ERR")).splitlines()
+    assert len(log) == 1 and b"the caller typed has no CP437 form" in log[0], log
 
 
 def test_cp437_callers_bytes_above_127_are_never_taken():

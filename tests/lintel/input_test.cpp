@@ -135,6 +135,19 @@ TEST(GetInput, CallersKeySequencesAreNotTyped) {
   for (const char* part : {"~", "OB", "[D"}) EXPECT_FALSE(rig.SentHas(part)) << part;
 }
 
+// A local keyboard that decodes UTF-8 types the letters CP437 has, as a
+// UTF-8 caller does; one that hands over bytes types none above 127.
+TEST(GetInput, LocalLettersAbove127FromAUtf8Keyboard) {
+  for (bool letters : {false, true}) {
+    DoorRig rig;
+    rig.keys.letters = letters;
+    rig.keys.TypeText("K\x94ln \xab\xff!\r");
+    EXPECT_EQ(rig.Input({.maxLength = 75}), -1);
+    EXPECT_EQ(rig.s.InputText, letters ? "K\x94ln \xab!" : "Kln !") << letters;
+    EXPECT_EQ(rig.SentHas("\x94"), letters);  // echoed to the caller as typed
+  }
+}
+
 TEST(GetInput, WrappedLinesShowOnTheScreen) {
   DoorRig rig;
   std::string text = Words(15);

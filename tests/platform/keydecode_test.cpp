@@ -93,11 +93,13 @@ TEST(DecodeKey, Table) {
       {"█", false, F, "\xdb", 3},
       {"€", false, N, "", 3},
       {"\xc3", false, P, "", 0},
-      {"\xc3", true, F, "\xc3", 1},
+      // A byte above 127 that starts no whole character is no key.
+      {"\xc3", true, N, "", 1},
       {"\xc3"
        "A",
-       false, F, "\xc3", 1},
-      {"\xb0", false, F, "\xb0", 1},
+       false, N, "", 1},
+      {"\xb0", false, N, "", 1},
+      {"\xff", false, N, "", 1},
   };
   for (const auto& c : cases) {
     auto d = DecodeKey(c.input, c.final);

@@ -104,6 +104,7 @@ TEST(Utf8Filter, ByteAtATimeHoldsTheCharacterUntilWhole) {
 struct Typed {
   const char* name;
   std::string utf8, cp437;
+  size_t dropped = 0;  // whole characters dropped (broken bytes are not counted)
 };
 
 void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
@@ -118,6 +119,7 @@ TEST_P(Utf8FilterInput, DecodesOrDrops) {
     std::string got = In(f, t.utf8.substr(0, cut));
     got += In(f, t.utf8.substr(cut));
     EXPECT_EQ(got, t.cp437) << "cut at " << cut;
+    EXPECT_EQ(f.DroppedCharacters(), t.dropped) << "cut at " << cut;
   }
 }
 
@@ -127,16 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"accented_letters", "Grüße",
                             "Gr\x81\xe1"
                             "e"},
-                      Typed{"not_in_cp437_dropped", "a€b😀c", "abc"},
+                      Typed{"not_in_cp437_dropped", "a€b😀c", "abc", 2},
                       // ☺ and ⌂ are glyphs the PC draws for 0x01 and 0x7F:
                       // typed, they would be controls, so they are dropped.
-                      Typed{"control_glyphs_dropped", "a☺b⌂c", "abc"},
+                      Typed{"control_glyphs_dropped", "a☺b⌂c", "abc", 2},
                       Typed{"stray_continuation_dropped",
                             "a\x80\xbf"
                             "b",
                             "ab"},
                       Typed{"lead_broken_off", "a\xc3z\xe2\x96q", "azq"},
-                      Typed{"overlong_dropped", "a\xc0\xa1\xe0\x80\xa1z", "az"},
+                      // A whole sequence of three that is no character counts as one.
+                      Typed{"overlong_dropped", "a\xc0\xa1\xe0\x80\xa1z", "az", 1},
                       Typed{"never_utf8_bytes", "a\xfe\xff\xf5z", "az"},
                       Typed{"no_break_space", "\xc2\xa0", "\xff"}),
     [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
@@ -170,6 +173,9 @@ TEST(Utf8FilterLine, TurnedOnThroughTheLine) {
   char c = 0;
   EXPECT_EQ(line->Read({&c, 1}).count, 1u);
   EXPECT_EQ(static_cast<unsigned char>(c), 0xdb);
+  transport->Type("€");
+  EXPECT_EQ(line->Waiting(), 0u);
+  EXPECT_EQ(line->DroppedCharacters(), 1u);
 }
 
 }  // namespace

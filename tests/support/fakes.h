@@ -85,6 +85,7 @@ class FakeLine : public platform::Line, public Source {
     utf8 = on;
     return true;
   }
+  size_t DroppedCharacters() const override { return dropped; }
   int64_t NextAt() const override;
 
   // The caller types bytes at a moment of the timeline (ms), or now.
@@ -96,8 +97,9 @@ class FakeLine : public platform::Line, public Source {
   // meanwhile bytes queue, up to queueMax.
   void HoldUntil(int64_t untilMs) { holdUntil_ = untilMs; }
 
-  std::string sent;   // everything that reached the caller
-  bool utf8 = false;  // the door turned UTF-8 translation on
+  std::string sent;    // everything that reached the caller
+  bool utf8 = false;   // the door turned UTF-8 translation on
+  size_t dropped = 0;  // characters the translation dropped
   int opens = 0, closes = 0;
   bool openFails = false;
   platform::LineKind kind = platform::LineKind::kSerialDevice;
@@ -149,6 +151,8 @@ class FakeKeyboard : public platform::Keyboard, public Source {
   std::string ReadKey() override;
   std::function<void(const char*)> trace;
   int Fd() const override { return 1002; }
+  bool TypesLetters() const override { return letters; }
+  bool letters = false;  // keys above 127 are letters, as a UTF-8 terminal's
   int64_t NextAt() const override;
 
   // A key in PC form ("a", "\r", or "\0" + scan code) at a moment, or now.

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/signals.h"
 #include "support/rig.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -166,6 +167,24 @@ TEST(Serial, CloseDrainsTheQueue) {
   EXPECT_EQ(rig.line.sent, "last screen");
   EXPECT_EQ(rig.clock.Millis(), 3000);
   EXPECT_EQ(rig.line.closes, 1);
+}
+
+// Characters the line's translation dropped are noted in LINTEL.ERR, once
+// a visit however many there are.
+TEST(ComCharReady, ADroppedCharacterIsNotedOnce) {
+  ScratchDir dir;
+  fakes::Rig rig;
+  EXPECT_EQ(ComCharReady(rig.s), 0);
+  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+  rig.line.dropped = 1;
+  rig.line.Type("a");
+  EXPECT_EQ(ComCharReady(rig.s), 1);
+  rig.line.dropped = 3;
+  EXPECT_EQ(ComReadChar(rig.s), 'a');
+  EXPECT_EQ(ComCharReady(rig.s), 0);
+  const std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_EQ(log.find("Lintel: a character the caller typed has no CP437 form"), 0u) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
 }
 
 }  // namespace
