@@ -149,24 +149,66 @@ bool ParseSubfields(std::string_view s, JamMessage& m) {
 
 enum class Read { kMessage, kDeleted, kBroken };
 
-// The message whose header starts at offset. Broken: no whole header
-// there, subfields that run past their length, or a text that is not
-// whole in the .jdt file (or longer than any post).
-Read ReadMessage(const File& jhr, const File& jdt, uint32_t offset, JamMessage& m) {
-  if (offset < kFixedHeader) return Read::kBroken;
+// Where a message's text lies in the .jdt file.
+struct TextSpan {
+  uint64_t at = 0, length = 0;
+  bool Overlaps(const TextSpan& o) const { return at < o.at + o.length && o.at < at + length; }
+};
+
+// One index entry of a scan, its header read.
+struct Entry {
+  Read state = Read::kBroken;
+  JamMessage message;
+  TextSpan text;
+};
+
+// The header that starts at offset, without its text. Broken: no whole
+// header there, subfields that run past their length, or a text that
+// cannot be whole in a .jdt file of jdtSize bytes (or is longer than any
+// post).
+Entry ReadHeader(const File& jhr, uint32_t offset, uint64_t jdtSize) {
+  Entry e;
+  if (offset < kFixedHeader) return e;
   std::string h = jhr.Read(offset, kMessageHeader);
-  if (h.size() < kMessageHeader || h.compare(0, 4, kSignature) != 0) return Read::kBroken;
+  if (h.size() < kMessageHeader || h.compare(0, 4, kSignature) != 0) return e;
+  JamMessage& m = e.message;
   m.attribute = Get32(h, 52);
-  if (m.attribute & kMsgDeleted) return Read::kDeleted;
+  if (m.attribute & kMsgDeleted) {
+    e.state = Read::kDeleted;
+    return e;
+  }
   uint32_t subLen = Get32(h, 8);
-  if (subLen > kMaxSubfields) return Read::kBroken;
+  if (subLen > kMaxSubfields) return e;
   std::string sub = jhr.Read(offset + kMessageHeader, subLen);
-  if (sub.size() < subLen || !ParseSubfields(sub, m)) return Read::kBroken;
+  if (sub.size() < subLen || !ParseSubfields(sub, m)) return e;
   m.dateWritten = Get32(h, 36);
-  uint32_t textLen = Get32(h, 64);
-  if (textLen > JamBase::kMaxText || (textLen > 0 && !jdt.IsOpen())) return Read::kBroken;
-  if (textLen > 0) m.text = jdt.Read(Get32(h, 60), textLen);
-  return m.text.size() == textLen ? Read::kMessage : Read::kBroken;
+  e.text = {Get32(h, 60), Get32(h, 64)};
+  if (e.text.length > JamBase::kMaxText || e.text.at + e.text.length > jdtSize) return e;
+  e.state = Read::kMessage;
+  return e;
+}
+
+// Two messages whose texts share bytes are both broken: which header is
+// wrong cannot be told, and either read would carry the other's words
+// (two posts joined in one line). Sorted by where the texts start, a text
+// overlaps another exactly when it starts before the furthest end of
+// those before it, or ends after the start of the one after it.
+void MarkOverlaps(std::vector<Entry>& entries) {
+  std::vector<Entry*> spans;
+  for (Entry& e : entries)
+    if (e.state == Read::kMessage && e.text.length > 0) spans.push_back(&e);
+  std::sort(spans.begin(), spans.end(),
+            [](const Entry* a, const Entry* b) { return a->text.at < b->text.at; });
+  std::vector<bool> overlaps(spans.size(), false);
+  uint64_t furthest = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const TextSpan& t = spans[i]->text;
+    if (i > 0 && t.at < furthest) overlaps[i] = true;
+    if (i + 1 < spans.size() && t.Overlaps(spans[i + 1]->text)) overlaps[i] = true;
+    furthest = std::max(furthest, t.at + t.length);
+  }
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (overlaps[i]) spans[i]->state = Read::kBroken;
 }
 
 // The four files of a base, open for one operation.
@@ -212,7 +254,15 @@ std::string JamBase::File(const char* extension) const {
   return platform::ResolvePath(path_ + extension);
 }
 
+// Each of the four files is looked at before any is opened: one that is
+// there but is no regular file (or link to one) stops the operation.
+void JamBase::CheckFiles() const {
+  for (const char* extension : {".jhr", ".jdt", ".jdx", ".jlr"})
+    io::File::CheckIsFile(File(extension));
+}
+
 JamBase::Range JamBase::Numbers() const {
+  CheckFiles();
   io::File jhr = io::File::Open(File(".jhr"), false);
   Range r;
   if (!jhr.IsOpen()) return r;
@@ -226,6 +276,7 @@ JamBase::Range JamBase::Numbers() const {
 }
 
 uint32_t JamBase::Append(const JamMessage& m, uint32_t now) {
+  CheckFiles();
   bool fresh = !io::File::Exists(File(".jhr"));
   if (fresh && (io::File::Exists(File(".jdt")) || io::File::Exists(File(".jdx"))))
     throw JamError(platform::ErrorCode::kDeviceIoError, path_,
@@ -265,6 +316,7 @@ uint32_t JamBase::Append(const JamMessage& m, uint32_t now) {
 
 uint32_t JamBase::ScanBackward(uint32_t after, uint32_t upTo,
                                const std::function<bool(const JamMessage&)>& visit) const {
+  CheckFiles();
   io::File jhr = io::File::Open(File(".jhr"), true);
   if (!jhr.IsOpen()) return 0;
   jhr.Lock(retry_);
@@ -272,27 +324,43 @@ uint32_t JamBase::ScanBackward(uint32_t after, uint32_t upTo,
   io::File jdt = io::File::Open(File(".jdt"), false);
   io::File jdx = io::File::Open(File(".jdx"), false);
   if (!jdx.IsOpen()) return 0;
-  uint64_t count = jdx.Size() / 8;
+  const uint64_t total = jdx.Size() / 8;
   if (upTo < b.baseMsgNum) return 0;
-  count = std::min<uint64_t>(count, uint64_t{upTo} - b.baseMsgNum + 1);
+  uint64_t count = std::min<uint64_t>(total, uint64_t{upTo} - b.baseMsgNum + 1);
   uint64_t first = std::max<uint64_t>(uint64_t{after} + 1, b.baseMsgNum) - b.baseMsgNum;
   if (first >= count) return 0;
-  std::string index = jdx.Read(first * 8, static_cast<size_t>((count - first) * 8));
-  uint32_t broken = 0;
-  for (size_t i = index.size() / 8; i-- > 0;) {
+  // The messages asked for and one on each side, whose texts may run into
+  // theirs.
+  uint64_t from = first > 0 ? first - 1 : 0, to = std::min(count + 1, total);
+  std::string index = jdx.Read(from * 8, static_cast<size_t>((to - from) * 8));
+  const uint64_t jdtSize = jdt.IsOpen() ? jdt.Size() : 0;
+  std::vector<Entry> entries(index.size() / 8);
+  for (size_t i = 0; i < entries.size(); ++i) {
     uint32_t offset = Get32(index, i * 8 + 4);
-    if (offset == kNone) continue;  // a message taken out
-    JamMessage m;
-    Read r = ReadMessage(jhr, jdt, offset, m);
-    if (r == Read::kBroken) ++broken;
-    if (r != Read::kMessage) continue;
-    m.number = static_cast<uint32_t>(b.baseMsgNum + first + i);
-    if (!visit(m)) break;
+    if (offset == kNone) {
+      entries[i].state = Read::kDeleted;  // a message taken out
+    } else {
+      entries[i] = ReadHeader(jhr, offset, jdtSize);
+    }
+  }
+  MarkOverlaps(entries);
+  uint32_t broken = 0;
+  for (uint64_t n = std::min<uint64_t>(count, from + entries.size()); n-- > first;) {
+    Entry& e = entries[n - from];
+    if (e.state == Read::kMessage && e.text.length > 0) {
+      e.message.text = jdt.Read(e.text.at, static_cast<size_t>(e.text.length));
+      if (e.message.text.size() != e.text.length) e.state = Read::kBroken;
+    }
+    broken += e.state == Read::kBroken;
+    if (e.state != Read::kMessage) continue;
+    e.message.number = static_cast<uint32_t>(b.baseMsgNum + n);
+    if (!visit(e.message)) break;
   }
   return broken;
 }
 
 uint32_t JamBase::LastRead(const std::string& reader) const {
+  CheckFiles();
   io::File jlr = io::File::Open(File(".jlr"), false);
   if (!jlr.IsOpen()) return 0;
   std::string all = jlr.Read(0, static_cast<size_t>(jlr.Size()));
@@ -303,6 +371,7 @@ uint32_t JamBase::LastRead(const std::string& reader) const {
 }
 
 void JamBase::SetLastRead(const std::string& reader, uint32_t number) {
+  CheckFiles();
   io::File jhr = io::File::Open(File(".jhr"), true);
   if (!jhr.IsOpen()) throw JamError(platform::ErrorCode::kFileNotFound, path_, "no such base");
   jhr.Lock(retry_);

@@ -1,8 +1,9 @@
 // A JAM message base: four files beside each other (.jhr headers, .jdt
-// texts, .jdx index, .jlr last-read records), shared with the tosser. The
-// base is locked while written, by a record lock on the first byte of the
-// .jhr file as every program that shares a base expects; an append that
-// fails is undone, so the base is left as it was.
+// texts, .jdx index, .jlr last-read records), shared with the tosser, each
+// used only as a regular file (or a link to one) and never made through a
+// link. The base is locked while written, by a record lock on the first
+// byte of the .jhr file as every program that shares a base expects; an
+// append that fails is undone, so the base is left as it was.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ struct JamMessage {
 
 // A failure of the base, with a reason a sysop can act on: "path: what
 // (the system's reason)". Its code is errno's where a call failed, else
-// 57 (device I/O error) for a base that is not sound, 53 for a missing one
-// and 24 for a lock that was never had.
+// 57 (device I/O error) for a base that is not sound, 75 for one of its
+// files that is no regular file, 53 for a missing one and 24 for a lock
+// that was never had.
 struct JamError : platform::RunError {
   JamError(platform::ErrorCode code, const std::string& file, const std::string& what, int err = 0);
 };
@@ -63,9 +65,10 @@ class JamBase {
 
   // Visits the messages numbered after `after` up to upTo, newest first,
   // until visit returns false. Deleted messages are skipped; so are broken
-  // ones (a header or text not whole where the index or header says, or a
-  // text longer than kMaxText), and their number is returned. Throws
-  // JamError.
+  // ones (a header or text not whole where the index or header says, a
+  // text longer than kMaxText, or one that shares bytes with the text of
+  // another message of the scan or of its neighbours), and their number is
+  // returned. Throws JamError.
   static constexpr uint32_t kMaxText = 64 * 1024;
   uint32_t ScanBackward(uint32_t after, uint32_t upTo,
                         const std::function<bool(const JamMessage&)>& visit) const;
@@ -75,8 +78,12 @@ class JamBase {
   uint32_t LastRead(const std::string& reader) const;
   void SetLastRead(const std::string& reader, uint32_t number);
 
+  // The .jhr file's path as found: what names the base to a sysop.
+  std::string HeaderFile() const { return File(".jhr"); }
+
  private:
   std::string File(const char* extension) const;
+  void CheckFiles() const;
   std::string path_;
   LockRetry retry_;
 };

@@ -4,15 +4,23 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace ibol::io {
 
 File File::Open(const std::string& path, bool write, bool create) {
   File f;
   f.path_ = path;
   int err = f.file_.Open(path, write, create);
-  if (err == platform::DataFile::kNotRegular) f.Fail("is not a regular file", 0);
+  if (err == platform::DataFile::kNotRegular)
+    throw JamError(platform::kNotAFile, path, f.file_.NotAFile());
   if (err != 0 && !(err == ENOENT && !create)) f.Fail("cannot open", err);
   return f;
+}
+
+void File::CheckIsFile(const std::string& path) {
+  if (std::string why = platform::WhyNotAFile(path); !why.empty())
+    throw JamError(platform::kNotAFile, path, why);
 }
 
 bool File::Exists(const std::string& path) { return platform::DataFile::Exists(path); }

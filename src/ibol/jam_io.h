@@ -16,10 +16,14 @@ class File {
  public:
   File() = default;
   // Opens path for reading, or for reading and writing; create makes a
-  // missing file. A missing file opened without create is not open, no
-  // error. Anything but a regular file (a FIFO, a device) is an error at
-  // once: nothing here waits.
+  // missing file, never through a link. A missing file opened without
+  // create is not open, no error. Anything but a regular file or a link to
+  // one (a dangling link, a FIFO, a device, a directory) is an error at
+  // once, naming what it is: nothing here waits.
   static File Open(const std::string& path, bool write, bool create = false);
+  // Throws that error for path when it is anything but missing, a regular
+  // file or a link to one, without opening it.
+  static void CheckIsFile(const std::string& path);
   // Whether anything (a file or not) is at path.
   static bool Exists(const std::string& path);
 

@@ -7,21 +7,38 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace platform {
 
-// A FIFO or a device in place of the file would block the open or the
-// reads for good: it is refused before it is opened, and opening does not
-// wait either.
+// What is at the path is looked at before it is opened (its link followed
+// only to an existing file): a FIFO or a device there would block the open
+// or the reads for good, and a dangling link would have its target made. A
+// missing file is made with O_EXCL, which follows no link; something made
+// there meanwhile is looked at again. The open does not wait either.
 int DataFile::Open(const std::string& path, bool write, bool create) {
   fd_.Reset();
+  notAFile_.clear();
+  const int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  OwnedFd fd;
+  int err = ENOENT;
+  for (int look = 0; look < 3 && !fd.valid(); ++look) {
+    notAFile_ = WhyNotAFile(path);
+    if (!notAFile_.empty()) return kNotRegular;
+    fd = OwnedFd(open(path.c_str(), flags));
+    err = errno;
+    if (fd.valid() || err != ENOENT || !create) break;
+    fd = OwnedFd(open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    err = errno;
+    if (!fd.valid() && err != EEXIST) break;
+  }
+  if (!fd.valid()) return err;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
-  int flags =
-      (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
-  OwnedFd fd(open(path.c_str(), flags, 0666));
-  if (!fd.valid()) return errno;
   if (fstat(fd.get(), &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return kNotRegular;
+  if (!S_ISREG(st.st_mode)) {
+    notAFile_ = "is not a regular file";
+    return kNotRegular;
+  }
   int fl = fcntl(fd.get(), F_GETFL);
   if (fl < 0 || fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0) return errno;
   fd_ = std::move(fd);

@@ -17,10 +17,14 @@ class DataFile {
  public:
   // Opens path for reading, or for reading and writing; create makes a
   // missing file. A missing file opened without create gives ENOENT.
-  // Anything but a regular file (a FIFO, a device) gives kNotRegular, and
-  // the open never waits on one put there in between.
+  // Anything but a regular file or a link to one (a dangling link, a FIFO,
+  // a device, a directory) gives kNotRegular before any open, with
+  // NotAFile saying what it is; the open never waits on one put there in
+  // between, and a file is never created through a link.
   static constexpr int kNotRegular = -1;
   int Open(const std::string& path, bool write, bool create);
+  // What the path of the last kNotRegular is ("is a FIFO, not a file").
+  const std::string& NotAFile() const { return notAFile_; }
 
   bool IsOpen() const { return fd_.valid(); }
   int Size(uint64_t& size) const;
@@ -38,6 +42,7 @@ class DataFile {
 
  private:
   OwnedFd fd_;
+  std::string notAFile_;
 };
 
 }  // namespace platform

@@ -408,6 +408,10 @@ void DiscardStaged(const StagedFile& f) {
 
 void SyncDirectoryOf(const std::string& path) { SyncDirectory(DirOf(path)); }
 
+std::string AbsolutePath(const std::string& path) { return Absolute(path); }
+
+std::string WhyNotAFile(const std::string& path) { return NotAFileReason(path); }
+
 std::string RegularTarget(std::string_view name) {
   std::string path = ResolvePath(name);
   if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);

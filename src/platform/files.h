@@ -58,6 +58,15 @@ constexpr ErrorCode kNotAFile = ErrorCode::kPathFileAccessError;
 // anything else, so nothing is created or replaced through it.
 std::string RegularTarget(std::string_view name);
 
+// path from the root: relative ones from the current directory, as a
+// sysop finds them.
+std::string AbsolutePath(const std::string& path);
+
+// Why path, exactly as given, is not a file the door may use ("is a
+// dangling symbolic link", "is a FIFO, not a file", ...): empty when it is
+// missing, a regular file, or a symbolic link to an existing regular file.
+std::string WhyNotAFile(const std::string& path);
+
 // Whether a replacement also syncs its directory, making the rename itself
 // durable; a step that replaces several files syncs their directories once
 // at its end instead (SyncDirectories).

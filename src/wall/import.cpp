@@ -2,6 +2,7 @@
 // door's last-read record, newest first until the wall is full of them,
 // committed to the store in arrival order; then the record moves on.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,7 +98,11 @@ void ReportKeptOff(Session& s, uint32_t filtered, uint32_t ignored) {
 int Import(Session& s, const Network& net) {
   ibol::JamBase base(net.jam, LockWait(s, kStallMs));
   ibol::JamBase::Range range = base.Numbers();
-  if (!range.exists) return 0;  // the tosser makes it with the first post
+  // A mistyped ibol_jam reads as a base with nothing new: the sysop is told
+  // instead, though the tosser or this board's first post may make it yet.
+  if (!range.exists)
+    throw ibol::JamError(platform::ErrorCode::kFileNotFound, base.HeaderFile(),
+                         "no such base (ibol_jam)", ENOENT);
   uint32_t last = base.LastRead(kReader);
   // A record past the end means the base was made anew: read it again;
   // the ids already on the wall keep doubles out.

@@ -132,6 +132,13 @@ def fifo(ext):
     return make
 
 
+def dangling(ext):
+    def make(base):
+        os.unlink(base + ext)
+        os.symlink("gone" + ext, base + ext)
+    return make
+
+
 def corrupt_header(base):
     """The newest message's header loses its signature."""
     with open(base + ".jdx", "rb") as f:
@@ -152,13 +159,15 @@ def far_behind(base):
 
 
 @pytest.mark.parametrize("broken,says", [
-    (fifo(".jhr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jhr: is not a regular file"),
-    (fifo(".jdt"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdt: is not a regular file"),
-    (fifo(".jdx"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdx: is not a regular file"),
-    (fifo(".jlr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jlr: is not a regular file"),
+    (fifo(".jhr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jhr: is a FIFO, not a file"),
+    (fifo(".jdt"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdt: is a FIFO, not a file"),
+    (fifo(".jdx"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdx: is a FIFO, not a file"),
+    (fifo(".jlr"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jlr: is a FIFO, not a file"),
+    (dangling(".jdx"), b"no lines taken from other boards: ftn/msgs/fsx_dat.jdx: is a dangling symbolic link"),
     (corrupt_header, b"1 broken message in ftn/msgs/fsx_dat skipped"),
     (far_behind, b"998 broken messages in ftn/msgs/fsx_dat skipped"),
-], ids=["fifo-jhr", "fifo-jdt", "fifo-jdx", "fifo-jlr", "corrupt-header", "far-behind"])
+], ids=["fifo-jhr", "fifo-jdt", "fifo-jdx", "fifo-jlr", "dangling-jdx", "corrupt-header",
+         "far-behind"])
 def test_a_broken_base_ends_the_look_at_once_and_says_so(broken, says):
     """The timeout guards against a hang; a FIFO used to block for good."""
     (a,) = network("Board A")
@@ -167,3 +176,4 @@ def test_a_broken_base_ends_the_look_at_once_and_says_so(broken, says):
     r = subprocess.run([BIN, "--sync", "SCRAWL.CFG"], cwd=a.dir, capture_output=True, timeout=10)
     assert b"Inter-board wall: " + says in r.stderr, r.stderr
     assert b"Inter-board wall: " + says in a.file("LINTEL.ERR")
+    assert not os.path.lexists(os.path.join(a.ftn, "msgs/gone.jdx"))

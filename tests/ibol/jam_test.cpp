@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
+#include "platform/files.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/scratch_dir.h"
@@ -176,30 +179,116 @@ TEST(JamBase, BrokenMessagesAreSkippedAndCounted) {
   }
 }
 
-// A FIFO or a device in place of any of the four files would block an
-// open or a read for good: each is an error at once.
-TEST(JamBase, AFifoOrADeviceAtABaseFileIsAnErrorAtOnce) {
+// Anything but a regular file at any of the four files is refused before
+// any open, named with what it is: a FIFO or a device would block an open
+// or a read for good, and a dangling link would have its target made (a
+// new .jhr over the old texts, a new .jdx that drops the old messages).
+TEST(JamBase, OnlyRegularFilesAreUsedAndNothingIsMadeThroughALink) {
+  struct Kind {
+    const char* name;
+    const char* says;
+  } kinds[] = {
+      {"FIFO", "is a FIFO, not a file"},
+      {"device", "is a device, not a file"},
+      {"directory", "is a directory, not a file"},
+      {"dangling link", "is a dangling symbolic link"},
+  };
   for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
-    for (bool fifo : {true, false}) {
-      SCOPED_TRACE(std::string(ext) + (fifo ? " FIFO" : " device"));
+    for (const Kind& k : kinds) {
+      SCOPED_TRACE(std::string(ext) + " " + k.name);
       ScratchDir dir;
       ibol::JamBase base("fsx", nullptr);
       base.Append(Sample("one"), 1);
       std::string file = std::string("fsx") + ext;
       ASSERT_EQ(unlink(file.c_str()), 0);
-      if (fifo) {
+      std::string kind = k.name;
+      if (kind == "FIFO") {
         ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
-      } else if (!MakeDevice(file)) {
+      } else if (kind == "device" && !MakeDevice(file)) {
         continue;  // only root makes a device
+      } else if (kind == "directory") {
+        ASSERT_EQ(mkdir(file.c_str(), 0777), 0);
+      } else if (kind == "dangling link") {
+        ASSERT_EQ(symlink("gone", file.c_str()), 0);
       }
-      try {
-        base.Append(Sample("two"), 1);
-        ADD_FAILURE() << "no error";
-      } catch (const ibol::JamError& e) {
-        EXPECT_NE(std::string(e.what()).find(file + ": is not a regular file"), std::string::npos)
-            << e.what();
-      }
+      // The files left as they were (only regular ones are read here).
+      auto regular = [] {
+        std::string all;
+        for (const char* f : {"fsx.jhr", "fsx.jdt", "fsx.jdx", "fsx.jlr"})
+          all += (std::filesystem::is_regular_file(f) ? ScratchDir::Get(f) : "-") + "|";
+        return all;
+      };
+      std::string before = regular();
+      auto refused = [&](const std::function<void()>& use) {
+        try {
+          use();
+          ADD_FAILURE() << "no error";
+        } catch (const ibol::JamError& e) {
+          EXPECT_NE(std::string(e.what()).find(file + ": " + k.says), std::string::npos)
+              << e.what();
+          EXPECT_EQ(e.code, platform::kNotAFile);
+        }
+      };
+      refused([&] { base.Append(Sample("two"), 1); });
+      refused([&] { base.Numbers(); });
+      refused([&] { Scan(base, 0, 1); });
+      refused([&] { base.SetLastRead("Wall Scrawls", 1); });
+      EXPECT_FALSE(ScratchDir::Has("gone"));
+      EXPECT_EQ(regular(), before);
     }
+  }
+}
+
+// A link to a base's file elsewhere is the sysop's to make: followed.
+TEST(JamBase, ALinkToAFileIsFollowed) {
+  ScratchDir dir;
+  ibol::JamBase("real", nullptr).Append(Sample("one"), 1);
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+    ASSERT_EQ(symlink((std::string("real") + ext).c_str(), (std::string("fsx") + ext).c_str()), 0);
+  ibol::JamBase base("fsx", nullptr);
+  EXPECT_EQ(base.Append(Sample("two"), 1), 2u);
+  EXPECT_EQ(Scan(ibol::JamBase("real", nullptr), 0, 2),
+            (std::vector<std::string>{"2:two", "1:one"}));
+}
+
+// Two texts that share bytes (a length run into the next message, an
+// offset inside another's text) would join two posts in one line: both
+// messages are broken, whichever header is wrong. The neighbour just
+// outside the scan counts too.
+TEST(JamBase, MessagesWhoseTextsOverlapAreBroken) {
+  struct Case {
+    const char* name;
+    int message;  // 1 to 3: whose header is changed
+    size_t at;    // 60 the text's offset, 64 its length
+    uint32_t value;
+    uint32_t after;  // the scan's start
+    std::vector<std::string> seen;
+    uint32_t broken;
+  } cases[] = {
+      {"a length run into the next text", 1, 64, 6, 0, {"3:three"}, 2},
+      {"an offset inside another text", 2, 60, 1, 0, {"3:three"}, 2},
+      {"the same text twice", 3, 60, 3, 0, {"1:one"}, 2},
+      {"into the text of the message before the scan", 1, 64, 4, 1, {"3:three"}, 1},
+      {"up to the next text, not into it", 1, 64, 3, 0, {"3:three", "2:two", "1:one"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ibol::JamBase base("fsx", nullptr);
+    for (const char* t : {"one", "two", "three"}) base.Append(Sample(t), 1);
+    std::string jhr = ScratchDir::Get("fsx.jhr");
+    std::string jdx = ScratchDir::Get("fsx.jdx");
+    std::string v;
+    ibol::io::Put32(v, c.value);
+    jhr.replace(Get32(jdx, (c.message - 1) * 8 + 4) + c.at, 4, v);
+    ScratchDir::Put("fsx.jhr", jhr);
+    std::vector<std::string> seen;
+    uint32_t broken = base.ScanBackward(c.after, 3, [&](const ibol::JamMessage& m) {
+      seen.push_back(std::to_string(m.number) + ":" + m.text);
+      return true;
+    });
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(broken, c.broken);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -23,9 +24,29 @@ TEST(DataFile, OpensOnlyRegularFiles) {
   EXPECT_FALSE(DataFile::Exists("missing"));
   ASSERT_EQ(mkfifo("fifo", 0666), 0);
   EXPECT_EQ(f.Open("fifo", true, true), DataFile::kNotRegular);  // and does not wait
+  EXPECT_EQ(f.NotAFile(), "is a FIFO, not a file");
+  ASSERT_EQ(mkdir("dir", 0777), 0);
+  EXPECT_EQ(f.Open("dir", false, false), DataFile::kNotRegular);
+  EXPECT_EQ(f.NotAFile(), "is a directory, not a file");
   EXPECT_EQ(f.Open("new", true, true), 0);
   EXPECT_TRUE(f.IsOpen());
   EXPECT_TRUE(DataFile::Exists("new"));
+}
+
+// A dangling link is refused, never followed to make its target; a link to
+// a file is followed.
+TEST(DataFile, MakesNothingThroughALink) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink("target", "link"), 0);
+  DataFile f;
+  EXPECT_EQ(f.Open("link", true, true), DataFile::kNotRegular);
+  EXPECT_EQ(f.NotAFile(), "is a dangling symbolic link");
+  EXPECT_FALSE(ScratchDir::Has("target"));
+  ScratchDir::Put("target", "data");
+  ASSERT_EQ(f.Open("link", true, true), 0);
+  std::string got;
+  EXPECT_EQ(f.ReadAt(0, 4, got), 0);
+  EXPECT_EQ(got, "data");
 }
 
 TEST(DataFile, PositionedReadsAndWrites) {

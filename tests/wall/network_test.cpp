@@ -110,7 +110,10 @@ TEST_F(NetworkTest, AnAddedLineIsPostedWithoutItsColourCodes) {
   char serial[9];
   std::snprintf(serial, sizeof serial, "%08x", state.serial);
   EXPECT_EQ(m.msgid, "21:1/100 " + std::string(serial));
-  EXPECT_FALSE(ScratchDir::Has("LINTEL.ERR"));
+  // The start found no base yet, and said so; the post made it.
+  std::string log = ScratchDir::Get("LINTEL.ERR");
+  EXPECT_NE(log.find("msgs/fsx_dat.jhr: no such base"), std::string::npos) << log;
+  EXPECT_EQ(VisitTest::Count(log, "\r\n"), 1u);
 }
 
 TEST_F(NetworkTest, OtherBoardsPostsJoinTheWallAtTheStartMadeSafeAndOnce) {
@@ -268,10 +271,28 @@ TEST_F(NetworkTest, BrokenBasesEndAtOnceAndSaySo) {
     int added;
     const char* says;
   } cases[] = {
-      {"FIFO at .jhr", [] { Fifo(".jhr"); }, -1, "fsx_dat.jhr: is not a regular file"},
-      {"FIFO at .jdt", [] { Fifo(".jdt"); }, -1, "fsx_dat.jdt: is not a regular file"},
-      {"FIFO at .jdx", [] { Fifo(".jdx"); }, -1, "fsx_dat.jdx: is not a regular file"},
-      {"FIFO at .jlr", [] { Fifo(".jlr"); }, -1, "fsx_dat.jlr: is not a regular file"},
+      {"FIFO at .jhr", [] { Fifo(".jhr"); }, -1, "fsx_dat.jhr: is a FIFO, not a file"},
+      {"FIFO at .jdt", [] { Fifo(".jdt"); }, -1, "fsx_dat.jdt: is a FIFO, not a file"},
+      {"FIFO at .jdx", [] { Fifo(".jdx"); }, -1, "fsx_dat.jdx: is a FIFO, not a file"},
+      {"FIFO at .jlr", [] { Fifo(".jlr"); }, -1, "fsx_dat.jlr: is a FIFO, not a file"},
+      {"no base there (a mistyped ibol_jam)",
+       [] {
+         for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+           std::filesystem::remove(std::string(kBase) + ext);
+       },
+       -1, "msgs/fsx_dat.jhr: no such base (ibol_jam) (No such file or directory)"},
+      {"a text run into the next post's",
+       [] {
+         // The first post's length takes in the second's text too.
+         std::string jhr = ScratchDir::Get(std::string(kBase) + ".jhr");
+         std::string jdx = ScratchDir::Get(std::string(kBase) + ".jdx");
+         uint32_t first = ibol::io::Get32(jdx, 4), second = ibol::io::Get32(jdx, 12);
+         std::string both;
+         ibol::io::Put32(both,
+                         ibol::io::Get32(jhr, first + 64) + ibol::io::Get32(jhr, second + 64));
+         ScratchDir::Put(std::string(kBase) + ".jhr", jhr.replace(first + 64, 4, both));
+       },
+       1, "2 broken messages in msgs/fsx_dat skipped"},
       {"a corrupt header",
        [] {
          std::string jhr = ScratchDir::Get(std::string(kBase) + ".jhr");
@@ -308,6 +329,43 @@ TEST_F(NetworkTest, BrokenBasesEndAtOnceAndSaySo) {
     if (c.added > 0) {
       EXPECT_EQ(wall::ReadWall()[9], "three");
     }
+  }
+}
+
+// A dangling link at any of the base's files: the visit names it and goes
+// on, its line on the wall and the post kept in the spool; --sync names it
+// too, with status 1. Nothing is ever made through the link.
+TEST_F(NetworkTest, ADanglingLinkInTheBaseIsNamedAndNothingIsMadeThroughIt) {
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+    SCOPED_TRACE(ext);
+    ScratchDir fresh;
+    fresh.CopySample();
+    std::filesystem::create_directory("msgs");
+    Configure();
+    Post(Remote("one", "21:1/101 one"));
+    std::string file = std::string(kBase) + ext, target = std::string("msgs/gone") + ext;
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(std::string("gone") + ext, file);
+    fakes::Rig r;
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t t = r.clock.Millis() + 5000;
+    for (const char* k : {"\r", "y", "kept line\r", "n", "\r"}) r.line.TypeAt(t += 1000, k);
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_EQ(wall::ReadWall()[9], "kept line");
+    EXPECT_NE(ScratchDir::Get("SCRAWL.OUT").find("kept line"), std::string::npos);
+    std::string named = file + ": is a dangling symbolic link";
+    std::string log = ScratchDir::Get("LINTEL.ERR");
+    EXPECT_NE(log.find("no lines taken from other boards: " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("SCRAWL.OUT for the next chance: " + named), std::string::npos) << log;
+
+    session::Session s;
+    s.dev.clock = &r.clock;
+    s.dev.screen = &r.screen;
+    std::ostringstream out, err;
+    EXPECT_EQ(wall::SyncWall(s, "SCRAWL.CFG", out, err), 1);
+    EXPECT_EQ(VisitTest::Count(ScratchDir::Get("LINTEL.ERR"), named), 4u);
+    EXPECT_FALSE(std::filesystem::exists(target));
   }
 }
 
