@@ -22,9 +22,14 @@ const char* const kRuler =
 
 void AddLine(Session& s, bool ansiTrack) {
   terminal::ClearScreen(s, 0);
-  // Read once before the caller types, so that a missing or short wall is
-  // reported before anyone writes a line for nothing.
-  ReadWall();
+  // Read once before the caller types, so that a wall that cannot be read
+  // is reported (a line not stored) before anyone writes a line for
+  // nothing.
+  try {
+    ReadWall();
+  } catch (const platform::RunError& e) {
+    LineNotStored(s, StoreFailure(e));
+  }
   // The filter is read before the caller types, so that a long one costs
   // nothing after ENTER.
   std::optional<WordFilter> filter = LoadWordFilter(s);

@@ -49,6 +49,8 @@ void LocalReport(Session& s, const platform::RunError& e) {
 }  // namespace
 
 void WallError(Session& s, const platform::RunError& e) {
+  // A wall that could not be shown is no normal end either.
+  if (e.code != platform::ErrorCode::kNone) s.ExitStatus = 1;
   Log(s, e);
   LocalReport(s, e);
   lintel::ExitDoor(s, "Y");

@@ -38,10 +38,28 @@ void Line(Session& s, const std::string& text, int fg) { terminal::ShowText(s, t
 
 }  // namespace
 
+// Every failure names the file by its full path and says what is wrong
+// with it: what it is when it is no file, how many lines a short one has.
 WallLines ReadWall() {
-  platform::TextReader in(platform::ReadOwnFile(kWallFile));
+  const std::string path = platform::ResolvePath(kWallFile);
+  platform::TextReader in;
+  try {
+    in = platform::TextReader(platform::ReadOwnFile(kWallFile));
+  } catch (platform::RunError& e) {
+    if (std::string why = platform::WhyNotAFile(path); !why.empty()) e.detail = why;
+    e.path = platform::AbsolutePath(path);
+    throw;
+  }
   WallLines wall;
-  for (std::string& line : wall) line = in.ReadLine();
+  for (size_t n = 0; n < wall.size(); ++n) {
+    if (in.AtEnd()) {
+      platform::RunError e(platform::ErrorCode::kInputPastEnd, 0,
+                           n == 0 ? "is empty" : "has " + std::to_string(n) + " of its ten lines");
+      e.path = platform::AbsolutePath(path);
+      throw e;
+    }
+    wall[n] = in.ReadLine();
+  }
   return wall;
 }
 

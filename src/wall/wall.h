@@ -18,14 +18,15 @@ using WallLines = std::array<std::string, 10>;
 void RunDoor(Session& s);
 
 // SCRAWL.DTA: exactly ten lines, oldest first. Throws platform::RunError
-// 53 (missing) or 62 (fewer than ten lines).
+// 53 (missing, or no regular file) or 62 (fewer than ten lines), with the
+// file's full path and what is wrong with it.
 WallLines ReadWall();
 // The text of SCRAWL.DTA for ten lines: each ended by CR LF.
 std::string WallText(const WallLines& wall);
 void ShowWall(Session& s);
 
 // The wall's error handler: the local message for the failure, a local
-// key, then the normal exit. Never returns.
+// key, then the normal exit, with status 1. Never returns.
 [[noreturn]] void WallError(Session& s, const platform::RunError& e);
 
 // The add step: entry screen, ruler, line entry, bulletins, rotation.

@@ -145,15 +145,19 @@ def test_a_short_wall_under_a_host_leaves_its_error_in_the_log_and_on_stderr():
     door = start(d, caller)                        # headless: no sysop terminal
     try:
         add_to_a_short_wall(caller)
-        assert door.wait(10, pump=[caller]) == 0
+        assert door.wait(10, pump=[caller]) == 1    # no line could be added
         err = door.proc.stderr.read().decode()
     finally:
         door.close()
         caller.close()
+    assert b"Your line could not be added to the wall." in caller.raw
     log = read_bytes(os.path.join(d, "LINTEL.ERR")).decode()
     assert log.count("\r\n") == 1 and log.startswith("Lintel: ERROR #  62  in Line")
     assert err.count("\n") == 1 and err.startswith("scrawl: "), err
-    assert err.endswith(": Input Past End (error 62)\n"), err
+    assert err.endswith("/SCRAWL.DTA: has 3 of its ten lines (error 62)\n"), err
+    for trace in (log, err):
+        assert os.path.join(os.path.realpath(d), "SCRAWL.DTA") in trace, trace
+        assert "has 3 of its ten lines" in trace, trace
 
 
 def test_stderr_that_is_the_callers_line_gets_no_error_line():
@@ -168,7 +172,7 @@ def test_stderr_that_is_the_callers_line_gets_no_error_line():
         while proc.poll() is None and time.monotonic() < end:
             caller.pump(0.05)
         caller.pump(0.2)
-        assert proc.poll() == 0
+        assert proc.poll() == 1
     finally:
         if proc.poll() is None:
             proc.kill()

@@ -30,14 +30,14 @@ def remote(d, caller, sysop=False):
     return Door(["SCRAWL.CFG"], cwd=d, sysop=sysop, env={"LINTEL_COM1": caller.slave_path})
 
 
-def end_by(door, caller, how):
+def end_by(door, caller, how, status=0):
     """Hangs up or signals the door; returns the seconds it took to end."""
     t0 = time.monotonic()
     if how == "hang-up":
         caller.hang_up()
     else:
         door.proc.send_signal(getattr(signal, how))
-    assert door.wait(5) == 0
+    assert door.wait(5) == status
     return time.monotonic() - t0
 
 
@@ -70,7 +70,7 @@ def test_the_wall_error_handlers_key_wait(how):
         blank_drop_file(d)
         time.sleep(0.3)
         assert door.proc.poll() is None          # it waits for the sysop
-        assert end_by(door, caller, how) < PROMPTLY
+        assert end_by(door, caller, how, status=1) < PROMPTLY   # no line was added
     finally:
         door.close()
         caller.close()

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -171,57 +173,91 @@ TEST_F(VisitTest, PlainTrack) {
   EXPECT_NE(afterProbe.find(shown), std::string::npos);
 }
 
-// The wall's error handler: a message on the local screen only, a local
-// key, then the normal exit with the drop file written back.
-TEST_F(VisitTest, WallErrorsWaitForALocalKeyAndExitNormally) {
+// A wall that cannot be read: the message on the local screen only, a
+// local key, then the normal exit with the drop file written back, and
+// status 1. LINTEL.ERR and standard error name the file and what is wrong;
+// at the add the caller is told the line was not added, at the view told
+// nothing. The file stays as it was.
+TEST_F(VisitTest, AWallThatCannotBeReadIsReportedWithStatusOne) {
   struct Case {
     const char* name;
-    bool missing;  // no SCRAWL.DTA at all, else nine lines
-    std::vector<std::string> keys;
-    bool error62;
+    const char* wall;  // SCRAWL.DTA's bytes, or "missing", "FIFO", "directory"
+    bool add;          // yes to the add question, else no and yes to the view
+    const char* why;
   } cases[] = {
-      {"nine lines, add", false, {"\r", "y"}, true},
-      {"nine lines, view", false, {"\r", "n", "y"}, true},
-      {"missing, add", true, {"\r", "y"}, false},
+      {"nine lines, add", "nine", true, "has 9 of its ten lines"},
+      {"nine lines, view", "nine", false, "has 9 of its ten lines"},
+      {"empty, add", "", true, "is empty"},
+      {"empty, view", "", false, "is empty"},
+      {"FIFO, add", "FIFO", true, "is a FIFO"},
+      {"FIFO, view", "FIFO", false, "is a FIFO"},
+      {"directory, add", "directory", true, "is a directory"},
+      {"directory, view", "directory", false, "is a directory"},
+      {"missing, add", "missing", true, "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir fresh;
     fresh.CopySample();
-    std::string nine = WallFile("old ", 1, 9);
-    if (c.missing)
-      std::filesystem::remove("SCRAWL.DTA");
-    else
-      ScratchDir::Put("SCRAWL.DTA", nine);
+    const std::string kind = c.wall;
+    const std::string nine = WallFile("old ", 1, 9);
+    std::filesystem::remove("SCRAWL.DTA");
+    if (kind == "FIFO") {
+      ASSERT_EQ(mkfifo("SCRAWL.DTA", 0666), 0);
+    } else if (kind == "directory") {
+      ASSERT_TRUE(std::filesystem::create_directory("SCRAWL.DTA"));
+    } else if (kind != "missing") {
+      ScratchDir::Put("SCRAWL.DTA", kind == "nine" ? nine : kind);
+    }
+    struct stat dropBefore {};
+    ASSERT_EQ(stat("DOOR.SYS", &dropBefore), 0);
     fakes::Rig r;
     SnoopClock clock(r.clock, r.screen);
     r.s.dev.clock = &clock;
     r.clock.Set(21, 31, 0);
     r.s.CommandLine = "SCRAWL.CFG";
     int64_t start = r.clock.Millis(), t = start + 5000;
-    for (const std::string& k : c.keys) r.line.TypeAt(t += 1000, k);
+    for (const char* k :
+         c.add ? std::vector<const char*>{"\r", "y"} : std::vector<const char*>{"\r", "n", "y"})
+      r.line.TypeAt(t += 1000, k);
     r.keys.PressAt(start + 60000, "x");  // the sysop's key, long after the error
-    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(r.clock.Millis(), start + 60000);  // it did wait for the key
     EXPECT_NE(clock.errorScreen.find("Press any key to exit"), std::string::npos);
+    bool short62 = kind == "nine" || kind.empty();
     EXPECT_EQ(clock.errorScreen.find("Error 62 :Input past end of file") != std::string::npos,
-              c.error62);
+              short62);
     EXPECT_EQ(r.line.sent.find("Press any key to exit"), std::string::npos);
     EXPECT_EQ(r.line.sent.find("Error 62"), std::string::npos);
+    EXPECT_EQ(r.line.sent.find("Your line could not be added to the wall.") != std::string::npos,
+              c.add);
     EXPECT_NE(r.line.sent.find("Thank you for using"), std::string::npos);
-    EXPECT_EQ(ScratchDir::Has("SCRAWL.DTA") ? ScratchDir::Get("SCRAWL.DTA") : "",
-              c.missing ? "" : nine);
+    struct stat dropAfter {};
+    ASSERT_EQ(stat("DOOR.SYS", &dropAfter), 0);
+    EXPECT_NE(dropAfter.st_ino, dropBefore.st_ino);  // written back
+    if (short62) {
+      EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), kind == "nine" ? nine : "");
+    }
     EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
-    // Not the framework's banner, but the same one line in the log.
+    // Not the framework's banner, but one line in the log, with the
+    // file's full path and the reason, as on standard error.
     std::string log = ScratchDir::Get("LINTEL.ERR");
-    EXPECT_EQ(log.find(c.missing ? "Lintel: ERROR #  53 " : "Lintel: ERROR #  62 "), 0u);
+    EXPECT_EQ(log.find(short62 ? "Lintel: ERROR #  62 " : "Lintel: ERROR #  53 "), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    const std::string path = (fresh.Path() / "SCRAWL.DTA").string();
+    for (const std::string& trace : {log, err}) {
+      EXPECT_NE(trace.find(path), std::string::npos) << trace;
+      EXPECT_NE(trace.find(c.why), std::string::npos) << trace;
+    }
   }
 }
 
 // A caller who hangs up, or a SIGTERM, while the error handler waits for
 // the sysop's key: the visit ends within a second, through the carrier
-// loss or the signal's exit, with the drop file written back.
+// loss or the signal's exit, with the drop file written back; the line
+// the caller asked to add was not stored, so the status is still 1.
 TEST_F(VisitTest, TheErrorHandlersKeyWaitEndsOnAHangUpOrASignal) {
   platform::InstallSignalHandlers();
   for (bool signal : {false, true}) {
@@ -242,7 +278,9 @@ TEST_F(VisitTest, TheErrorHandlersKeyWaitEndsOnAHangUpOrASignal) {
     if (signal) r.clock.RaiseAt(gone, SIGTERM);
     SnoopClock clock(r.clock, r.screen);
     r.s.dev.clock = &clock;
-    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 1);
+    ::testing::internal::GetCapturedStderr();
     EXPECT_GE(r.clock.Millis(), gone);
     EXPECT_LT(r.clock.Millis(), gone + 1000);
     EXPECT_NE(clock.errorScreen.find("Press any key to exit"), std::string::npos);
