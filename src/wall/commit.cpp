@@ -133,6 +133,12 @@ bool BulletinsStale(const std::vector<StoreFile>& table, const WallState& st) {
   return false;
 }
 
+bool BulletinsStaleNow(const std::vector<StoreFile>& table) {
+  WallState st;
+  st.lines = ReadWall();
+  return BulletinsStale(table, st);
+}
+
 // Applies the changes handed over and the holder's own, in arrival order,
 // and writes the result with the parcels removed. With refresh, bulletins
 // that show another wall are rewritten too.
@@ -272,9 +278,12 @@ void Commit(Session& s, const Change& change) {
 void HealStore(Session& s) {
   try {
     if (!s.DropFilePath.empty()) platform::RemoveStaleTemps(s.DropFilePath, kLeftoverAgeSeconds);
-    // No lock file, no commit yet: nothing to finish, nothing handed over.
-    if (platform::FileIdExact(LockPath()) == 0) {
-      Sweep(StoreTable(s));
+    std::vector<StoreFile> table = StoreTable(s);
+    // Nothing to finish, nothing handed over, bulletins of this wall: the
+    // usual start takes no lock.
+    if (!JournalStands() && !platform::AnyParcels(StoreDir(), kHandOverBox) &&
+        !BulletinsStaleNow(table)) {
+      Sweep(table);
       return;
     }
     LockFile lock;
