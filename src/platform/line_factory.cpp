@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/fd.h"
+#include "platform/last_words.h"
 #include "platform/line_filter.h"
 #include "platform/serial_line.h"
 #include "platform/telnet.h"
@@ -120,10 +121,10 @@ PlaceName NameOf(const LinePlace& place) {
                              : com + " (" + PortVariable(port) + " is not set)"};
 }
 
-StdioRole RoleOfStdio(const LinePlace& place, bool stdioTerminal, bool sysopsOwn) {
-  if (IsStdio(place)) return StdioRole::kLine;
-  if (!stdioTerminal) return StdioRole::kNothing;
-  if (sysopsOwn) return StdioRole::kSeat;
+StdioRole RoleOfStdio(const LinePlace& place, const StdioFacts& facts) {
+  if (IsStdio(place) || facts.isTheLine) return StdioRole::kLine;
+  if (!facts.terminal) return StdioRole::kNothing;
+  if (facts.sysopsOwn) return StdioRole::kSeat;
   if (place.via == LinePlace::Via::kDescriptor) return StdioRole::kCallerKeys;
   return StdioRole::kSeat;
 }
@@ -159,6 +160,11 @@ bool SystemLineProbe::StdioIsAt(const std::string& path) {
   return fstat(0, &in) == 0 && fstat(1, &out) == 0 && same(in) && same(out);
 }
 
+bool SystemLineProbe::StdioIsDevice(const std::string& path) {
+  if (path == "/dev/tty") return StdioIsTerminal();
+  return IsDevice(0, path) || IsDevice(1, path);
+}
+
 std::unique_ptr<Line> MakeLine(const LinePlace& place, bool keysOnStdio) {
   std::unique_ptr<Line> transport = MakeTransport(place);
   if (!transport) return nullptr;
@@ -176,11 +182,15 @@ std::unique_ptr<Line> MakeLine(const LinePlace& place, bool keysOnStdio) {
 }
 
 Line* SystemLineFactory::Build(const LinePlace& place) {
-  const bool terminal = probe_->StdioIsTerminal();
-  const bool own = !place.sysopTerminal.empty() && probe_->StdioIsAt(place.sysopTerminal);
-  role_ = RoleOfStdio(place, terminal, own);
+  StdioFacts facts;
+  facts.terminal = probe_->StdioIsTerminal();
+  facts.sysopsOwn = !place.sysopTerminal.empty() && probe_->StdioIsAt(place.sysopTerminal);
+  PortTarget target = PortTargetFor(PortOf(place));
+  facts.isTheLine =
+      target.kind == PortTarget::Kind::kDevice && probe_->StdioIsDevice(target.device);
+  role_ = RoleOfStdio(place, facts);
   if (role_ != StdioRole::kSeat && releaseSeat) releaseSeat();
-  CheckFallback(place, terminal);
+  CheckFallback(place, facts.terminal);
   line_ = MakeLine(place, role_ == StdioRole::kCallerKeys);
   return line_.get();
 }

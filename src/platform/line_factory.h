@@ -77,9 +77,13 @@ enum class StdioRole {
   kCallerKeys,  // a terminal beside the named socket: more of the caller's keys
   kNothing,     // no terminal: neither
 };
-// stdioTerminal: standard input or output is a terminal; sysopsOwn: it is
-// the terminal the place's sysopTerminal names.
-StdioRole RoleOfStdio(const LinePlace& place, bool stdioTerminal, bool sysopsOwn);
+// What is known of standard I/O beside the place.
+struct StdioFacts {
+  bool terminal = false;   // standard input or output is a terminal
+  bool sysopsOwn = false;  // it is the terminal the place's sysopTerminal names
+  bool isTheLine = false;  // it is the device the place leads to
+};
+StdioRole RoleOfStdio(const LinePlace& place, const StdioFacts& facts);
 
 // What a serial device reports of itself, asked before the COM fallback is
 // taken for the caller's line.
@@ -99,6 +103,9 @@ class LineProbe {
   // Standard I/O is the terminal at path, and that is no pseudo-terminal
   // (whose number the system hands out again, to a host's relay too).
   virtual bool StdioIsAt(const std::string& path) = 0;
+  // Standard input or output is the device at path (/dev/tty, the
+  // controlling terminal, counts as any terminal on standard I/O).
+  virtual bool StdioIsDevice(const std::string& path) = 0;
 };
 
 class SystemLineProbe : public LineProbe {
@@ -106,6 +113,7 @@ class SystemLineProbe : public LineProbe {
   PortReport Port(const std::string& device) override;
   bool StdioIsTerminal() override;
   bool StdioIsAt(const std::string& path) override;
+  bool StdioIsDevice(const std::string& path) override;
 };
 
 // The transport-neutral line for a place; nullptr when it names no line.

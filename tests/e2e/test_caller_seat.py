@@ -3,8 +3,9 @@ terminal on the door's standard I/O carries the caller is played by a
 stand-in doing what the host does: a pump that holds a pseudo-terminal's
 master and relays it to the caller's socket (DOOR32.SYS comm type 0), and
 a relayed pseudo-terminal beside the inherited socket itself (comm type
-2). Whatever SCRAWL.INI says, the caller's keys are no sysop keys, and
-neither the status lines nor the local screen reach the caller."""
+2); and LINTEL_COM1 naming the very pty that is standard I/O. Whatever
+SCRAWL.INI says, the caller's keys are no sysop keys, and neither the
+status lines nor the local screen reach the caller."""
 import os
 import pty
 import select
@@ -16,6 +17,7 @@ import pytest
 
 from harness import Door, Terminal, make_install, read_bytes
 from test_door32 import SocketCaller, connect
+from test_remote_visit import door_sys
 
 CFG = b"DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
 UP, F5, F8, F10, HOME = "\x1b[A", "\x1b[15~", "\x1b[19~", "\x1b[21~", "\x1b[1~"
@@ -100,10 +102,24 @@ def socket_beside_pty(ini):
     return d, SocketCaller(caller_sock), door, relay
 
 
+def com1_names_stdio(ini):
+    """LINTEL_COM1 naming, by its path, the pty that is also standard I/O:
+    the line itself, not a seat beside it."""
+    caller_sock, host_sock = connect()
+    relay = Relay(host_sock)
+    d = make_install({"DOOR.SYS": door_sys(), "SCRAWL.INI": ini,
+                      "SCRAWL.CFG": b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"})
+    door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, stdio_line=relay,
+                env={"SHELL": "/bin/sh", "LINTEL_COM1": os.ttyname(relay.slave)})
+    os.close(relay.slave)
+    return d, SocketCaller(caller_sock), door, relay
+
+
 SETUPS = {
     "wwiv-chain-door32": lambda ini: stdio_pump(WWIV, ini),
     "synchronet-standard-door32": lambda ini: stdio_pump(SYNCHRONET, ini),
     "magicka-stdio-door32": socket_beside_pty,
+    "com1-names-stdio": com1_names_stdio,
 }
 SHELL_ON = b"sysop_shell = yes\r\n"
 

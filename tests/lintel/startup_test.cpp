@@ -415,6 +415,7 @@ struct NoSerialPort : platform::LineProbe {
   platform::PortReport Port(const std::string&) override { return {}; }
   bool StdioIsTerminal() override { return true; }
   bool StdioIsAt(const std::string&) override { return false; }
+  bool StdioIsDevice(const std::string&) override { return false; }
 };
 
 // DOOR.SYS's COM1 from a host that runs the door on a pseudo-terminal,

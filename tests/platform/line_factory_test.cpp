@@ -47,27 +47,33 @@ LinePlace Place(Via via, int number) {
 
 TEST(RoleOfStdio, TheSeatOnlyBesideADeviceOrWhereTheSysopNamedIt) {
   Com1 env("/dev/ttyUSB0");
+  using Facts = platform::StdioFacts;
+  const Facts terminal{true, false, false}, own{true, true, false}, none{false, false, false};
   struct Case {
     LinePlace place;
-    bool terminal, sysopsOwn;
+    Facts facts;
     StdioRole role;
   } cases[] = {
-      {Place(Via::kComPort, 1), true, false, StdioRole::kSeat},  // LINTEL_COM1's device
-      {Place(Via::kSerialHandle, 1), true, false, StdioRole::kSeat},
-      {Place(Via::kStdio, 0), true, false, StdioRole::kLine},
-      {Place(Via::kStdio, 0), true, true, StdioRole::kLine},  // no setting makes the line a seat
+      {Place(Via::kComPort, 1), terminal, StdioRole::kSeat},  // LINTEL_COM1's device
+      {Place(Via::kSerialHandle, 1), terminal, StdioRole::kSeat},
+      // LINTEL_COM1 naming the very terminal standard I/O is.
+      {Place(Via::kComPort, 1), {true, false, true}, StdioRole::kLine},
+      {Place(Via::kComPort, 1), {true, true, true}, StdioRole::kLine},
+      {Place(Via::kStdio, 0), terminal, StdioRole::kLine},
+      {Place(Via::kStdio, 0), own, StdioRole::kLine},  // no setting makes the line a seat
       // A socket beside a terminal: a host's relay of the same caller.
-      {Place(Via::kDescriptor, 4), true, false, StdioRole::kCallerKeys},
-      {Place(Via::kDescriptor, 4), true, true, StdioRole::kSeat},
-      {Place(Via::kDescriptor, 4), false, false, StdioRole::kNothing},
-      {Place(Via::kComPort, 1), false, false, StdioRole::kNothing},
+      {Place(Via::kDescriptor, 4), terminal, StdioRole::kCallerKeys},
+      {Place(Via::kDescriptor, 4), own, StdioRole::kSeat},
+      {Place(Via::kDescriptor, 4), none, StdioRole::kNothing},
+      {Place(Via::kComPort, 1), none, StdioRole::kNothing},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::RoleOfStdio(c.place, c.terminal, c.sysopsOwn), c.role)
-        << static_cast<int>(c.place.via) << c.terminal << c.sysopsOwn;
+    EXPECT_EQ(platform::RoleOfStdio(c.place, c.facts), c.role)
+        << static_cast<int>(c.place.via) << c.facts.terminal << c.facts.sysopsOwn
+        << c.facts.isTheLine;
   }
   Com1 stdio("stdio");
-  EXPECT_EQ(platform::RoleOfStdio(Place(Via::kComPort, 1), true, true), StdioRole::kLine);
+  EXPECT_EQ(platform::RoleOfStdio(Place(Via::kComPort, 1), own), StdioRole::kLine);
 }
 
 struct FakeProbe : platform::LineProbe {
@@ -81,6 +87,8 @@ struct FakeProbe : platform::LineProbe {
   }
   bool StdioIsTerminal() override { return terminal; }
   bool StdioIsAt(const std::string& path) override { return !own.empty() && path == own; }
+  bool StdioIsDevice(const std::string& path) override { return path == stdio; }
+  std::string stdio;  // the device standard I/O is, for StdioIsDevice
 };
 
 // The fallback /dev/ttyS{n-1} is asked first and refused, naming the
@@ -135,18 +143,19 @@ TEST(SystemLineFactory, TheSeatIsReleasedUnlessStandardIoIsTheSysops) {
   Com1 env("/dev/ttyUSB0");
   struct Case {
     LinePlace place;
-    std::string own;
+    std::string own;  // the terminal standard I/O is
     StdioRole role;
   } cases[] = {
       {Place(Via::kStdio, 0), "", StdioRole::kLine},
       {Place(Via::kDescriptor, 99), "", StdioRole::kCallerKeys},
       {Place(Via::kDescriptor, 99), "/dev/tty1", StdioRole::kSeat},
       {Place(Via::kComPort, 1), "", StdioRole::kSeat},
+      {Place(Via::kComPort, 1), "/dev/ttyUSB0", StdioRole::kLine},  // stdio is that device
   };
   for (Case& c : cases) {
     c.place.sysopTerminal = "/dev/tty1";
     FakeProbe probe;
-    probe.own = c.own;
+    (c.own == "/dev/ttyUSB0" ? probe.stdio : probe.own) = c.own;
     platform::SystemLineFactory lines(&probe);
     bool released = false;
     lines.releaseSeat = [&] { released = true; };
@@ -166,6 +175,7 @@ TEST(SystemLineProbe, APseudoTerminalIsNoSerialPortNorTheSysopsOwn) {
   EXPECT_FALSE(probe.Port("/nonexistent/ttyS0").uart);
   EXPECT_FALSE(probe.StdioIsAt(ttyname(slave)));
   EXPECT_FALSE(probe.StdioIsAt("/nonexistent/tty1"));
+  EXPECT_FALSE(probe.StdioIsDevice(ttyname(slave)));  // not the test's standard I/O
   close(master);
   close(slave);
 }
