@@ -57,9 +57,15 @@ std::vector<Position> Reports(std::string_view bytes) {
 
 // Reads what the caller sends into got until the time `until` or until
 // `reports` position reports are in; ends early when the door must leave.
+// The bytes also pass the caller's sequence skipper, so that the rest of a
+// report cut by the end of the wait is dropped by GetInput.
 void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
   for (;;) {
-    while (terminal::ComCharReady(s)) got += static_cast<char>(terminal::ComReadChar(s));
+    while (terminal::ComCharReady(s)) {
+      const auto c = static_cast<char>(terminal::ComReadChar(s));
+      got += c;
+      s.CallerSequences.Skips(c, s.dev.clock->Millis());
+    }
     if (Reports(got).size() >= reports || terminal::LeavePending(s)) return;
     if (s.dev.clock->Millis() >= until) return;
     terminal::WaitTurn(s, until);

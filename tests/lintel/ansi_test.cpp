@@ -64,6 +64,20 @@ TEST(DetectAnsiLate, AnswerAfterTheWaitAnswersNothing) {
   EXPECT_EQ(rig.clock.Millis(), 5000);
 }
 
+// A report cut by the end of the wait: its first part is the probe's
+// answer, and the rest, read by the question, is dropped with it.
+TEST(DetectAnsiLate, AReportCutByTheEndOfTheWaitAnswersNothing) {
+  DoorRig rig;
+  rig.s.AnsiMode = 0;
+  rig.line.TypeAt(1900, "\x1b[24");
+  rig.line.TypeAt(2050, ";80R");
+  rig.line.TypeAt(3000, "n");
+  lintel::DetectAnsi(rig.s);
+  EXPECT_EQ(rig.s.AnsiMode, -1);
+  EXPECT_EQ(rig.Input(kAddQuestion), -1);
+  EXPECT_EQ(rig.s.InputText, "n");
+}
+
 TEST(DetectAnsiLocal, AlwaysAnsiAtOnce) {
   DoorRig rig;
   rig.s.LocalMode = 1;
