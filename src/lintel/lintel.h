@@ -65,6 +65,17 @@ int32_t NextCheckTime(Session& s, int32_t keyTime);
 // to leave.
 void LeaveIfPending(Session& s);
 
+// Notices for the sysop (a setting the door cannot use, a file it goes on
+// without): on the local screen only, in yellow, each wrapped at word
+// boundaries. In the local test the sysop is the caller too, so the pause
+// prompt holds them until read, before the next screen draws over them;
+// in any other visit they stand for two seconds while the sysop watches (a
+// key ends that early), never waiting for a key.
+void ShowNotices(Session& s, const std::vector<std::string>& notices);
+// text in lines of at most width columns, broken at its blanks; a word
+// longer than width is cut.
+std::vector<std::string> WrapWords(const std::string& text, size_t width);
+
 // Pause prompts; InputText holds the key that ended them.
 void PressEnter(Session& s);
 void PressEnterOrExit(Session& s);

@@ -193,11 +193,7 @@ std::vector<std::string> ReadSettings(Session& s) {
 // has by then taken it from the local screen, so the caller never gets
 // the local screen's bytes.
 void ShowSettingProblems(Session& s, const std::vector<std::string>& problems) {
-  if (problems.empty()) return;
-  terminal::LocalColor(s, 14, 0);
-  for (const std::string& problem : problems) terminal::LocalPrint(s, problem, true);
-  terminal::LocalColor(s, 7, 0);
-  terminal::Delay(s, 2, true);
+  ShowNotices(s, problems);
 }
 
 // Takes over the port the host left open and arms the carrier-loss event.

@@ -46,6 +46,10 @@ void LocalReport(Session& s, const platform::RunError& e) {
   terminal::ClearScreen(s, 0);
 }
 
+void TellNotStored(Session& s) {
+  terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = true});
+}
+
 }  // namespace
 
 void WallError(Session& s, const platform::RunError& e) {
@@ -63,8 +67,11 @@ void LineNotStored(Session& s, const StoreFailure& failure) {
   platform::RunError named = failure;
   if (named.path.empty()) named.path = platform::ResolvePath("SCRAWL.DTA");
   Log(s, named);
+  // In the local test the sysop is the caller: told before the wait, as
+  // the wait is all there is to read it in.
+  if (lintel::ReadCommandLine(s.CommandLine).local) TellNotStored(s);
   LocalReport(s, failure);
-  terminal::ShowText(s, "Your line could not be added to the wall.", {.fg = 12, .centre = true});
+  TellNotStored(s);
   lintel::ExitDoor(s, "Y");
 }
 

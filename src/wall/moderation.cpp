@@ -23,12 +23,9 @@ const char* const kRefused = "Sorry, that line cannot be added to the wall.";
 // A setting that cannot be used: the local screen (with a moment to read
 // it when the sysop watches), LINTEL.ERR and standard error.
 void Notice(Session& s, const std::string& text) {
-  terminal::LocalColor(s, 14, 0);
-  terminal::LocalPrint(s, text, true);
-  terminal::LocalColor(s, 7, 0);
   terminal::LogFailure(s, text + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
                        "", text);
-  if (s.dev.display) terminal::Delay(s, 2, true);
+  lintel::ShowNotices(s, {text});
 }
 
 // Why a file named already failed, with the error's number.

@@ -70,12 +70,9 @@ std::optional<Network> NetworkOf(Session& s, bool report) {
 
 void NetworkNotice(Session& s, const std::string& text) {
   std::string line = kPrefix + text;
-  terminal::LocalColor(s, 14, 0);
-  terminal::LocalPrint(s, line, true);
-  terminal::LocalColor(s, 7, 0);
   terminal::LogFailure(s, line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
                        "", line);
-  if (s.dev.display) terminal::Delay(s, 2, true);
+  lintel::ShowNotices(s, {line});
 }
 
 ibol::LockRetry LockWait(Session& s, int64_t ms) {

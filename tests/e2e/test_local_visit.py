@@ -2,6 +2,7 @@
 import os
 import signal
 import termios
+import time
 
 import pytest
 
@@ -98,3 +99,68 @@ def test_the_terminal_comes_back_when_the_door_is_stopped(sig, status):
         assert termios.tcgetattr(door.sysop.slave) == door.sysop_saved
     finally:
         door.close()
+
+
+def to_the_line_entry(t):
+    t.wait_for("Press <ENTER> to Continue")
+    t.send("\r")
+    t.wait_for("Would you like to add to the wall [Y/n]?")
+    t.send("y")
+
+
+def test_the_local_test_shows_a_notice_until_it_is_read():
+    # A missing filter file: the notice is broken at blanks and stays over
+    # the next screen's place until ENTER (longer than any timed pause).
+    where = "no/such/folder/for/the/word/filter/of/this/board/words.txt"
+    d = make_install({"SCRAWL.INI": f"filter = {where}\r\n".encode()})
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    try:
+        to_the_line_entry(t)
+        t.wait_for("lines are not filtered")
+        time.sleep(3)
+        t.pump()
+        rows = [t.row(n).rstrip() for n in range(1, 4)]
+        said = ("Filter: " + where + " cannot be read: No such file or directory (error 53);"
+                " lines are not filtered")
+        assert " ".join(rows[:2]) == said and rows[2] == "", rows  # broken at a blank
+        assert "Press <ENTER> to Continue" in t.row(23)
+        assert ">--------1" not in t.text()
+        t.send("\r")
+        t.wait_for(">--------1---------2")
+    finally:
+        door.close()
+
+
+@pytest.mark.parametrize("kind", ["refused", "not stored"])
+def test_the_local_test_tells_what_a_caller_is_told(kind):
+    extra = {"SCRAWL.INI": b"filter = words.txt\r\n", "words.txt": b"badword\r\n"}
+    d = make_install(extra if kind == "refused" else None)
+    if kind == "not stored":
+        os.mkdir(os.path.join(d, "SCRAWL.LCK"))  # the wall's lock cannot be taken
+    wall = read_bytes(os.path.join(d, "SCRAWL.DTA"))
+    door = Door(["LOCAL"], cwd=d)
+    t = door.sysop
+    try:
+        to_the_line_entry(t)
+        t.wait_for(">--------1---------2")
+        t.type("a badword here\r")
+        if kind == "refused":
+            t.wait_for("Sorry, that line cannot be added to the wall.")
+            t.send("\r")
+            t.wait_for("Would you like to view the wall [Y/n]?")
+            t.send("n")
+            t.wait_for("Press <ENTER> to Continue")
+            t.send("\r")
+            status = 0
+        else:
+            # Both while the door waits for the sysop's key.
+            t.wait_for("Press any key to exit")
+            assert "Your line could not be added to the wall." in t.text()
+            t.send("x")
+            status = 1
+        t.wait_for("Returning you to DOS")
+        assert door.wait() == status
+    finally:
+        door.close()
+    assert read_bytes(os.path.join(d, "SCRAWL.DTA")) == wall

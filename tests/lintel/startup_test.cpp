@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door_rig.h"
+#include "platform/display.h"
 #include "platform/line_factory.h"
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
@@ -474,17 +475,62 @@ TEST(StartDoor, NoConfigurationPath) {
 
 // SCRAWL.INI is read at start-up; what the door cannot use is shown to the
 // sysop only, for a moment, and the visit goes on.
+// A notice stands on the local screen, broken at blanks, until it can be
+// read: in the local test the sysop is the caller and the pause prompt
+// holds it; in a caller's visit the sysop watching gets two seconds, and
+// nothing ever waits there for a key.
 TEST(StartDoor, SettingsReadAndProblemsShownLocally) {
-  StartRig rig;
-  ScratchDir::Put("scrawl.ini", "charset = utf-8\nibol_jam = msgs/fsx\nnoise = 1\n");
-  rig.s.ProgramSettingKeys = {"ibol_jam"};  // the program's own key is no noise
-  EXPECT_EQ(rig.Start("scrawl local"), -1);
-  EXPECT_EQ(rig.s.Settings.charset, session::Charset::kUtf8);
-  EXPECT_EQ(*rig.s.Ini.Find("ibol_jam"), "msgs/fsx");
-  EXPECT_EQ(rig.Row(1), "SCRAWL.INI: unknown key \"noise\" ignored");
-  EXPECT_EQ(rig.Row(2), "");
-  EXPECT_GE(rig.clock.Millis(), 2000);
-  EXPECT_TRUE(rig.line.sent.empty());
+  struct NoDisplay : platform::Display {
+    void Present(const platform::Screen&) override {}
+  };
+  const std::string key = "a_long_key_name_that_someone_mistyped_in_the_file_of_settings";
+  const std::string ini = "charset = utf-8\nibol_jam = msgs/fsx\n" + key + " = 1\n";
+  for (bool localTest : {true, false}) {
+    SCOPED_TRACE(localTest ? "local test" : "caller's visit");
+    StartRig rig;
+    NoDisplay watched;
+    rig.s.dev.display = &watched;
+    ScratchDir::Put("scrawl.ini", ini);
+    rig.s.ProgramSettingKeys = {"ibol_jam"};  // the program's own key is no noise
+    if (localTest) {
+      rig.keys.PressAt(9000, "\r");
+    } else {
+      ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
+      std::string door = "COM1:\r\n19200\r\n8\r\n3\r\n38400\r\nN\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
+      for (int n = 11; n <= 18; ++n) door += "x\r\n";
+      ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
+    }
+    EXPECT_EQ(rig.Start(localTest ? "scrawl local" : "SCRAWL.CFG"), -1);
+    EXPECT_EQ(rig.s.Settings.charset, session::Charset::kUtf8);
+    EXPECT_EQ(*rig.s.Ini.Find("ibol_jam"), "msgs/fsx");
+    EXPECT_EQ(rig.Row(1), "SCRAWL.INI: unknown key");
+    EXPECT_EQ(rig.Row(2), "\"" + key + "\" ignored");
+    EXPECT_EQ(rig.Row(3), "");
+    if (localTest) {
+      EXPECT_EQ(rig.clock.Millis(), 9000);  // held until the key
+      EXPECT_TRUE(rig.line.sent.empty());
+    } else {
+      EXPECT_GE(rig.clock.Millis(), 2000);
+      EXPECT_LT(rig.clock.Millis(), 2200);
+      EXPECT_EQ(rig.line.sent.find("Press"), std::string::npos);
+    }
+  }
+}
+
+TEST(WrapWords, BreaksAtBlanksAndCutsOnlyWhatCannotFit) {
+  struct Case {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {""}},
+      {"short one", 10, {"short one"}},
+      {"exactly ten", 11, {"exactly ten"}},
+      {"one two three four", 9, {"one two", "three", "four"}},
+      {"a  doubled   blank", 20, {"a doubled blank"}},
+      {"x abcdefghijklmno y", 5, {"x", "abcde", "fghij", "klmno", "y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lintel::WrapWords(c.text, c.width), c.lines) << c.text;
 }
 
 TEST(StartDoor, NoSettingsNoPause) {
