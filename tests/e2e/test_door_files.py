@@ -74,9 +74,12 @@ def test_a_wall_file_that_is_not_a_file_is_missing(kind):
     put_not_a_file(os.path.join(d, "SCRAWL.DTA"), kind)
     t0 = time.monotonic()
     rc, screen = visit(d)
-    assert rc == 0 and time.monotonic() - t0 < 10
+    assert rc == 1 and time.monotonic() - t0 < 10   # a wall that cannot be read
     assert "Thank you for using" in screen       # through the wall's error handler
     assert not os.path.isfile(os.path.join(d, "BULL.BLT"))
+    what = {"fifo": b"is a FIFO", "device": b"is a device", "directory": b"is a directory"}[kind]
+    log = read_bytes(os.path.join(d, "LINTEL.ERR"))
+    assert os.path.join(os.path.realpath(d), "SCRAWL.DTA").encode() + b": " + what in log, log
 
 
 @pytest.mark.parametrize("kind", NOT_FILES)

@@ -109,7 +109,10 @@ def test_root_commands_leave_the_installation_to_its_owner():
     d = nobodys_install({"SCRAWL.INI": b"ibol_jam = msgs/fsx_dat\nibol_address = 21:1/100\n"
                                        b"web_page = wall.html\nweb_json = wall.json\n"})
     os.mkdir(os.path.join(d, "msgs"))
-    os.chown(os.path.join(d, "msgs"), NOBODY, NOBODY)
+    with open(os.path.join(d, "msgs/fsx_dat.jhr"), "wb") as f:   # an empty base, as tossed
+        f.write(b"JAM\0" + bytes(1020))
+    for name in ("msgs", "msgs/fsx_dat.jhr"):
+        os.chown(os.path.join(d, name), NOBODY, NOBODY)
     os.chmod(os.path.join(d, "SCRAWL.DTA"), 0o664)
     for args in (["--sync", "SCRAWL.CFG"], ["--web", "SCRAWL.CFG"],
                  ["--remove", "5", "SCRAWL.CFG"], ["--list", "SCRAWL.CFG"]):
