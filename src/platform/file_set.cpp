@@ -59,6 +59,15 @@ void SyncDirs(const std::vector<std::string>& paths) {
   throw e;
 }
 
+// A name read back, as the log may show it: at most 64 bytes, each byte
+// that is not printable ASCII a "?".
+std::string Shown(const std::string& name) {
+  std::string out = name.substr(0, 64);
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return out + (name.size() > 64 ? "..." : "");
+}
+
 // A temporary file of target as StageUnflushed names it: ".NAME." and the
 // six characters mkstemp makes.
 bool IsTempNameOf(const std::string& name, const std::string& target) {
@@ -99,10 +108,10 @@ std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& p
     bool rename = f[0] == "R" && f.size() == 3, removal = f[0] == "D" && f.size() == 2;
     if (!rename && !removal) Refuse(journal, "not a whole journal");
     std::optional<EntryPath> target = paths(f[1]);
-    if (!target) Refuse(journal, "names \"" + f[1] + "\", not a file of this set");
+    if (!target) Refuse(journal, "names \"" + Shown(f[1]) + "\", not a file of this set");
     if (target->path.empty()) continue;
     if (rename && !IsTempNameOf(f[2], target->path))
-      Refuse(journal, "names \"" + f[2] + "\", not a temporary file of " + target->path);
+      Refuse(journal, "names \"" + Shown(f[2]) + "\", not a temporary file of " + target->path);
     plan.push_back(
         {rename ? DirOfPath(target->path) + "/" + f[2] : "", target->path, target->perProcess});
   }

@@ -64,7 +64,16 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The stamps of the box's parcels of one kind.
+// Whether a stamp is one Stamp makes: digits, dots and lower-case hex.
+bool IsStamp(const std::string& stamp) {
+  return !stamp.empty() && stamp.size() <= 64 &&
+         std::all_of(stamp.begin(), stamp.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '.';
+         });
+}
+
+// The stamps of the box's parcels of one kind; a name in the box that no
+// sender made is none.
 std::vector<std::string> Stamps(const std::string& dir, const std::string& box, const char* kind) {
   std::string prefix = "." + box + kind;
   std::vector<std::string> out;
@@ -72,7 +81,8 @@ std::vector<std::string> Stamps(const std::string& dir, const std::string& box, 
   if (!d) return out;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        IsStamp(name.substr(prefix.size())))
       out.push_back(name.substr(prefix.size()));
   }
   closedir(d);

@@ -32,11 +32,16 @@ TEST(Parcels, OnlyASenderOfThisPlaceIsNamed) {
   EXPECT_EQ(senders, (std::vector<int>{0, 0, getpid()}));
 }
 
-// A stamp read back (from a journal) is one only as PutParcel makes them,
-// so it can name no path outside the box.
+// A stamp read back (from a journal, or a name in the box) is one only as
+// PutParcel makes them, so it can name no path outside the box, and a
+// file planted under another name is never taken.
 TEST(Parcels, AStampReadBackNamesOnlyAParcel) {
-  for (const char* bad : {"", "../../etc/passwd", "1/2", "12 34", "1.2.XYZ"})
+  for (const char* bad : {"", "../../etc/passwd", "1/2", "12 34", "1.2.XYZ", "1\x1b[2J"}) {
     EXPECT_FALSE(platform::ParcelOfStamp("/d", "BOX", bad)) << bad;
+    ScratchDir dir;
+    ScratchDir::Put(std::string(".BOX.WAIT.") + bad, "planted");
+    EXPECT_TRUE(platform::TakeParcels(".", "BOX").empty()) << bad;
+  }
   std::optional<platform::Parcel> p = platform::ParcelOfStamp("/d", "BOX", "17.42.00ff");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->taken, "/d/.BOX.TAKE.17.42.00ff");
