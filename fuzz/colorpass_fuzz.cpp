@@ -14,7 +14,7 @@
 #include "doubles.h"
 #include "platform/clock.h"
 #include "platform/line.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/session.h"
 #include "terminal/display.h"
 

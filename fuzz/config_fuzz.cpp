@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/line.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

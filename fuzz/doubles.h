@@ -19,7 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/line_filter.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/session.h"
 
 namespace fuzzing {

@@ -16,7 +16,7 @@
 #include "dropfiles/dropfiles.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "doubles.h"
 #include "platform/display.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

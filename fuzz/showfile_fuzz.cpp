@@ -18,7 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/line.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

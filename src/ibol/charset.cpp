@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace ibol {
 namespace {

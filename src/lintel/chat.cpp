@@ -4,8 +4,8 @@
 #include <string>
 
 #include "lintel/lintel.h"
-#include "platform/screen.h"
 #include "platform/shell.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

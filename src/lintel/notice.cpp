@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lintel/lintel.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "terminal/helpers.h"
 
 namespace lintel {

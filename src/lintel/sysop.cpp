@@ -4,7 +4,7 @@
 
 #include "lintel/lintel.h"
 #include "platform/pc_keys.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <charconv>
 
-#include "platform/attr.h"
 #include "platform/clock.h"
 #include "platform/fd.h"
+#include "screen/attr.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/pc_keys.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace platform {
 namespace {

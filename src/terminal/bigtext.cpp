@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "terminal/helpers.h"
 
 namespace terminal {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"

@@ -10,8 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/loop.h"
-#include "platform/screen.h"
 #include "platform/signals.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/serial.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/attr.h"
+#include "screen/attr.h"
 #include "session/session.h"
 
 namespace terminal {

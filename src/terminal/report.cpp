@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/last_words.h"
 #include "platform/line.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "terminal/helpers.h"
 
 namespace terminal {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/serial.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 

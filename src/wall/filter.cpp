@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace wall {
 namespace {

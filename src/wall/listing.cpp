@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "wall/commands.h"
 
 namespace wall {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "terminal/display.h"
 #include "wall/web.h"
 

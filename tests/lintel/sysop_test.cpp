@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door_rig.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

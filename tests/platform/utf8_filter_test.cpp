@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/line_filter.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "support/fakes.h"
 
 namespace {

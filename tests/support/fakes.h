@@ -15,8 +15,8 @@
 #include "platform/line.h"
 #include "platform/line_factory.h"
 #include "platform/pc_keys.h"
-#include "platform/screen.h"
 #include "platform/shell.h"
+#include "screen/screen.h"
 
 namespace fakes {
 

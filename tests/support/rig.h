@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "session/session.h"
 #include "support/fakes.h"
 

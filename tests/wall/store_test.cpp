@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/wall.h"

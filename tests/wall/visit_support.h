@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"

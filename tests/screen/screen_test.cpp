@@ -1,6 +1,6 @@
 // The local screen model: the ANSI interpreter of the console device, the
 // direct writer, the scrolling region and the text dump.
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/attr.h"
+#include "screen/attr.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 // (ESC [ parameters final). Each byte costs constant work, parameters are
 // capped, and anything it does not know is dropped, so hostile input can
 // neither loop long nor leave the model in a bad state.
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <cstddef>

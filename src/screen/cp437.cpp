@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
 
 namespace platform {
 namespace {
