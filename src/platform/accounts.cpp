@@ -51,8 +51,8 @@ std::optional<Account> FindAccount(std::string_view spec, std::string& why) {
     why = "no user \"" + user + "\" on this system";
     return std::nullopt;
   }
-  std::string groupName =
-      colon == std::string_view::npos ? std::to_string(a->gid) : std::string(spec.substr(colon + 1));
+  std::string groupName = colon == std::string_view::npos ? std::to_string(a->gid)
+                                                          : std::string(spec.substr(colon + 1));
   auto g = groupName.empty() ? std::nullopt : FindGroup(groupName);
   if (!g) {
     why = "no group \"" + groupName + "\" on this system";

@@ -4,7 +4,7 @@
 namespace session {
 
 const std::vector<std::string_view> kDoorSettingKeys = {"charset", "sysop_shell", "telnet",
-                                                       "sysop_terminal"};
+                                                        "sysop_terminal"};
 
 bool ParseCharset(std::string_view value, Charset& charset) {
   std::string v = platform::LowerAscii(std::string(value));
