@@ -72,7 +72,7 @@ void ReadCallinfo(Session& s) {
   s.Password = l[7];
   s.UserRecord = Number16(l[8]);
   s.MinutesUsed = Number16(l[9]);
-  s.LogonTime = Trim(Left(l[11], 5));
+  s.LogonTime = TrimBlanks(Left(l[11], 5));
   s.LogonMinute = TimeToMinute(s.LogonTime);
   s.ConferencesRegistered = l[12];
   s.FilesToday = Number32(l[13]);

@@ -109,32 +109,6 @@ int16_t TimeToMinute(const std::string& time) {
   return Clamp16(RoundEven(hours + NumberValue(Right(time, 2))));
 }
 
-std::string TrimLeft(std::string_view t) {
-  size_t a = t.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(t.substr(a));
-}
-
-std::string TrimRight(std::string_view t) {
-  size_t b = t.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(t.substr(0, b + 1));
-}
-
-std::string Trim(std::string_view t) { return TrimLeft(TrimRight(t)); }
-
-std::string TrimBlanks(std::string_view t) {
-  size_t a = t.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  return std::string(t.substr(a, t.find_last_not_of(" \t") - a + 1));
-}
-
-std::string Upper(std::string_view t) {
-  std::string u(t);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
-
 std::string Left(std::string_view t, size_t n) { return std::string(t.substr(0, n)); }
 
 std::string Right(std::string_view t, size_t n) {

@@ -62,7 +62,7 @@ void ReadDorinfo(Session& s) {
 
 void WriteDorinfo(Session& s) {
   Lines l = {"",
-             Trim(s.HostBbsName),
+             TrimBlanks(s.HostBbsName),
              s.HostSysopFirstName,
              s.HostSysopLastName,
              session::IsLocal(s) ? "COM0" : s.ComPortText,

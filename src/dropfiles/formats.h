@@ -11,6 +11,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace dropfiles {
 
@@ -164,11 +165,11 @@ void SetStartTime(Session& s);
 std::string TodayShort(Session& s);
 
 // Text helpers with the forgiving bounds of the hosts' BASIC.
-std::string Trim(std::string_view t);        // spaces only, both ends
-std::string TrimBlanks(std::string_view t);  // spaces and tabs, both ends
-std::string TrimLeft(std::string_view t);
-std::string TrimRight(std::string_view t);
-std::string Upper(std::string_view t);
+using platform::TrimBlanks;  // spaces only, both ends
+using platform::TrimBlanksAndTabs;
+using platform::TrimLeft;
+using platform::TrimRight;
+using platform::Upper;
 std::string Left(std::string_view t, size_t n);
 std::string Right(std::string_view t, size_t n);
 std::string Mid(std::string_view t, size_t start1, size_t n);  // 1-based

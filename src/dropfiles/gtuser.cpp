@@ -39,7 +39,7 @@ std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words(9);
   for (int k = 1; k <= 8; ++k) {
     if (p[k + 1] < p[k]) throw platform::RunError(kIllegalFunctionCall);
-    words[k] = Trim(Mid(line, p[k], p[k + 1] - p[k]));
+    words[k] = TrimBlanks(Mid(line, p[k], p[k + 1] - p[k]));
   }
   return words;
 }

@@ -81,7 +81,7 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineF
     while (!file.AtEnd()) {
       std::string line = file.ReadLine();
       if (read.Count + 1 < lines.size()) {
-        lines[++read.Count] = kind.trim ? TrimBlanks(line) : line;
+        lines[++read.Count] = kind.trim ? TrimBlanksAndTabs(line) : line;
       } else {
         read.Extra.push_back(line);
       }

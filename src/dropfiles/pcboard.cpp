@@ -59,7 +59,7 @@ std::string Cleaned(const std::string& r, size_t at, size_t width) {
   for (char& c : t) {
     if (c == '\0') c = ' ';
   }
-  return Trim(t);
+  return TrimBlanks(t);
 }
 
 // A record of a file, NUL bytes where the file ends early (as a record
@@ -106,14 +106,14 @@ void TakePcbSys(Session& s) {
   s.PrinterOn = FlagOf(r, 2);
   s.PageBell = FlagOf(r, 4);
   s.CallerAlarm = FlagOf(r, 6);
-  s.SysopNextFlag = Trim(Field(r, 8, 1));
+  s.SysopNextFlag = TrimBlanks(Field(r, 8, 1));
   s.ErrorCorrected = session::IsOn(FlagOf(r, 9));
   bool graphics = r[11] == 'Y';
   s.GraphicsLetter = graphics ? "Y" : "N";
   s.GraphicsMode = graphics ? -1 : 0;
   s.NodeChat = Field(r, 12, 1);
   s.UserRecord = Get16(r, 23);
-  s.FirstName = Trim(Field(r, 25, 15));
+  s.FirstName = TrimBlanks(Field(r, 25, 15));
   s.LogonMinute = Get16(r, 52);
   s.LogonTime = Field(r, 56, 5);
   s.TimeAllowed = Get16(r, 61);
@@ -131,13 +131,13 @@ void TakePcbSys(Session& s) {
 // Speeds from the record; the connect speed upper-cased.
 void TakeSpeeds(Session& s) {
   const std::string& r = s.PcbSysRecord;
-  s.BaudRate = Upper(Trim(Field(r, 18, 5)));
-  s.PortSpeed = Trim(Field(r, 13, 5));
+  s.BaudRate = Upper(TrimBlanks(Field(r, 18, 5)));
+  s.PortSpeed = TrimBlanks(Field(r, 13, 5));
   if (!InSeconds(r)) return;
   // The seconds form cuts the connect rate to four digits and a NUL; its
   // port rate is the same rate whole.
-  std::string connect = Trim(CText(r, 18, 5));
-  s.PortSpeed = Trim(CText(r, 13, 5));
+  std::string connect = TrimBlanks(CText(r, 18, 5));
+  s.PortSpeed = TrimBlanks(CText(r, 13, 5));
   s.BaudRate =
       connect.size() == 4 && s.PortSpeed.starts_with(connect) ? s.PortSpeed : Upper(connect);
 }
@@ -153,7 +153,7 @@ std::string UsersRecord(Session& s) {
 
 // YYMMDD as MM-DD-YY.
 std::string DateOf(const std::string& r, size_t at) {
-  std::string d = Trim(Field(r, at, 6));
+  std::string d = TrimBlanks(Field(r, at, 6));
   return Mid(d, 3, 2) + "-" + Mid(d, 5, 2) + "-" + Mid(d, 1, 2);
 }
 
@@ -190,15 +190,15 @@ void ReadPcboardSys(Session& s) {
   RequireSpeed(s);
   TakePcbSys(s);
   const std::string& r = s.PcbSysRecord;
-  s.Password = Trim(Field(r, 40, 12));
+  s.Password = TrimBlanks(Field(r, 40, 12));
   s.MinutesUsed = Get16(r, 54);
   s.Language = Field(r, 80, 4);
-  s.UserName = Trim(Field(r, 84, 25));
+  s.UserName = TrimBlanks(Field(r, 84, 25));
   ReadPcboardDat(s);
   std::string u = UsersRecord(s);
-  s.City = Trim(Field(u, 25, 24));
-  s.DataPhone = Trim(Field(u, 61, 13));
-  s.HomePhone = Trim(Field(u, 74, 13));
+  s.City = TrimBlanks(Field(u, 25, 24));
+  s.DataPhone = TrimBlanks(Field(u, 61, 13));
+  s.HomePhone = TrimBlanks(Field(u, 74, 13));
   s.LastDate = DateOf(u, 87);
   s.ExpertMode = Field(u, 98, 1);
   s.Protocol = Field(u, 99, 1);
@@ -249,8 +249,8 @@ void ReadUsersSys(Session& s) {
   s.UserName = Cleaned(r, 40, 26);
   s.City = Cleaned(r, 66, 25);
   s.Password = Cleaned(r, 91, 13);
-  s.DataPhone = Trim(Field(r, 104, 14));
-  s.HomePhone = Trim(Field(r, 118, 14));
+  s.DataPhone = TrimBlanks(Field(r, 104, 14));
+  s.HomePhone = TrimBlanks(Field(r, 118, 14));
   s.ExpertMode = Byte(r, 140) == 1 ? "Y" : "N";
   s.Protocol = Field(r, 141, 1);
   s.SecurityLevel = Get16(r, 145);
@@ -274,7 +274,7 @@ void ReadPcboardDat(Session& s) {
   s.PcbDatPath = env ? env : "";
   if (s.PcbDatPath.empty()) {
     s.PcbDatPath = s.DropFileType == DropKind::kPcboardSys
-                       ? ReplaceTail(Trim(s.DropFilePath), 3, "DAT")
+                       ? ReplaceTail(TrimBlanks(s.DropFilePath), 3, "DAT")
                        : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
   }
   Trapped(s, kWherePcbDat, [&] {
@@ -297,7 +297,7 @@ void WritePcboardSys(Session& s) {
   PutText(r, 11, 1, s.GraphicsLetter);
   PutText(r, 8, 1, s.SysopNextFlag);
   PutText(r, 12, 1, s.NodeChat);
-  PutText(r, 80, 4, Trim(s.Language));
+  PutText(r, 80, 4, TrimBlanks(s.Language));
   Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, r); });
 }
 

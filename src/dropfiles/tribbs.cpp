@@ -16,19 +16,19 @@ void ReadTribbs(Session& s) {
   if (space != std::string::npos) s.FirstName = l[2].substr(0, space);
   s.Password = l[3];
   s.SecurityLevel = Number32(l[4]);
-  s.ExpertMode = TrimBlanks(l[5]);
-  s.AnsiMode = TrimBlanks(l[6]) == "Y" ? -1 : 0;
+  s.ExpertMode = TrimBlanksAndTabs(l[5]);
+  s.AnsiMode = TrimBlanksAndTabs(l[6]) == "Y" ? -1 : 0;
   s.TimeLeft = Number16(l[7]);
   s.HomePhone = l[8];
   s.City = l[9];
   s.BirthDate = l[10];
   s.NodeNumber = Number16(l[11]);
   s.ComPort = Number16(l[12]);
-  s.BaudRate = TrimBlanks(l[13]) == "0" ? "LOCAL" : l[13];
-  s.PortSpeed = TrimBlanks(l[14]) == "0" ? s.BaudRate : l[14];
-  s.ErrorCorrected = TrimBlanks(l[16]) == "Y";
+  s.BaudRate = TrimBlanksAndTabs(l[13]) == "0" ? "LOCAL" : l[13];
+  s.PortSpeed = TrimBlanksAndTabs(l[14]) == "0" ? s.BaudRate : l[14];
+  s.ErrorCorrected = TrimBlanksAndTabs(l[16]) == "Y";
   s.HostBbsName = l[17];
-  s.SysopName = TrimBlanks(l[18]);
+  s.SysopName = TrimBlanksAndTabs(l[18]);
   space = s.SysopName.find(' ');
   if (space != std::string::npos) {
     s.SysopFirstName = s.SysopName.substr(0, space);

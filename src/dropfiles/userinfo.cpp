@@ -15,7 +15,7 @@ void ReadUserinfo(Session& s) {
   if (given(4)) s.AnsiNgText = l[4];
   if (given(5)) s.ErrorCorrected = YesFlag(l[5]);
   if (given(6)) {
-    s.LogonTime = Trim(Left(l[6], 5));
+    s.LogonTime = TrimBlanks(Left(l[6], 5));
     s.LogonMinute = TimeToMinute(s.LogonTime);
   }
   if (given(8)) s.TimeLeft = Number16(l[8]);

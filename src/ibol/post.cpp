@@ -1,9 +1,8 @@
 // Writing and reading the oneliner post, and cleaning a remote line.
 #include "ibol/post.h"
 
-#include <cstdio>
-
 #include "ibol/charset.h"
+#include "platform/text.h"
 
 namespace ibol {
 
@@ -32,12 +31,6 @@ bool SameName(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
   return true;
-}
-
-std::string Trimmed(std::string_view t) {
-  size_t first = t.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(t.substr(first, t.find_last_not_of(' ') - first + 1));
 }
 
 // Length of the escape sequence at t[i] (ESC): CSI with its parameters
@@ -89,8 +82,7 @@ bool UsableMsgid(std::string_view id) {
 JamMessage PostMessage(const std::string& author, const std::string& source,
                        const std::string& text, const Address& board, uint32_t serial,
                        uint32_t now) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", serial);
+  const std::string hex = platform::Hex8(serial);
   JamMessage m;
   m.attribute = kMsgLocal | kMsgTypeEcho;
   m.dateWritten = now;
@@ -106,7 +98,7 @@ JamMessage PostMessage(const std::string& author, const std::string& source,
 }
 
 std::optional<Post> ReadPost(const JamMessage& m) {
-  if (!SameName(Trimmed(m.to), kRecipient)) return std::nullopt;
+  if (!SameName(platform::TrimBlanks(m.to), kRecipient)) return std::nullopt;
   Post p;
   const std::string text8 = ToCp437(m.text, CharsetOf(m.kludges));
   bool author = false, source = false, line = false;
@@ -127,9 +119,9 @@ std::optional<Post> ReadPost(const JamMessage& m) {
     }
   }
   if (!author || !source || !line) return std::nullopt;
-  p.msgid = Trimmed(m.msgid);
+  p.msgid = platform::TrimBlanks(m.msgid);
   if (!UsableMsgid(p.msgid)) p.msgid.clear();
-  p.address = ParseAddress(Trimmed(m.origin));
+  p.address = ParseAddress(platform::TrimBlanks(m.origin));
   if (!p.address) p.address = LeadingAddress(p.msgid);
   return p;
 }
@@ -167,8 +159,8 @@ std::string SafeLine(std::string_view t, size_t maxLength) {
     }
     plain = std::move(out);
   }
-  plain = Trimmed(plain);
-  if (plain.size() > maxLength) plain = Trimmed(plain.substr(0, maxLength));
+  plain = platform::TrimBlanks(plain);
+  if (plain.size() > maxLength) plain = platform::TrimBlanks(plain.substr(0, maxLength));
   return plain;
 }
 

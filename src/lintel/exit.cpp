@@ -7,6 +7,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/line.h"
+#include "platform/text.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
@@ -36,7 +37,7 @@ void FarewellLine(Session& s, const std::string& shown, const std::string& measu
 }
 
 void Farewell(Session& s) {
-  std::string bbs = TrimBlanks(s.BBSName);
+  std::string bbs = platform::TrimBlanks(s.BBSName);
   terminal::NewLines(s, 1);
   FarewellLine(s, "Thank you for using ^" + s.ProductName + "^",
                "Thank YOU FOR USING " + s.ProductName, 14, true);
@@ -72,7 +73,7 @@ void ExitDoor(Session& s, const std::string& how) {
     // A carrier loss during the farewell stops it: CarrierLost ends the
     // door afresh, without texts. After it nothing goes to the caller, so
     // the event is disarmed and the write-back runs once.
-    if (UpperCase(how) == "Y") Farewell(s);
+    if (platform::Upper(how) == "Y") Farewell(s);
     s.CarrierLoss.Disarm();
     if (!dropfiles::PutSys(s)) WriteBackError(s);
   }
@@ -91,19 +92,6 @@ void ExitDoor(Session& s, const std::string& how) {
 void TrapError(Session& s, const platform::RunError& e) {
   terminal::LocalClear(s);
   terminal::ReportError(s, e);
-}
-
-std::string TrimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 }  // namespace lintel

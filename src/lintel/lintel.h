@@ -131,7 +131,5 @@ std::vector<std::string> LoadSettings(Session& s);
 [[noreturn]] void TrapError(Session& s, const platform::RunError& e);
 
 // Text helpers: blanks trimmed at both ends; ASCII letters upper-cased.
-std::string TrimBlanks(const std::string& text);
-std::string UpperCase(std::string text);
 
 }  // namespace lintel

@@ -10,6 +10,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
@@ -121,7 +122,7 @@ void ShowPages(Session& s, const std::string& text) {
     s.CursorCol = 1;
     if (++page == kPageLines + 1) {
       PressEnterOrExit(s);
-      if (UpperCase(s.InputText) == "E") return;
+      if (platform::Upper(s.InputText) == "E") return;
       page = 1;
       terminal::ClearScreen(s, 0);
     }
@@ -131,7 +132,7 @@ void ShowPages(Session& s, const std::string& text) {
 }  // namespace
 
 void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
-  fileName = TrimBlanks(fileName);
+  fileName = platform::TrimBlanks(fileName);
   if (!terminal::FileExists(fileName)) {
     // The visit goes on; the sysop learns which file and why.
     if (auto why = platform::ReadFailure(fileName)) {

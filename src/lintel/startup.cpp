@@ -13,6 +13,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -163,9 +164,9 @@ void ReadConfiguration(Session& s, const CommandLineItems& items) {
     s.DropFileWritten = WrittenDropFilePath(named ? items.dropFileWritten : line1);
     s.DropFileNamedBy = named ? "the drop file named on the command line"
                               : "the drop file named on line 1 of " + items.configWritten;
-    s.BBSName = TrimBlanks(s.Config.ReadLine());
-    s.SysopFirstName = TrimBlanks(s.Config.ReadLine());
-    s.SysopLastName = TrimBlanks(s.Config.ReadLine());
+    s.BBSName = platform::TrimBlanks(s.Config.ReadLine());
+    s.SysopFirstName = platform::TrimBlanks(s.Config.ReadLine());
+    s.SysopLastName = platform::TrimBlanks(s.Config.ReadLine());
   } catch (platform::RunError& e) {
     e.path = items.configWritten;
     e.detail = e.code == platform::ErrorCode::kInputPastEnd
@@ -211,9 +212,8 @@ CommandLineItems ReadCommandLine(const std::string& commandLine,
                                  const std::vector<std::string>& arguments) {
   // The Parts read the upper-cased text; the same positions of the text as
   // given keep what the sysop wrote.
-  std::string written = commandLine;
-  written.erase(0, written.find_first_not_of(' '));
-  std::string text = UpperCase(written);
+  std::string written = platform::TrimLeft(commandLine);
+  std::string text = platform::Upper(written);
   CommandLineItems items;
   size_t slash = OptionSlash(text);
   if (slash != std::string::npos) {
@@ -230,13 +230,13 @@ CommandLineItems ReadCommandLine(const std::string& commandLine,
     configEnd = arguments[0].size();
     blank = configEnd < text.size() ? configEnd : std::string::npos;
   }
-  items.configPath = TrimBlanks(text.substr(0, configEnd));
-  items.configWritten = TrimBlanks(written.substr(0, configEnd));
+  items.configPath = platform::TrimBlanks(text.substr(0, configEnd));
+  items.configWritten = platform::TrimBlanks(written.substr(0, configEnd));
   if (items.local) return items;
   for (size_t i = 1; i < arguments.size(); ++i) {
     if (!WholePath(arguments[i])) continue;
     items.dropFileWritten = arguments[i];
-    items.dropFilePath = UpperCase(arguments[i]);
+    items.dropFilePath = platform::Upper(arguments[i]);
     return items;
   }
   size_t end = 0, start = DropFileWord(text, blank, end);
@@ -248,17 +248,17 @@ CommandLineItems ReadCommandLine(const std::string& commandLine,
 }
 
 std::string ExpandDropFilePath(const std::string& line) {
-  std::string path = UpperCase(TrimBlanks(line));
+  std::string path = platform::Upper(platform::TrimBlanks(line));
   ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
   ExpandToken(path, "%PCBDIR%", "PCBDIR");
   return path;
 }
 
 std::string WrittenDropFilePath(const std::string& line) {
-  std::string path = TrimBlanks(line);
+  std::string path = platform::TrimBlanks(line);
   // The tokens found in any case, where the upper-cased path has them.
   for (auto [token, var] : {std::pair{"%PCBDRIVE%", "PCBDRIVE"}, std::pair{"%PCBDIR%", "PCBDIR"}}) {
-    size_t at = UpperCase(path).find(token);
+    size_t at = platform::Upper(path).find(token);
     if (at != std::string::npos) path.replace(at, std::string_view(token).size(), Env(var));
   }
   return path;

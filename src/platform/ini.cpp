@@ -7,18 +7,10 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
-namespace {
-
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string LowerAscii(std::string text) {
   for (char& c : text)
@@ -36,15 +28,15 @@ IniFile ParseIni(std::string_view text) {
   IniFile out;
   TextReader in{std::string(text)};
   for (int number = 1; !in.AtEnd(); ++number) {
-    std::string line = Trim(in.ReadLine());
+    std::string line = TrimBlanksAndTabs(in.ReadLine());
     if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
       out.problems.push_back("line " + std::to_string(number) + " has no \"=\"; ignored");
       continue;
     }
-    out.entries.push_back(
-        {LowerAscii(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)), number});
+    out.entries.push_back({LowerAscii(TrimBlanksAndTabs(line.substr(0, eq))),
+                           TrimBlanksAndTabs(line.substr(eq + 1)), number});
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "terminal/display.h"
 #include "wall/options.h"
 #include "wall/settings.h"
@@ -22,7 +23,7 @@ namespace {
 std::optional<std::string> WaitingPost(const Session& s, const WallState& st, size_t at) {
   if (st.sources[at] != kLocalSource) return std::nullopt;
   std::string words =
-      lintel::TrimBlanks(terminal::ColorPass(s, st.lines[at], 15, 0, 0, false).visible);
+      platform::TrimBlanks(terminal::ColorPass(s, st.lines[at], 15, 0, 0, false).visible);
   for (auto it = st.spool.rbegin(); it != st.spool.rend(); ++it)
     if (it->text == words) return it->Msgid();
   return std::nullopt;
@@ -38,7 +39,7 @@ bool ReadInstallation(Session& s, const std::string& configPath, std::ostream& e
   auto failed = platform::Trap(0, [&] {
     platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
     config.ReadLine();
-    s.BBSName = lintel::TrimBlanks(config.ReadLine());
+    s.BBSName = platform::TrimBlanks(config.ReadLine());
   });
   if (failed) {
     err << "scrawl: " << platform::Describe(*failed) << "\n";

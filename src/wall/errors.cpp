@@ -2,6 +2,7 @@
 // visit with a message for the sysop, never with the framework's banner.
 #include "lintel/lintel.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -14,7 +15,7 @@ namespace {
 
 // What one of the wall's files is to the sysop, by its name.
 std::string WhatFile(const std::string& path) {
-  std::string name = lintel::UpperCase(path.substr(path.find_last_of('/') + 1));
+  std::string name = platform::Upper(path.substr(path.find_last_of('/') + 1));
   if (name == "SCRAWL.DTA") return "the wall's ten lines";
   if (name == "SCRAWL.LCK") return "the wall's lock file";
   if (name.starts_with("BULL") && name.ends_with(".BLT")) return "a bulletin the door rewrites";

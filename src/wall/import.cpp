@@ -3,12 +3,12 @@
 // committed to the store in arrival order; then the record moves on.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "ibol/post.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "terminal/report.h"
 #include "wall/moderation.h"
 #include "wall/network.h"
@@ -29,9 +29,7 @@ constexpr uint32_t kMostRead = 1000;
 // words.
 std::string Key(const ibol::Post& p) {
   if (!p.msgid.empty()) return p.msgid;
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", ibol::JamCrc(p.source + "\r" + p.author + "\r" + p.text));
-  return "no-msgid " + std::string(crc);
+  return "no-msgid " + platform::Hex8(ibol::JamCrc(p.source + "\r" + p.author + "\r" + p.text));
 }
 
 // Whether a post joins the wall as line (its text made safe): it has
@@ -156,9 +154,7 @@ NetState ReadNetState() {
 }
 
 std::string NetStateText(const NetState& state) {
-  char serial[9];
-  std::snprintf(serial, sizeof serial, "%08x", state.serial);
-  std::string data = "serial " + std::string(serial) + "\r\n";
+  std::string data = "serial " + platform::Hex8(state.serial) + "\r\n";
   for (const std::string& id : state.ids) data += id + "\r\n";
   return data;
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -76,8 +77,8 @@ bool RefuseCallerLine(Session& s, const std::optional<WordFilter>& filter,
   if (!filter) return false;
   std::optional<std::string> entry = FilterMatch(s, *filter, line);
   if (!entry) return false;
-  std::string alias = lintel::TrimBlanks(s.Alias);
-  std::string caller = alias.empty() ? lintel::TrimBlanks(s.UserName) : alias;
+  std::string alias = platform::TrimBlanks(s.Alias);
+  std::string caller = alias.empty() ? platform::TrimBlanks(s.UserName) : alias;
   LogFiltered(s, "local (" + ShownText(caller, true) + ")", line, *entry);
   terminal::ShowText(s, kRefused, {.fg = 12, .centre = true});
   lintel::PressEnter(s);

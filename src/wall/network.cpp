@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -40,12 +41,6 @@ uint32_t LocalSeconds(Session& s) {
   return static_cast<uint32_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
 }
 
-std::string Trim(const std::string& t) {
-  size_t first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return t.substr(first, t.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::optional<Network> NetworkOf(Session& s, bool report) {
@@ -64,7 +59,7 @@ std::optional<Network> NetworkOf(Session& s, bool report) {
     if (report) NetworkNotice(s, why + "; the wall stays local");
     return std::nullopt;
   }
-  std::string source = set.ibolSource.empty() ? Trim(s.BBSName) : set.ibolSource;
+  std::string source = set.ibolSource.empty() ? platform::TrimBlanks(s.BBSName) : set.ibolSource;
   return Network{set.ibolJam, *address, source};
 }
 
@@ -90,9 +85,11 @@ std::optional<PostOf> PostFor(Session& s, const std::string& line) {
   std::optional<Network> net = NetworkOf(s, false);
   if (!net) return std::nullopt;
   // Colour codes are this door's own: other boards get the words alone.
-  std::string text = Trim(terminal::ColorPass(s, line, 15, 0, false, false).visible);
+  std::string text =
+      platform::TrimBlanks(terminal::ColorPass(s, line, 15, 0, false, false).visible);
   if (text.empty()) return std::nullopt;  // an empty entry is no post
-  std::string author = Trim(s.Alias).empty() ? Trim(s.UserName) : Trim(s.Alias);
+  std::string author = platform::TrimBlanks(s.Alias).empty() ? platform::TrimBlanks(s.UserName)
+                                                             : platform::TrimBlanks(s.Alias);
   return PostOf{LocalSeconds(s), ibol::FormatAddress(net->address), author, net->source, text};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "wall/store.h"
 
 namespace wall {
@@ -28,7 +29,7 @@ std::string Unescape(const std::string& text);
 // The fields of a tab-separated line of escaped fields, unescaped.
 std::vector<std::string> Fields(const std::string& line);
 // A number as eight lower-case hex digits, as the store's files write it.
-std::string Hex8(uint32_t v);
+using platform::Hex8;
 
 // Whether a text is a line's source: kLocalSource, "unknown" or an FTN
 // address.

@@ -2,7 +2,6 @@
 // and serial of SCRAWL.IDS, the spool of posts for the message base; how
 // the record files are read, and how a change is applied.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "ibol/ftn.h"
@@ -54,12 +53,6 @@ bool RemoveLine(WallState& st, int n, const std::string& text) {
 }
 
 }  // namespace
-
-std::string Hex8(uint32_t v) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", v);
-  return buf;
-}
 
 // The fields of a tab-separated line, unescaped.
 std::vector<std::string> Fields(const std::string& line) {

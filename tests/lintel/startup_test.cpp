@@ -11,6 +11,7 @@
 #include "door_rig.h"
 #include "platform/display.h"
 #include "platform/line_factory.h"
+#include "platform/text.h"
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
 
@@ -134,7 +135,7 @@ TEST(ReadCommandLine, AnArgumentNamingAFileIsOnePath) {
     EXPECT_EQ(items.configPath, c.config) << line;
     EXPECT_EQ(items.configWritten, c.configWritten) << line;
     EXPECT_EQ(items.dropFileWritten, c.dropWritten) << line;
-    EXPECT_EQ(items.dropFilePath, lintel::UpperCase(c.dropWritten)) << line;
+    EXPECT_EQ(items.dropFilePath, platform::Upper(c.dropWritten)) << line;
     EXPECT_EQ(items.irq, c.irq) << line;
   }
 }

@@ -1,0 +1,43 @@
+#include "platform/text.h"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+std::string Strip(std::string_view t, std::string_view what) {
+  size_t first = t.find_first_not_of(what);
+  if (first == std::string_view::npos) return {};
+  return std::string(t.substr(first, t.find_last_not_of(what) - first + 1));
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view t) { return Strip(t, " "); }
+
+std::string TrimBlanksAndTabs(std::string_view t) { return Strip(t, " \t"); }
+
+std::string TrimLeft(std::string_view t) {
+  size_t first = t.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
+}
+
+std::string TrimRight(std::string_view t) {
+  size_t last = t.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(t.substr(0, last + 1));
+}
+
+std::string Upper(std::string_view t) {
+  std::string u(t);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+std::string Hex8(uint32_t v) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", v);
+  return hex;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Small text helpers every layer shares: trims, the ASCII case change and
+// the eight-digit hex field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Without the blanks (spaces only) at both ends, at the start, at the end.
+std::string TrimBlanks(std::string_view t);
+std::string TrimLeft(std::string_view t);
+std::string TrimRight(std::string_view t);
+// Without the spaces and tabs at both ends.
+std::string TrimBlanksAndTabs(std::string_view t);
+// a to z upper-cased; every other byte kept.
+std::string Upper(std::string_view t);
+// Eight lower-case hex digits, leading zeros kept ("0000002a").
+std::string Hex8(uint32_t v);
+
+}  // namespace platform
