@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   StillClock clock;
   SinkLine line;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.GraphicsMode = (flags & 1) ? -1 : 0;

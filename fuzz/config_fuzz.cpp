@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   StepClock clock;
   QuietLine line;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.CommandLine = commandLine;

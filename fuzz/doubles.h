@@ -106,7 +106,7 @@ class QuietLine : public platform::Line {
 // Wires a session to the doubles: the local screen with its usual region,
 // and the text constants that start-up would set.
 inline void Wire(session::Session& s, platform::Clock& clock, platform::Line* line,
-                 platform::Screen& screen, platform::Keyboard* keys = nullptr) {
+                 screen::Screen& screen, platform::Keyboard* keys = nullptr) {
   screen.SetRegion(1, 23);
   s.dev.clock = &clock;
   s.dev.line = line;

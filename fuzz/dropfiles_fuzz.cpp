@@ -27,7 +27,7 @@ void EnterScratch() { fuzzing::EnterScratchDir("dropfuzz"); }
 
 void RunKind(const std::string& input, const char* path) {
   StepClock clock;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, nullptr, screen);
   s.Config = platform::TextReader(input);

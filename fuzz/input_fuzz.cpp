@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JumpClock clock(sc);
   ScriptLine line(sc);
   ScriptKeys keys(sc);
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, &line, screen, &keys);
   s.ProductName = "Wall Scrawls";

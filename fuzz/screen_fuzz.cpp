@@ -15,9 +15,9 @@ namespace {
 
 using fuzzing::Check;
 
-void CheckSane(const platform::Screen& s) {
-  Check(s.Row() >= 1 && s.Row() <= platform::Screen::kRows);
-  Check(s.Col() >= 1 && s.Col() <= platform::Screen::kCols);
+void CheckSane(const screen::Screen& s) {
+  Check(s.Row() >= 1 && s.Row() <= screen::Screen::kRows);
+  Check(s.Col() >= 1 && s.Col() <= screen::Screen::kCols);
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   size_t split = size ? data[0] * size / 256 : 0;
 
-  platform::Screen whole, pieces;
+  screen::Screen whole, pieces;
   whole.SetRegion(1, 23);
   pieces.SetRegion(1, 23);
   whole.Write(bytes);

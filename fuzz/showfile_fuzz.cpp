@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   JumpClock clock;
   EnterLine line;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
   s.TimeLeft = 999;

@@ -61,7 +61,7 @@ const std::array<uint32_t, 127>& HighCodePoints() {
     std::array<uint32_t, 127> t{};
     for (size_t i = 0; i < t.size(); ++i) {
       size_t n = 0;
-      t[i] = DecodeUtf8(platform::Cp437ToUtf8(static_cast<uint8_t>(0x80 + i)), 0, n);
+      t[i] = DecodeUtf8(screen::Cp437ToUtf8(static_cast<uint8_t>(0x80 + i)), 0, n);
     }
     return t;
   }();

@@ -31,15 +31,15 @@ void SysopNext(Session& s, const char* mark) {
 // F9: the local display off (blank, cursor hidden) or on again with fresh
 // status lines; what the caller sees does not change.
 void ToggleDisplay(Session& s) {
-  platform::Screen& scr = *s.dev.screen;
+  screen::Screen& scr = *s.dev.screen;
   if (!session::DisplayShown(s)) {
     s.DisplayOn = -1;
     scr.SetRegion(1, 25);
     scr.Locate(24, 1);
     scr.ShowCursor(true);
-    uint8_t bar = platform::PackAttr(0, 7);
+    uint8_t bar = screen::PackAttr(0, 7);
     for (int row = 24; row <= 25; ++row)
-      for (int col = 1; col <= platform::Screen::kCols; ++col) scr.PutCell(row, col, ' ', bar);
+      for (int col = 1; col <= screen::Screen::kCols; ++col) scr.PutCell(row, col, ' ', bar);
     scr.SetColor(7, 0);
     scr.SetRegion(1, 23);
     scr.Locate(1, 1);

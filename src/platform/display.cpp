@@ -38,15 +38,15 @@ void AppendCup(std::string& out, int row, int col) {
 void AppendSgr(std::string& out, uint8_t attr) {
   out += "\x1b[0;";
   if (attr & 0x80) out += "5;";
-  AppendNumber(out, ((attr & 0x08) ? 90 : 30) + SwapRedBlue(attr & 0x07));
+  AppendNumber(out, ((attr & 0x08) ? 90 : 30) + screen::SwapRedBlue(attr & 0x07));
   out += ';';
-  AppendNumber(out, 40 + SwapRedBlue(attr >> 4 & 0x07));
+  AppendNumber(out, 40 + screen::SwapRedBlue(attr >> 4 & 0x07));
   out += 'm';
 }
 
 }  // namespace
 
-Frame Snapshot(const Screen& screen) {
+Frame Snapshot(const screen::Screen& screen) {
   Frame f;
   f.cells = screen.Cells();
   f.row = screen.Row();
@@ -56,7 +56,7 @@ Frame Snapshot(const Screen& screen) {
   return f;
 }
 
-std::string RenderDiff(const Frame& last, const Screen& current) {
+std::string RenderDiff(const Frame& last, const screen::Screen& current) {
   const auto& cells = current.Cells();
   std::string out;
   int pen = -1;  // the attribute the terminal draws in; -1 unknown
@@ -69,17 +69,17 @@ std::string RenderDiff(const Frame& last, const Screen& current) {
   }
   auto changed = [&](int i) { return !last.valid || cells[i] != last.cells[i]; };
 
-  for (int row = 0; row < Screen::kRows; ++row) {
-    const int base = row * Screen::kCols;
+  for (int row = 0; row < screen::Screen::kRows; ++row) {
+    const int base = row * screen::Screen::kCols;
     int col = 0;
-    while (col < Screen::kCols) {
+    while (col < screen::Screen::kCols) {
       if (!changed(base + col)) {
         ++col;
         continue;
       }
       // A run of changed cells on this row, bridging short unchanged gaps.
       int lastChanged = col;
-      for (int c = col + 1; c < Screen::kCols && c - lastChanged <= kMaxGap; ++c) {
+      for (int c = col + 1; c < screen::Screen::kCols && c - lastChanged <= kMaxGap; ++c) {
         if (changed(base + c)) lastChanged = c;
       }
       AppendCup(out, row + 1, col + 1);
@@ -90,7 +90,7 @@ std::string RenderDiff(const Frame& last, const Screen& current) {
           AppendSgr(out, static_cast<uint8_t>(attr));
           pen = attr;
         }
-        out += Cp437ToUtf8(static_cast<uint8_t>(cell & 0xFF));
+        out += screen::Cp437ToUtf8(static_cast<uint8_t>(cell & 0xFF));
       }
       col = lastChanged + 1;
     }
@@ -118,13 +118,13 @@ bool TtyDisplay::Drain(int waitMs) {
 }
 
 // True when screen differs from the frame last sent (a bell included).
-bool TtyDisplay::Changed(const Screen& screen) const {
+bool TtyDisplay::Changed(const screen::Screen& screen) const {
   return !last_.valid || screen.Bells() > bells_ || screen.Cells() != last_.cells ||
          screen.Row() != last_.row || screen.Col() != last_.col ||
          screen.CursorVisible() != last_.cursorVisible;
 }
 
-void TtyDisplay::Present(const Screen& screen) {
+void TtyDisplay::Present(const screen::Screen& screen) {
   // A terminal that still owes bytes is not waited for: a changed screen
   // is dropped, and drawn whole once the terminal has taken the rest.
   if (!Drain(0)) {

@@ -15,7 +15,7 @@ namespace platform {
 class Display {
  public:
   virtual ~Display() = default;
-  virtual void Present(const Screen& screen) = 0;
+  virtual void Present(const screen::Screen& screen) = 0;
   // While part of a frame waits for the terminal to take it, the
   // descriptor the loop watches for writability, so that the next Present
   // draws what was held back; else -1.
@@ -26,13 +26,13 @@ class Display {
 // terminal: changed cells only, CP437 as UTF-8, colours as SGR, then the
 // cursor. A frame with no previous one (first) redraws everything.
 struct Frame {
-  std::array<uint16_t, Screen::kRows * Screen::kCols> cells{};
+  std::array<uint16_t, screen::Screen::kRows * screen::Screen::kCols> cells{};
   int row = 1, col = 1;
   bool cursorVisible = true;
   bool valid = false;
 };
-std::string RenderDiff(const Frame& last, const Screen& current);
-Frame Snapshot(const Screen& screen);
+std::string RenderDiff(const Frame& last, const screen::Screen& current);
+Frame Snapshot(const screen::Screen& screen);
 
 // A Display writing to a terminal file descriptor, which should be
 // non-blocking: a terminal that stops reading never stops the door. At most
@@ -41,7 +41,7 @@ Frame Snapshot(const Screen& screen);
 class TtyDisplay : public Display {
  public:
   explicit TtyDisplay(int fd) : fd_(fd) {}
-  void Present(const Screen& screen) override;
+  void Present(const screen::Screen& screen) override;
   void Invalidate() { last_.valid = false; }  // redraw all next time
   // Sends bytes of the terminal's own (alternate screen on or off) in
   // order with the frames.
@@ -55,7 +55,7 @@ class TtyDisplay : public Display {
 
  private:
   bool Drain(int waitMs);
-  bool Changed(const Screen& screen) const;
+  bool Changed(const screen::Screen& screen) const;
 
   int fd_;
   Frame last_;

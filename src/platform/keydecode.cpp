@@ -146,7 +146,7 @@ KeyDecode Utf8(std::string_view buf, bool final) {
     if (i >= buf.size()) return final ? Skip(1) : Partial();
     if ((static_cast<unsigned char>(buf[i]) & 0xC0) != 0x80) return Skip(1);
   }
-  int pc = Utf8ToCp437(buf.substr(0, need));
+  int pc = screen::Utf8ToCp437(buf.substr(0, need));
   if (pc < 0) return Skip(need);
   return Found(std::string(1, static_cast<char>(pc)), need);
 }

@@ -64,7 +64,7 @@ bool IsDevice(int fd, const std::string& path) {
   return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
 }
 
-void LeaveScreenText(int fd, const Screen& screen) {
+void LeaveScreenText(int fd, const screen::Screen& screen) {
   std::string text = screen.Dump();
   size_t end = text.find_last_not_of('\n');
   if (end == std::string::npos) return;

@@ -33,6 +33,6 @@ bool IsDevice(int fd, const std::string& path);
 
 // Writes the screen's text (UTF-8, trailing blanks and blank rows at the
 // end left out) to fd; nothing when the screen is blank.
-void LeaveScreenText(int fd, const Screen& screen);
+void LeaveScreenText(int fd, const screen::Screen& screen);
 
 }  // namespace platform

@@ -123,7 +123,7 @@ void SysopTerminal::Enter() {
   active_ = true;
 }
 
-void SysopTerminal::Present(const Screen& screen) {
+void SysopTerminal::Present(const screen::Screen& screen) {
   if (!shown_) {
     shown_ = true;
     display_.Send({kEnterScreen, sizeof kEnterScreen - 1});

@@ -40,7 +40,7 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
 
   Display& display() { return *this; }
   // Display: the first frame enters the alternate screen.
-  void Present(const Screen& screen) override;
+  void Present(const screen::Screen& screen) override;
   int WaitingFd() const override { return display_.WaitingFd(); }
   // Leaves the alternate screen, shows the cursor, resets colours and
   // restores the terminal settings. Safe to call more than once.

@@ -37,7 +37,7 @@ const std::array<Encoded, 256>& Encodings() {
         t[b] = {{static_cast<char>(b)}, 1};
         continue;
       }
-      std::string_view utf8 = Cp437ToUtf8(static_cast<uint8_t>(b));
+      std::string_view utf8 = screen::Cp437ToUtf8(static_cast<uint8_t>(b));
       std::memcpy(t[b].bytes, utf8.data(), utf8.size());
       t[b].size = static_cast<uint32_t>(utf8.size());
     }
@@ -49,7 +49,7 @@ const std::array<Encoded, 256>& Encodings() {
 // The CP437 byte of a whole character, when it has one above ASCII; false
 // when the character is dropped.
 bool AppendCharacter(std::string_view utf8, std::string& in) {
-  int b = Utf8ToCp437(utf8);
+  int b = screen::Utf8ToCp437(utf8);
   if (b < 0x80) return false;
   in += static_cast<char>(b);
   return true;

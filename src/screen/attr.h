@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace screen {
 
 // (fg AND 16) x 8 + (bg AND 15) x 16 + (fg AND 15), kept to 8 bits: a
 // foreground of 16 or more blinks, and so does a background of 8 to 15.
@@ -25,4 +25,4 @@ inline void UnpackAttr(int& fg, int& bg, uint8_t attribute) {
   bg = (attribute / 16) & 7;
 }
 
-}  // namespace platform
+}  // namespace screen

@@ -5,7 +5,7 @@
 
 #include "screen/screen.h"
 
-namespace platform {
+namespace screen {
 namespace {
 
 // One UTF-8 text per byte. 0x00 shows as a blank; 0x01-0x1F and 0x7F are the
@@ -41,4 +41,4 @@ int Utf8ToCp437(std::string_view utf8) {
   return -1;
 }
 
-}  // namespace platform
+}  // namespace screen

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace platform {
+namespace screen {
 namespace {
 
 constexpr int kMaxParam = 9999;
@@ -355,4 +355,4 @@ std::string Screen::Dump() const {
   return out;
 }
 
-}  // namespace platform
+}  // namespace screen

@@ -12,7 +12,7 @@
 
 #include "screen/attr.h"
 
-namespace platform {
+namespace screen {
 
 class Screen {
  public:
@@ -101,4 +101,4 @@ std::string_view Cp437ToUtf8(uint8_t ch);
 // The CP437 byte shown as one UTF-8 character, or -1 when none is.
 int Utf8ToCp437(std::string_view utf8);
 
-}  // namespace platform
+}  // namespace screen

@@ -20,10 +20,12 @@ class Line;
 class LineFactory;
 class Keyboard;
 class Clock;
-class Screen;
 class Display;
 class Shell;
 }  // namespace platform
+namespace screen {
+class Screen;
+}  // namespace screen
 
 namespace session {
 
@@ -34,7 +36,7 @@ struct Devices {
   platform::Line* line = nullptr;          // the caller's line, once built
   platform::Keyboard* keyboard = nullptr;  // the sysop's keyboard
   platform::Clock* clock = nullptr;        // time of day, ticks, waiting
-  platform::Screen* screen = nullptr;      // the 80x25 local screen model
+  screen::Screen* screen = nullptr;        // the 80x25 local screen model
   platform::Display* display = nullptr;    // draws the model on a terminal
   platform::Shell* shell = nullptr;        // the sysop's command shell
 };

@@ -123,13 +123,13 @@ void GetDosVersion(int16_t& major, int16_t& minor) {
 }
 
 void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
-  platform::Screen& scr = *s.dev.screen;
+  screen::Screen& scr = *s.dev.screen;
   int r = scr.Row(), c = scr.Col();
   if (c > 1) {
     --c;
   } else if (r > 1) {
     --r;
-    c = platform::Screen::kCols;
+    c = screen::Screen::kCols;
   }
   uint8_t attr = static_cast<uint8_t>(scr.Cell(r, c) >> 8);
   scr.PutCell(r, c, ' ', attr);

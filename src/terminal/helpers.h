@@ -59,8 +59,8 @@ void BigText(Session& s, const std::string& text, const std::string& fill, int r
 // Erases the cell before the local cursor; returns its row and column.
 void LocalBackspace(Session& s, int16_t& row, int16_t& col);
 // The attribute byte's packer, shared with the local screen.
-using platform::PackAttr;
-using platform::UnpackAttr;
+using screen::PackAttr;
+using screen::UnpackAttr;
 void SaveScreen(Session& s, SavedScreen& buffer);
 
 // Local screen writer (local-only messages): colour, position, text.

@@ -79,7 +79,7 @@ void ReportError(Session& s, const platform::RunError& e) {
     s.DisplayOn = -1;
   }
   // The local screen shows the report whatever DisplayOn says.
-  platform::Screen& scr = *s.dev.screen;
+  screen::Screen& scr = *s.dev.screen;
   scr.SetRegion(1, 23);
   scr.SetColor(15, 0);
   ErrorBanner(s);

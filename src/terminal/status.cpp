@@ -29,8 +29,8 @@ constexpr Pen kBlinkingOnGrey{.fg = 16, .bg = 7};  // the sysop-next flag
 // a long text never runs into the next field, wraps into the next row or
 // scrolls the screen. A NUL in the text (hosts that write C strings) shows
 // as a blank.
-void DrawAt(platform::Screen& scr, Place at, Pen pen, std::string_view text,
-            int last = platform::Screen::kCols) {
+void DrawAt(screen::Screen& scr, Place at, Pen pen, std::string_view text,
+            int last = screen::Screen::kCols) {
   int col = std::max(at.col, 1);
   if (col > last) return;
   std::string shown(text.substr(0, static_cast<size_t>(last - col + 1)));
@@ -51,12 +51,12 @@ long Fit(long v, int width) {
 // The last column of the texts on row 24: a blank before the minutes used.
 constexpr int kTextEnd = 68;
 
-void FillRow(platform::Screen& scr, int row) {
-  DrawAt(scr, {.row = row, .col = 1}, kBlackOnGrey, std::string(platform::Screen::kCols, ' '));
+void FillRow(screen::Screen& scr, int row) {
+  DrawAt(scr, {.row = row, .col = 1}, kBlackOnGrey, std::string(screen::Screen::kCols, ' '));
 }
 
 // The node number in yellow on red at column 1; returns the next column.
-int DrawNode(Session& s, platform::Screen& scr) {
+int DrawNode(Session& s, screen::Screen& scr) {
   std::string node = std::to_string(s.NodeNumber);
   if (s.NodeNumber < 10) node += ' ';
   DrawAt(scr, {.row = 24, .col = 1}, kNodePen, node);
@@ -64,7 +64,7 @@ int DrawNode(Session& s, platform::Screen& scr) {
 }
 
 // A minute count right-aligned to end in column 73, at most four columns.
-void DrawMinutes(platform::Screen& scr, int row, int minutes) {
+void DrawMinutes(screen::Screen& scr, int row, int minutes) {
   std::string text = std::to_string(Fit(minutes, 4));
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   DrawAt(scr, {.row = row, .col = 74 - static_cast<int>(text.size())}, kBlackOnGrey, text);
@@ -98,7 +98,7 @@ bool PcBoardFiles(const Session& s) {
   return session::FamilyOf(s.DropFileType) == session::StatusFamily::kPcboard;
 }
 
-void DrawStatus(Session& s, platform::Screen& scr) {
+void DrawStatus(Session& s, screen::Screen& scr) {
   FillRow(scr, 24);
   int col = DrawNode(s, scr);
   std::string who = "(" + s.BaudRate;
@@ -131,7 +131,7 @@ void DrawStatus(Session& s, platform::Screen& scr) {
   DrawAt(scr, {.row = 25, .col = 75}, kBlackOnGrey, ClockText(s).substr(0, 5));
 }
 
-void DrawLegend(Session& s, platform::Screen& scr) {
+void DrawLegend(Session& s, screen::Screen& scr) {
   FillRow(scr, 24);
   FillRow(scr, 25);
   int col = DrawNode(s, scr);
@@ -155,7 +155,7 @@ void DrawLegend(Session& s, platform::Screen& scr) {
 // gives the session its region, colour and cursor back.
 template <typename Draw>
 void DrawBottomRows(Session& s, Draw draw) {
-  platform::Screen& scr = *s.dev.screen;
+  screen::Screen& scr = *s.dev.screen;
   scr.SetRegion(1, 25);
   scr.ShowCursor(false);
   draw(s, scr);

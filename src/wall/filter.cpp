@@ -41,7 +41,7 @@ int Cp437Of(uint32_t cp) {
   static const std::unordered_map<uint32_t, unsigned char> table = [] {
     std::unordered_map<uint32_t, unsigned char> t;
     for (int b = 0x7F; b < 0x100; ++b) {
-      std::string_view u = platform::Cp437ToUtf8(static_cast<uint8_t>(b));
+      std::string_view u = screen::Cp437ToUtf8(static_cast<uint8_t>(b));
       uint32_t c = static_cast<unsigned char>(u[0]) & (u.size() == 2 ? 0x1F : 0x0F);
       for (size_t i = 1; i < u.size(); ++i) c = c << 6 | (static_cast<unsigned char>(u[i]) & 0x3F);
       t.emplace(c, static_cast<unsigned char>(b));

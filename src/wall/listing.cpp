@@ -22,7 +22,7 @@ std::string ShownText(std::string_view line, bool utf8) {
   for (char ch : line) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (utf8) {
-      out += platform::Cp437ToUtf8(c);
+      out += screen::Cp437ToUtf8(c);
     } else {
       out += c < 0x20 || c == 0x7F ? '?' : ch;
     }

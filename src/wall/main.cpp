@@ -63,7 +63,7 @@ platform::StderrUse StderrUseFor(bool sysopAttached) {
 // The sysop's terminal given back: its own screen then shows what the
 // door's last screen showed (a report, the last words of the visit), and
 // the failure lines held for it follow.
-void GiveBack(platform::SysopTerminal* sysop, const platform::Screen& screen) {
+void GiveBack(platform::SysopTerminal* sysop, const screen::Screen& screen) {
   if (sysop) {
     sysop->Restore();
     platform::LeaveScreenText(1, screen);
@@ -116,7 +116,7 @@ int Command(const std::vector<std::string>& args) {
   platform::SetNewFileModel(kModel);
   platform::InstallSignalHandlers();
   platform::SystemClock clock;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   s.dev.clock = &clock;
   s.dev.screen = &screen;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   RestoreOnCrash();
 
   platform::SystemClock clock;
-  platform::Screen screen;
+  screen::Screen screen;
   // The line itself is built by start-up, once the drop file has named it.
   platform::SystemLineFactory lines;
   std::unique_ptr<platform::SysopTerminal> sysop;

@@ -14,7 +14,7 @@ namespace wall {
 std::string Utf8Of(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+  for (char c : cp437) out += screen::Cp437ToUtf8(static_cast<uint8_t>(c));
   return out;
 }
 

@@ -89,7 +89,7 @@ std::string Html(std::string_view cp437) {
         out += ' ';
         break;
       default:
-        out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+        out += screen::Cp437ToUtf8(static_cast<uint8_t>(c));
     }
   }
   return out;

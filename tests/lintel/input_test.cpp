@@ -186,7 +186,7 @@ TEST(GetInput, PlainCallersScreenShowsTheStoredText) {
     rig.line.Type(c.typed);
     EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
     EXPECT_EQ(rig.s.InputText, c.answer);
-    platform::Screen caller;  // the caller's terminal
+    screen::Screen caller;  // the caller's terminal
     caller.Write(rig.line.sent);
     auto row = [&caller](int r) {
       std::string t = caller.RowText(r);

@@ -482,7 +482,7 @@ TEST(StartDoor, NoConfigurationPath) {
 // nothing ever waits there for a key.
 TEST(StartDoor, SettingsReadAndProblemsShownLocally) {
   struct NoDisplay : platform::Display {
-    void Present(const platform::Screen&) override {}
+    void Present(const screen::Screen&) override {}
   };
   const std::string key = "a_long_key_name_that_someone_mistyped_in_the_file_of_settings";
   const std::string ini = "charset = utf-8\nibol_jam = msgs/fsx\n" + key + " = 1\n";

@@ -13,8 +13,8 @@ namespace {
 
 using platform::Frame;
 using platform::RenderDiff;
-using platform::Screen;
 using platform::Snapshot;
+using screen::Screen;
 
 // A screen with text in several colours in the session area and two
 // status rows.
@@ -41,7 +41,7 @@ std::string ToCp437(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    int pc = n == 1 ? b : platform::Utf8ToCp437(utf8.substr(i, n));
+    int pc = n == 1 ? b : screen::Utf8ToCp437(utf8.substr(i, n));
     EXPECT_GE(pc, 0) << "not CP437 at byte " << i;
     out += static_cast<char>(pc);
     i += n;

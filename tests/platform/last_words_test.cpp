@@ -69,9 +69,9 @@ TEST(LastWords, StderrLinesAreWrittenHeldOrLeftOut) {
 TEST(LastWords, ScreenTextEndsAtItsLastShownRow) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  platform::Screen blank;
+  screen::Screen blank;
   platform::LeaveScreenText(fds[1], blank);  // nothing shown, nothing written
-  platform::Screen screen;
+  screen::Screen screen;
   screen.Locate(3, 5);
   screen.Print("Returning you to DOS");
   screen.Locate(1, 1);

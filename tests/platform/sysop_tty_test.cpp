@@ -81,7 +81,7 @@ TEST_F(SysopTtyTest, TakesRawModeAndTheAlternateScreenAndGivesThemBackOnce) {
   tcgetattr(slave_, &t);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(t.c_iflag & ICRNL, 0u);
-  platform::Screen screen;
+  screen::Screen screen;
   term_->display().Present(screen);
   EXPECT_EQ(Drain(master_).rfind("\x1b[?1049h", 0), 0u);
 
@@ -140,7 +140,7 @@ TEST_F(SysopTtyTest, ShellRunsCookedAndTheTerminalIsTakenBack) {
   setenv("SHELL", "/bin/echo", 1);  // runs as "$SHELL -i"
   term_->Run();
   EXPECT_EQ(Drain(master_), "-i\r\n");  // no screen shown yet, none to leave
-  platform::Screen screen;
+  screen::Screen screen;
   term_->display().Present(screen);
   Drain(master_);
   term_->Run();
@@ -159,7 +159,7 @@ TEST_F(SysopTtyTest, ATerminalNobodyReadsNeverHoldsTheDoor) {
   term_ = platform::SysopTerminal::Attach(slave_, slave_);
   ASSERT_NE(term_, nullptr);
   EXPECT_EQ(fcntl(slave_, F_GETFL), hostFlags);
-  platform::Screen screen;
+  screen::Screen screen;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 200; ++i) {
     screen.Write(std::string(i % 2 ? "\x1b[2J" : "\x1b[1;31m") + std::string(1900, 'x'));

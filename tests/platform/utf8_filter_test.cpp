@@ -62,7 +62,7 @@ TEST(Utf8Filter, OutgoingIsEachBytesTextAtEveryLength) {
       if (b < 0x80)
         want += static_cast<char>(b);
       else
-        want += platform::Cp437ToUtf8(b);
+        want += screen::Cp437ToUtf8(b);
     }
     std::string out = "held";
     f.Outgoing(std::string_view(mixed).substr(0, n), out);

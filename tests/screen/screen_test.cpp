@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::Screen;
+using screen::Screen;
 
 // A row's text with trailing blanks dropped.
 std::string Trimmed(const Screen& s, int row) {
@@ -218,7 +218,7 @@ TEST(Screen, SetColorAndPackAttr) {
   EXPECT_EQ(s.Attr(), 30);
   s.SetColor(7, 9);
   EXPECT_EQ(s.Attr(), 0x17);  // the background keeps three bits
-  EXPECT_EQ(platform::PackAttr(16, 0), 0x80);
+  EXPECT_EQ(screen::PackAttr(16, 0), 0x80);
 }
 
 TEST(Screen, RegionAndLocateAreClamped) {
@@ -338,21 +338,21 @@ TEST(Screen, DumpShowsRowsAsUtf8) {
 }
 
 TEST(Cp437, TableIsCompleteAndOneToOne) {
-  EXPECT_EQ(platform::Cp437ToUtf8(0x00), " ");
-  EXPECT_EQ(platform::Cp437ToUtf8(0x01), "☺");
-  EXPECT_EQ(platform::Cp437ToUtf8(0x1F), "▼");
-  EXPECT_EQ(platform::Cp437ToUtf8('A'), "A");
-  EXPECT_EQ(platform::Cp437ToUtf8(0x7F), "⌂");
-  EXPECT_EQ(platform::Cp437ToUtf8(0x80), "Ç");
-  EXPECT_EQ(platform::Cp437ToUtf8(0xB0), "░");
-  EXPECT_EQ(platform::Cp437ToUtf8(0xDB), "█");
-  EXPECT_EQ(platform::Cp437ToUtf8(0xE1), "ß");
-  EXPECT_EQ(platform::Cp437ToUtf8(0xFE), "■");
+  EXPECT_EQ(screen::Cp437ToUtf8(0x00), " ");
+  EXPECT_EQ(screen::Cp437ToUtf8(0x01), "☺");
+  EXPECT_EQ(screen::Cp437ToUtf8(0x1F), "▼");
+  EXPECT_EQ(screen::Cp437ToUtf8('A'), "A");
+  EXPECT_EQ(screen::Cp437ToUtf8(0x7F), "⌂");
+  EXPECT_EQ(screen::Cp437ToUtf8(0x80), "Ç");
+  EXPECT_EQ(screen::Cp437ToUtf8(0xB0), "░");
+  EXPECT_EQ(screen::Cp437ToUtf8(0xDB), "█");
+  EXPECT_EQ(screen::Cp437ToUtf8(0xE1), "ß");
+  EXPECT_EQ(screen::Cp437ToUtf8(0xFE), "■");
   // Every byte but 0x00 (a blank, like 0x20) has a text of its own.
   for (int i = 1; i < 256; ++i) {
-    EXPECT_EQ(platform::Utf8ToCp437(platform::Cp437ToUtf8(static_cast<uint8_t>(i))), i) << i;
+    EXPECT_EQ(screen::Utf8ToCp437(screen::Cp437ToUtf8(static_cast<uint8_t>(i))), i) << i;
   }
-  EXPECT_EQ(platform::Utf8ToCp437("€"), -1);
+  EXPECT_EQ(screen::Utf8ToCp437("€"), -1);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct Rig {
   FakeLine line{clock};
   FakeKeyboard keys{clock};
   FakeShell shell;
-  platform::Screen screen;
+  screen::Screen screen;
   session::Session s;
   Rig();
   // Runs fn and returns the exit status when it ends the program, or -1

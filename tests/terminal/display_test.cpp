@@ -141,7 +141,7 @@ TEST(ShowText, MirrorsInColourAndLeavesTheLocalColourWhite) {
   ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
   EXPECT_EQ(rig.screen.Cell(5, 1), 0x0F00 | 'H');
   EXPECT_EQ(rig.screen.Cell(5, 7), 0x0B00 | 'W');  // bright cyan
-  EXPECT_EQ(rig.screen.Attr(), platform::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.Attr(), screen::PackAttr(15, 0));
 
   // Plain mode mirrors the visible text at the tracked position.
   rig.s.AnsiMode = 0;

@@ -84,8 +84,8 @@ TEST_F(ReportTest, ShowsTheBannerLogsAndEnds) {
 
   EXPECT_EQ(rig.screen.RowText(20),
             std::string(19, ' ') + "File not found  Aborting......." + std::string(30, ' '));
-  EXPECT_EQ(rig.screen.Cell(20, 20) >> 8, platform::PackAttr(28, 0));
-  EXPECT_EQ(rig.screen.Cell(20, 36) >> 8, platform::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.Cell(20, 20) >> 8, screen::PackAttr(28, 0));
+  EXPECT_EQ(rig.screen.Cell(20, 36) >> 8, screen::PackAttr(15, 0));
   EXPECT_EQ(rig.screen.Row(), 21);
   EXPECT_EQ(rig.screen.Col(), 1);
 

@@ -50,7 +50,7 @@ TEST(ClearScreen, PlainCallerGetsAFormFeedWhileTheConsoleIsCleared) {
   ClearScreen(rig.s, colour);
   EXPECT_EQ(rig.line.sent, "\f");
   EXPECT_EQ(rig.screen.RowText(5), std::string(80, ' '));
-  EXPECT_EQ(rig.screen.Cell(5, 1) >> 8, platform::PackAttr(15, 1));  // blue
+  EXPECT_EQ(rig.screen.Cell(5, 1) >> 8, screen::PackAttr(15, 1));  // blue
   // The status lines are back and the local cursor is home.
   EXPECT_NE(rig.screen.RowText(24).find("JANE ROE"), std::string::npos);
   EXPECT_NE(rig.screen.RowText(25).find("HOME=Help"), std::string::npos);
@@ -148,7 +148,7 @@ TEST(ClearEol, RemoteAnsiMovesTheCursorClearsAndRepositions) {
   EXPECT_EQ(rig.s.CursorRow, 10);
   EXPECT_EQ(rig.s.CursorCol, 5);
   EXPECT_EQ(rig.screen.RowText(10), "xxxx" + std::string(76, ' '));
-  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, platform::PackAttr(15, 1));
+  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, screen::PackAttr(15, 1));
   EXPECT_EQ(rig.screen.Row(), 10);
   EXPECT_EQ(rig.screen.Col(), 5);
 }
@@ -170,7 +170,7 @@ TEST(ClearEol, LocalSessionKeepsTheTrackedPosition) {
   rig.screen.Print(std::string(80, 'x'));
   ClearEol(rig.s, 10, 5, 8);  // background 8 is not folded: black
   EXPECT_EQ(rig.screen.RowText(10), "xxxx" + std::string(76, ' '));
-  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, platform::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, screen::PackAttr(15, 0));
   EXPECT_EQ(rig.s.CursorRow, 3);
   EXPECT_EQ(rig.s.CursorCol, 7);
   EXPECT_EQ(rig.screen.Row(), 3);

@@ -107,7 +107,7 @@ TEST(Serial, OpenFailureIsDeviceUnavailable) {
 // Counts the frames drawn of the local screen.
 struct CountingDisplay : platform::Display {
   int frames = 0;
-  void Present(const platform::Screen&) override { ++frames; }
+  void Present(const screen::Screen&) override { ++frames; }
 };
 
 // A caller holds output back (XOFF) while the door sends a screen larger

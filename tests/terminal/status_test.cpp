@@ -58,16 +58,16 @@ TEST_F(StatusTest, PcBoardSession) {
                                          {60, "HOME=Help"},
                                          {71, " 60"},
                                          {75, "10:00"}}));
-  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 2) >> 8, platform::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::PackAttr(0, 7));
-  EXPECT_EQ(rig.screen.Cell(24, 74) >> 8, platform::PackAttr(16, 7));
-  EXPECT_EQ(rig.screen.Cell(25, 80) >> 8, platform::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 2) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, screen::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.Cell(24, 74) >> 8, screen::PackAttr(16, 7));
+  EXPECT_EQ(rig.screen.Cell(25, 80) >> 8, screen::PackAttr(0, 7));
   EXPECT_EQ(rig.line.sent, "");
   // The session gets its region, colour and cursor back.
   EXPECT_EQ(rig.screen.RegionTop(), 1);
   EXPECT_EQ(rig.screen.RegionBottom(), 23);
-  EXPECT_EQ(rig.screen.Attr(), platform::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.Attr(), screen::PackAttr(15, 0));
   EXPECT_EQ(rig.screen.Row(), 6);
   EXPECT_EQ(rig.screen.Col(), 11);
   EXPECT_TRUE(rig.screen.CursorVisible());
@@ -167,8 +167,8 @@ TEST_F(StatusTest, LegendWithMarksAndBack) {
             Row({{1,
                   "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
                   "F9=Display  F10=Chat"}}));
-  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, platform::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, platform::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, screen::PackAttr(0, 7));
   EXPECT_EQ(rig.screen.Row(), 6);
   EXPECT_EQ(rig.screen.RegionBottom(), 23);
 

@@ -23,7 +23,7 @@
 // when the door last waited with "Press any key to exit" on it.
 class SnoopClock : public platform::Clock {
  public:
-  SnoopClock(platform::Clock& inner, platform::Screen& screen) : inner_(inner), screen_(screen) {}
+  SnoopClock(platform::Clock& inner, screen::Screen& screen) : inner_(inner), screen_(screen) {}
   platform::DateTime Now() override { return inner_.Now(); }
   int64_t Millis() override { return inner_.Millis(); }
   void WaitOn(int64_t ms, platform::WatchSet& watches) override {
@@ -35,7 +35,7 @@ class SnoopClock : public platform::Clock {
 
  private:
   platform::Clock& inner_;
-  platform::Screen& screen_;
+  screen::Screen& screen_;
 };
 
 class VisitTest : public ::testing::Test {
