@@ -178,7 +178,10 @@ class Board:
     def add_lines(self, *texts):
         """A local visit for each text that adds it to the wall."""
         for text in texts:
-            add_line_locally(self.dir, text)
+            # Until the first post or toss makes the base, each visit's
+            # start says it is not there.
+            made = os.path.exists(os.path.join(self.ftn, "msgs", "fsx_dat.jhr"))
+            add_line_locally(self.dir, text, notices=0 if made else 1)
 
 
 def carry(src, dst):

@@ -212,12 +212,19 @@ def leave_without_a_line(t):
     t.send("\r")
 
 
-def add_line_locally(d, text):
+def add_line_locally(d, text, notices=0):
     """A local visit in installation d that adds text to the wall and
-    leaves without viewing it."""
+    leaves without viewing it; each of the notices the start shows first
+    (as for an inter-board base not made yet) holds a pause of its own."""
     door = Door(["LOCAL"], cwd=d)
     t = door.sysop
     try:
+        for _ in range(notices):
+            t.wait_for("Press <ENTER> to Continue")
+            t.send("\r")
+            end = time.monotonic() + 10
+            while "Inter-board wall: " in t.text() and time.monotonic() < end:
+                t.pump(0.05)
         t.wait_for("Press <ENTER> to Continue")
         t.send("\r")
         t.wait_for("Would you like to add to the wall [Y/n]?")
