@@ -105,15 +105,15 @@ std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& p
       if (tab == std::string::npos) break;
       at = tab + 1;
     }
-    bool rename = f[0] == "R" && f.size() == 3, removal = f[0] == "D" && f.size() == 2;
-    if (!rename && !removal) Refuse(journal, "not a whole journal");
+    bool renames = f[0] == "R" && f.size() == 3, removes = f[0] == "D" && f.size() == 2;
+    if (!renames && !removes) Refuse(journal, "not a whole journal");
     std::optional<EntryPath> target = paths(f[1]);
     if (!target) Refuse(journal, "names \"" + Shown(f[1]) + "\", not a file of this set");
     if (target->path.empty()) continue;
-    if (rename && !IsTempNameOf(f[2], target->path))
+    if (renames && !IsTempNameOf(f[2], target->path))
       Refuse(journal, "names \"" + Shown(f[2]) + "\", not a temporary file of " + target->path);
     plan.push_back(
-        {rename ? DirOfPath(target->path) + "/" + f[2] : "", target->path, target->perProcess});
+        {renames ? DirOfPath(target->path) + "/" + f[2] : "", target->path, target->perProcess});
   }
   return plan;
 }
