@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
@@ -23,10 +24,6 @@
 #include "session/session.h"
 
 namespace fuzzing {
-
-inline void Check(bool ok) {
-  if (!ok) abort();
-}
 
 // A fuzz input (not empty) as bytes and a place to cut them: the first
 // byte says where, the rest are the bytes.

@@ -4,11 +4,10 @@
 // over the result too.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
-#include "doubles.h"
-#include "platform/display.h"
+#include "check.h"
+#include "screen/frame.h"
 #include "screen/screen.h"
 
 namespace {
@@ -37,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(whole.Row() == pieces.Row() && whole.Col() == pieces.Col());
   Check(whole.Attr() == pieces.Attr());
 
-  platform::Frame first = platform::Snapshot(whole);
+  screen::Frame first = screen::Snapshot(whole);
   pieces.Print(bytes);
   CheckSane(pieces);
-  Check(!platform::RenderDiff(first, pieces).empty() || pieces.Cells() == whole.Cells());
+  Check(!screen::RenderDiff(first, pieces).empty() || pieces.Cells() == whole.Cells());
   (void)whole.Dump();
   return 0;
 }

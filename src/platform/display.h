@@ -1,11 +1,10 @@
 // Drawing the local screen model on the sysop's real terminal.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "screen/frame.h"
 #include "screen/screen.h"
 
 namespace platform {
@@ -21,18 +20,6 @@ class Display {
   // draws what was held back; else -1.
   virtual int WaitingFd() const { return -1; }
 };
-
-// The bytes that turn the last frame into the current one on an xterm-like
-// terminal: changed cells only, CP437 as UTF-8, colours as SGR, then the
-// cursor. A frame with no previous one (first) redraws everything.
-struct Frame {
-  std::array<uint16_t, screen::Screen::kRows * screen::Screen::kCols> cells{};
-  int row = 1, col = 1;
-  bool cursorVisible = true;
-  bool valid = false;
-};
-std::string RenderDiff(const Frame& last, const screen::Screen& current);
-Frame Snapshot(const screen::Screen& screen);
 
 // A Display writing to a terminal file descriptor, which should be
 // non-blocking: a terminal that stops reading never stops the door. At most
@@ -58,7 +45,7 @@ class TtyDisplay : public Display {
   bool Changed(const screen::Screen& screen) const;
 
   int fd_;
-  Frame last_;
+  screen::Frame last_;
   int bells_ = 0;
   std::string pending_;   // bytes the terminal has not taken yet
   bool dropped_ = false;  // a changed screen was not drawn
