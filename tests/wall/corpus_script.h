@@ -36,7 +36,8 @@ struct Setup {
 struct Script {
   int hour = 21, minute = 31, second = 0;  // a minute after the sample's logon
   std::string command = "SCRAWL.CFG";
-  bool probe = false;  // the caller's terminal answers the ANSI probe
+  bool probe = false;   // the caller's terminal answers the ANSI probe
+  bool locked = false;  // another node holds the wall's lock throughout
   std::vector<Setup> setup;
   std::vector<Event> events;
 };
@@ -116,6 +117,8 @@ inline void ReadLine(Script& sc, const std::string& line) {
     in >> sc.hour >> colon >> sc.minute >> colon >> sc.second;
   } else if (word == "probe") {
     sc.probe = true;
+  } else if (word == "lock") {
+    sc.locked = true;
   } else if (word == "command") {
     std::getline(in >> std::ws, sc.command);
   } else if (word == "remove" || word == "put" || word == "edit") {

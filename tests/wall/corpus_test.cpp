@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/last_words.h"
 #include "platform/line_factory.h"
 #include "platform/signals.h"
+#include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/wall.h"
@@ -50,12 +53,13 @@ Files Snapshot(const fs::path& root) {
   return files;
 }
 
-// The scratch directory's path written as @DIR@, so recordings do not
-// depend on where a run made it.
+// The scratch directory's path written as @DIR@ and another node's process
+// number as @PID@, so recordings do not depend on the run that made them.
 std::string Plain(std::string text, const std::string& dir) {
   for (size_t at = text.find(dir); at != std::string::npos; at = text.find(dir, at))
     text.replace(at, dir.size(), "@DIR@");
-  return text;
+  static const std::regex pid("process [0-9]+");
+  return std::regex_replace(text, pid, "process @PID@");
 }
 
 // The sample installation with the corpus's small screens over its art,
@@ -136,11 +140,13 @@ std::string PlaceText(const platform::LinePlace& p) {
          std::to_string(p.handshake) + (p.telnet ? " telnet" : " raw") + "\n";
 }
 
-// The exit, the lines asked for and the files the visit removed.
-std::string StatusText(int status, const fakes::FakeLineFactory& lines, const Files& before,
-                       const Files& after) {
+// The exit, the lines asked for, how often the line was opened (a reopen
+// of an idle port counts) and the files the visit removed.
+std::string StatusText(int status, const fakes::FakeLineFactory& lines, int opens,
+                       const Files& before, const Files& after) {
   std::string text = "exit " + std::to_string(status) + "\n";
   for (const platform::LinePlace& p : lines.asked) text += PlaceText(p);
+  if (opens > 0) text += "opened " + std::to_string(opens) + " times\n";
   for (const auto& [name, bytes] : before)
     if (!after.contains(name)) text += "removed " + name + "\n";
   return text;
@@ -150,11 +156,14 @@ std::string StatusText(int status, const fakes::FakeLineFactory& lines, const Fi
 Files Play(const corpus::Script& sc) {
   ScratchDir dir;
   Prepare(dir, sc);
+  std::optional<HeldLock> otherNode;
+  if (sc.locked) otherNode.emplace("SCRAWL.LCK");
   const Files before = Snapshot(dir.Path());
   platform::ResetSignalFlags();
   platform::SetStderrUse(platform::StderrUse::kWrite);
   fakes::Rig rig;
   rig.line.Close();
+  rig.line.opens = 0;
   fakes::FakeLineFactory lines;
   lines.line = &rig.line;
   rig.s = session::Session();  // as the program starts it
@@ -178,7 +187,7 @@ Files Play(const corpus::Script& sc) {
   const std::string d = dir.Path().string();
   Files out{{"caller.bin", Plain(rig.line.sent, d)},
             {"screen.txt", Plain(rig.screen.Dump(), d)},
-            {"status", StatusText(status, lines, before, after)}};
+            {"status", StatusText(status, lines, rig.line.opens, before, after)}};
   if (!err.empty()) out["stderr.txt"] = Plain(err, d);
   if (!watch.errorScreen.empty()) out["error-screen.txt"] = Plain(watch.errorScreen, d);
   for (const auto& [name, bytes] : after) {
