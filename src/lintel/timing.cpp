@@ -25,8 +25,32 @@ std::string TimeoutMessage() {
          std::to_string(kKeyboardTimeout % 60 * 100 / 60) + " minutes . . .";
 }
 
+// An idle serial line is closed and opened again at each pass inside these
+// spans of idle seconds, both ends included.
+struct IdleSpan {
+  int32_t from, to;
+};
+constexpr IdleSpan kReopenWindows[] = {{50, 55}, {110, 115}};
+
 bool InReopenWindow(int32_t idle) {
-  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  for (const IdleSpan& w : kReopenWindows)
+    if (idle >= w.from && idle <= w.to) return true;
+  return false;
+}
+
+// The idle port is re-opened unless the session is local and its speed
+// says so, and only where closing the line does not hang the caller up.
+bool ReopensWhenIdle(Session& s) {
+  bool remote = !session::IsLocal(s) || s.BaudRate != "LOCAL";
+  return remote && terminal::ComSurvivesReopen(s);
+}
+
+// Seconds since the caller's last key, counted across midnight so that a
+// caller who stops typing just before it still times out. A key time not
+// yet set starts now.
+int32_t IdleSeconds(Session& s, int32_t& keyTime) {
+  if (keyTime < 1) keyTime = terminal::SecondsNow(s);
+  return terminal::DaySpan(keyTime, terminal::SecondsNow(s), 86400);
 }
 
 // Closes and opens the port again, as start-up opened it; a port that
@@ -52,10 +76,7 @@ void ReopenPort(Session& s) {
 }  // namespace
 
 void CheckTime(Session& s, int32_t& keyTime) {
-  if (keyTime < 1) keyTime = terminal::SecondsNow(s);
-  // Counted across midnight, so a caller who stops typing just before it
-  // still times out.
-  int32_t idle = terminal::DaySpan(keyTime, terminal::SecondsNow(s), 86400);
+  int32_t idle = IdleSeconds(s, keyTime);
   if (idle > kKeyboardTimeout) {
     terminal::NewLines(s, 2);
     terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = true, .centre = true});
@@ -69,21 +90,17 @@ void CheckTime(Session& s, int32_t& keyTime) {
     ExitDoor(s, "Y");
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
-  bool remote = !session::IsLocal(s) || s.BaudRate != "LOCAL";
-  if (InReopenWindow(idle) && remote && terminal::ComSurvivesReopen(s)) ReopenPort(s);
+  if (InReopenWindow(idle) && ReopensWhenIdle(s)) ReopenPort(s);
 }
 
 int32_t NextCheckTime(Session& s, int32_t keyTime) {
-  int32_t now = terminal::SecondsNow(s);
-  if (keyTime < 1) keyTime = now;
-  int32_t idle = terminal::DaySpan(keyTime, now, 86400);
-  bool reopens = (!session::IsLocal(s) || s.BaudRate != "LOCAL") && terminal::ComSurvivesReopen(s);
+  int32_t idle = IdleSeconds(s, keyTime);
+  if (!ReopensWhenIdle(s)) return keyTime + kKeyboardTimeout + 1;
   // Inside a re-open window every pass re-opens again.
-  if (reopens && InReopenWindow(idle)) return now + 1;
-  int32_t next = kKeyboardTimeout + 1;
-  if (reopens && idle < 50) next = 50;
-  if (reopens && idle > 55 && idle < 110) next = 110;
-  return keyTime + next;
+  if (InReopenWindow(idle)) return terminal::SecondsNow(s) + 1;
+  for (const IdleSpan& w : kReopenWindows)
+    if (idle < w.from) return keyTime + w.from;
+  return keyTime + kKeyboardTimeout + 1;
 }
 
 void LeaveIfPending(Session& s) {

@@ -42,6 +42,44 @@ TEST(CheckTime, ReopensAreInvisibleToTheCaller) {
   for (int64_t t : sendTimes) EXPECT_TRUE(t == 0 || t == 120000) << t;
 }
 
+// The port is re-opened at a pass inside the windows of 50 to 55 and 110
+// to 115 idle seconds, and at no other moment, unless the session is local
+// and says so (a local mode with a caller's speed still re-opens). The
+// caller's last key comes at 11 s, so the status refresh at 60 s makes a
+// pass at 49 idle seconds. A window's first pass comes as it opens, a
+// re-open takes two seconds and a pass, and the refresh brings one more.
+TEST(CheckTime, ReopensFallOnTheWindowsOfIdleness) {
+  struct Case {
+    int16_t localMode;
+    const char* baudRate;
+    std::vector<int64_t> closedAt;  // seconds
+  } cases[] = {{0, "38400", {61, 64, 66, 121, 124, 126}},
+               {0, "LOCAL", {61, 64, 66, 121, 124, 126}},
+               {1, "38400", {61, 64, 66, 121, 124, 126}},
+               {1, "LOCAL", {}}};
+  for (const Case& c : cases) {
+    DoorRig rig;
+    rig.s.LocalMode = c.localMode;
+    rig.s.BaudRate = c.baudRate;
+    std::vector<int64_t> closedAt;
+    rig.line.trace = [&](const char* what) {
+      if (std::string(what) == "close") closedAt.push_back(rig.clock.Millis() / 1000);
+    };
+    // A local session takes the sysop's keys alone.
+    auto type = [&](double at, const char* key) {
+      if (c.localMode == 1) {
+        rig.keys.PressAt(rig.In(at), key);
+      } else {
+        rig.line.TypeAt(rig.In(at), key);
+      }
+    };
+    type(11, "a");
+    type(161, "\r");
+    EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
+    EXPECT_EQ(closedAt, c.closedAt) << c.localMode << " " << c.baudRate;
+  }
+}
+
 // With no sysop keys the door ends at the first check after MinutesLeft has
 // dropped to 1; each Up arrow gives five minutes more.
 TEST(CheckTime, TimeLimitEndsTheDoor) {
