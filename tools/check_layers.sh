@@ -6,7 +6,9 @@
 # held to the same list, plus the test doubles (tests/support); the doubles
 # may include platform (fakes) or session (the rig) alone. The system's
 # descriptor calls (<fcntl.h>, <unistd.h>, <sys/...>, <poll.h>,
-# <termios.h>) belong to platform.
+# <termios.h>) belong to platform. A library that builds on nothing
+# (screen) stands alone: it includes the C++ standard library only, and
+# its tests use no doubles.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -50,6 +52,17 @@ check() {
   done < <(grep -HnoE '^#include "[a-z_]+/' "$@" 2>/dev/null | sed -E 's/#include "([a-z_]+)\//\1/')
 }
 
+# standalone LIB FILE...: every system include is a C++ standard header
+# (a bare name such as <array>), none of the system's or another library's.
+standalone() {
+  local lib=$1 file line
+  shift
+  while IFS=: read -r file line _; do
+    echo "check_layers: ${file#"$top"/}:$line includes more than the C++ standard library, which $lib may not" >&2
+    bad=1
+  done < <(grep -HnE '^#include <[^>]*[./][^>]*>' "$@" 2>/dev/null || true)
+}
+
 for dir in "$top"/src/*/; do
   lib=$(basename "$dir")
   if [ -z "${deps[$lib]+set}" ]; then
@@ -59,8 +72,13 @@ for dir in "$top"/src/*/; do
   fi
   shopt -s nullglob
   check "$(reach "$lib")" "$lib" "$dir"*.h "$dir"*.cpp
+  doubles=" support "
+  if [ -z "${deps[$lib]// /}" ]; then
+    doubles=" "
+    standalone "$lib" "$dir"*.h "$dir"*.cpp
+  fi
   if [ -d "$top/tests/$lib" ]; then
-    check "$(reach "$lib") support " "the tests of $lib" "$top/tests/$lib/"*.h "$top/tests/$lib/"*.cpp
+    check "$(reach "$lib")$doubles" "the tests of $lib" "$top/tests/$lib/"*.h "$top/tests/$lib/"*.cpp
   fi
   shopt -u nullglob
   if [ "$lib" != platform ]; then
