@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_line.h"
 #include "corpus_script.h"
 #include "platform/last_words.h"
 #include "platform/line_factory.h"
@@ -164,8 +165,7 @@ Files Play(const corpus::Script& sc) {
   fakes::Rig rig;
   rig.line.Close();
   rig.line.opens = 0;
-  fakes::FakeLineFactory lines;
-  lines.line = &rig.line;
+  corpus::LineFactory lines(rig.line);
   rig.s = session::Session();  // as the program starts it
   rig.s.dev = {.lines = &lines,
                .keyboard = &rig.keys,
