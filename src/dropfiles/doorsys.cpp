@@ -19,12 +19,8 @@ int16_t DoorSysPort(const std::string& text) {
 
 int16_t OnOff(const std::string& text) { return YesFlag(text) ? -1 : 0; }
 
-}  // namespace
-
-void ReadDoorSys(Session& s) {
-  s.DropFileType = DropKind::kDoorSys;
-  Lines l = ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
-  s.KeptLines = l;
+// Lines 1 to 9: the port, the speeds, the node and the sysop's switches.
+void ReadLineAndSwitches(Session& s, const Lines& l) {
   s.ConnectText = l[2];
   s.BaudRate = l[2];
   s.ComPortText = l[1];
@@ -37,6 +33,10 @@ void ReadDoorSys(Session& s) {
   s.PrinterOn = OnOff(l[7]);
   s.PageBell = OnOff(l[8]);
   s.CallerAlarm = OnOff(l[9]);
+}
+
+// Lines 10 to 32: the caller's record.
+void ReadCaller(Session& s, const Lines& l) {
   s.UserName = l[10];
   s.City = l[11];
   s.HomePhone = l[12];
@@ -61,6 +61,10 @@ void ReadDoorSys(Session& s) {
   s.DailyDownloadK = Number32(l[30]);
   s.MaxDailyDownloadK = Number32(l[31]);
   s.BirthDate = l[32];
+}
+
+// Lines 33 to 52: the extended part.
+void ReadExtended(Session& s, const Lines& l) {
   s.MainDirPath = l[33];
   s.GenDirPath = l[34];
   s.HostSysopName = l[35];
@@ -82,48 +86,51 @@ void ReadDoorSys(Session& s) {
   s.Comment = l[50];
   s.DoorsOpened = Number16(l[51]);
   s.MessagesLeft = Number16(l[52]);
-  if (s.LogonTime.empty()) SetStartTime(s);
 }
 
-void WriteDoorSys(Session& s) {
-  // Numbers the session only carries go back as the host wrote them when
-  // they were clamped on reading.
+// Lines 1 to 32 as the session holds them (entry 0 unused). Numbers the
+// session only carries go back as the host wrote them when they were
+// clamped on reading.
+Lines WrittenBase(const Session& s) {
   auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
-  Lines l = {"",
-             s.ComPortText,
-             s.ConnectText,
-             back(3, s.DataBits),
-             back(4, s.NodeNumber),
-             s.PortSpeed,
-             YesNo(session::DisplayShown(s)),
-             YesNo(session::PrinterLogged(s)),
-             YesNo(session::PageBellRings(s)),
-             YesNo(session::CallerAlarmOn(s)),
-             s.UserName,
-             s.City,
-             s.HomePhone,
-             s.DataPhone,
-             s.Password,
-             back(15, s.SecurityLevel),
-             back(16, s.TimesOn),
-             s.LastDate,
-             s.SecondsLeftText,
-             std::to_string(s.MinutesLeft),
-             s.GraphicsLetter,
-             back(21, s.PageLength),
-             s.ExpertMode,
-             s.ConferencesRegistered,
-             TrimLeft(s.Conference),
-             s.ExpirationDate,
-             back(26, s.UserRecord),
-             s.Protocol,
-             back(28, s.Uploads),
-             back(29, s.Downloads),
-             back(30, s.DailyDownloadK),
-             back(31, s.MaxDailyDownloadK),
-             s.BirthDate};
-  // The extended part too: the write-back keeps as many lines as the host
-  // wrote.
+  return {"",
+          s.ComPortText,
+          s.ConnectText,
+          back(3, s.DataBits),
+          back(4, s.NodeNumber),
+          s.PortSpeed,
+          YesNo(session::DisplayShown(s)),
+          YesNo(session::PrinterLogged(s)),
+          YesNo(session::PageBellRings(s)),
+          YesNo(session::CallerAlarmOn(s)),
+          s.UserName,
+          s.City,
+          s.HomePhone,
+          s.DataPhone,
+          s.Password,
+          back(15, s.SecurityLevel),
+          back(16, s.TimesOn),
+          s.LastDate,
+          s.SecondsLeftText,
+          std::to_string(s.MinutesLeft),
+          s.GraphicsLetter,
+          back(21, s.PageLength),
+          s.ExpertMode,
+          s.ConferencesRegistered,
+          TrimLeft(s.Conference),
+          s.ExpirationDate,
+          back(26, s.UserRecord),
+          s.Protocol,
+          back(28, s.Uploads),
+          back(29, s.Downloads),
+          back(30, s.DailyDownloadK),
+          back(31, s.MaxDailyDownloadK),
+          s.BirthDate};
+}
+
+// Lines 33 to 52, the extended part.
+void AppendExtended(const Session& s, Lines& l) {
+  auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
   for (const std::string& t : {s.MainDirPath,
                                s.GenDirPath,
                                s.HostSysopName,
@@ -146,6 +153,25 @@ void WriteDoorSys(Session& s) {
                                back(52, s.MessagesLeft)}) {
     l.push_back(t);
   }
+}
+
+}  // namespace
+
+void ReadDoorSys(Session& s) {
+  s.DropFileType = DropKind::kDoorSys;
+  Lines l = ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
+  s.KeptLines = l;
+  ReadLineAndSwitches(s, l);
+  ReadCaller(s, l);
+  ReadExtended(s, l);
+  if (s.LogonTime.empty()) SetStartTime(s);
+}
+
+void WriteDoorSys(Session& s) {
+  Lines l = WrittenBase(s);
+  // The extended part too: the write-back keeps as many lines as the host
+  // wrote.
+  AppendExtended(s, l);
   WriteLines(s, s.DropFilePath, l,
              s.DropFileType == DropKind::kUserinfo ? kWhereWriteUserinfo : kWhereWriteDoorSys);
 }

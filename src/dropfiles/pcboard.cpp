@@ -175,6 +175,53 @@ std::string& Kept(std::string& record, size_t size) {
   return record;
 }
 
+// PCBOARD.SYS beside USERS.SYS, whole; a file missing or shorter than a
+// record is said on the local screen and in the log, and ends the door.
+std::string PcbSysBesideUsers(Session& s) {
+  std::string pcbSys = PcbSysPathOfUsers(s);
+  std::string file;
+  Trapped(s, kWhereUsersPcbSys, [&] {
+    if (!platform::ReadFailure(OnDisk(s, pcbSys)))
+      file = platform::ReadWholeFile(OnDisk(s, pcbSys));
+  });
+  if (file.size() >= kPcbSysSize) return file;
+  terminal::LocalBell(s);
+  terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
+  std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
+  const std::string shortFile = pcbSys + ": shorter than a PCBOARD.SYS record";
+  terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"),
+                       why ? platform::Describe(Named(s, *why), false) : shortFile,
+                       why ? platform::Describe(Named(s, *why)) : shortFile);
+  terminal::Delay(s, 4, true);
+  throw platform::ProgramEnd{1};
+}
+
+// The caller's fields of the USERS.SYS record.
+void TakeUsersSys(Session& s) {
+  const std::string& r = s.UsersSysRecord;
+  s.UserName = Cleaned(r, 40, 26);
+  s.City = Cleaned(r, 66, 25);
+  s.Password = Cleaned(r, 91, 13);
+  s.DataPhone = TrimBlanks(Field(r, 104, 14));
+  s.HomePhone = TrimBlanks(Field(r, 118, 14));
+  s.ExpertMode = Byte(r, 140) == 1 ? "Y" : "N";
+  s.Protocol = Field(r, 141, 1);
+  s.SecurityLevel = Get16(r, 145);
+  s.TimesOn = Get16(r, 147);
+  s.PageLength = Byte(r, 149);
+  s.Uploads = Get16(r, 150);
+  s.Downloads = Get16(r, 152);
+  s.DailyDownloadBytes = Get32(r, 154);
+  s.Comment = Cleaned(r, 158, 31);
+  s.ElapsedTimeOn = Get16(r, 220);
+  s.LastConference = Get16(r, 226);
+  s.TotalDownloadBytes = Get32(r, 228);
+  s.TotalUploadBytes = Get32(r, 232);
+  s.DeleteFlag = Byte(r, 236);
+  s.MessagesRead = Clamp16(Get32(r, 250));
+  s.MessagesLeft = Clamp16(Get32(r, 254));
+}
+
 }  // namespace
 
 void ReadPcboardSys(Session& s) {
@@ -215,24 +262,7 @@ void ReadPcboardSys(Session& s) {
 
 void ReadUsersSys(Session& s) {
   s.DropFileType = DropKind::kUsersSys;
-  std::string pcbSys = PcbSysPathOfUsers(s);
-  std::string file;
-  Trapped(s, kWhereUsersPcbSys, [&] {
-    if (!platform::ReadFailure(OnDisk(s, pcbSys)))
-      file = platform::ReadWholeFile(OnDisk(s, pcbSys));
-  });
-  if (file.size() < kPcbSysSize) {
-    terminal::LocalBell(s);
-    terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
-    std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
-    const std::string shortFile = pcbSys + ": shorter than a PCBOARD.SYS record";
-    terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"),
-                         why ? platform::Describe(Named(s, *why), false) : shortFile,
-                         why ? platform::Describe(Named(s, *why)) : shortFile);
-    terminal::Delay(s, 4, true);
-    throw platform::ProgramEnd{1};
-  }
-  s.PcbSysRecord = file.substr(0, kPcbSysSize);
+  s.PcbSysRecord = PcbSysBesideUsers(s).substr(0, kPcbSysSize);
   TakeSpeeds(s);
   RequireSpeed(s);
   TakePcbSys(s);
@@ -245,28 +275,7 @@ void ReadUsersSys(Session& s) {
           [&] { s.UsersSysRecord = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
   if (s.UsersSysRecord.size() < kUsersSysSize) DropFileUnreadable(s, kInputPastEnd, kWhereUsersSys);
   s.UsersSysRecord.resize(kUsersSysSize);
-  const std::string& r = s.UsersSysRecord;
-  s.UserName = Cleaned(r, 40, 26);
-  s.City = Cleaned(r, 66, 25);
-  s.Password = Cleaned(r, 91, 13);
-  s.DataPhone = TrimBlanks(Field(r, 104, 14));
-  s.HomePhone = TrimBlanks(Field(r, 118, 14));
-  s.ExpertMode = Byte(r, 140) == 1 ? "Y" : "N";
-  s.Protocol = Field(r, 141, 1);
-  s.SecurityLevel = Get16(r, 145);
-  s.TimesOn = Get16(r, 147);
-  s.PageLength = Byte(r, 149);
-  s.Uploads = Get16(r, 150);
-  s.Downloads = Get16(r, 152);
-  s.DailyDownloadBytes = Get32(r, 154);
-  s.Comment = Cleaned(r, 158, 31);
-  s.ElapsedTimeOn = Get16(r, 220);
-  s.LastConference = Get16(r, 226);
-  s.TotalDownloadBytes = Get32(r, 228);
-  s.TotalUploadBytes = Get32(r, 232);
-  s.DeleteFlag = Byte(r, 236);
-  s.MessagesRead = Clamp16(Get32(r, 250));
-  s.MessagesLeft = Clamp16(Get32(r, 254));
+  TakeUsersSys(s);
 }
 
 void ReadPcboardDat(Session& s) {

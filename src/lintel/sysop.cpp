@@ -67,17 +67,19 @@ void AdjustLevel(Session& s, int step) {
   terminal::StatusLine(s);
 }
 
-}  // namespace
+constexpr uint16_t Key(char scan) { return platform::ExtendedKeyCode(scan); }
 
-bool HandleSysopKey(Session& s) {
-  switch (static_cast<uint16_t>(s.KeyCode)) {
-    case platform::ExtendedKeyCode(platform::kF3):
+// F3 to F10: the switches, the shell, the farewell and the chat. True when
+// the key was one of them.
+bool FunctionKey(Session& s, uint16_t code) {
+  switch (code) {
+    case Key(platform::kF3):
       ToggleSwitch(s, s.PrinterOn);
-      break;
-    case platform::ExtendedKeyCode(platform::kF4):
+      return true;
+    case Key(platform::kF4):
       ToggleSwitch(s, s.PageBell);
-      break;
-    case platform::ExtendedKeyCode(platform::kF5):
+      return true;
+    case Key(platform::kF5):
       // Hosts may run the door on the caller's own terminal and still call
       // the session local: a shell runs only where the sysop turned it on.
       if (s.Settings.sysopShell) {
@@ -85,47 +87,63 @@ bool HandleSysopKey(Session& s) {
       } else {
         terminal::LocalBell(s);
       }
-      break;
-    case platform::ExtendedKeyCode(platform::kF7):
+      return true;
+    case Key(platform::kF7):
       ToggleSwitch(s, s.CallerAlarm);
-      break;
-    case platform::ExtendedKeyCode(platform::kF8):
+      return true;
+    case Key(platform::kF8):
       ExitDoor(s, "Y");
-    case platform::ExtendedKeyCode(platform::kF9):
+    case Key(platform::kF9):
       ToggleDisplay(s);
-      break;
-    case platform::ExtendedKeyCode(platform::kF10):
+      return true;
+    case Key(platform::kF10):
       if (!session::InChat(s)) SysopChat(s);
-      break;
-    case platform::ExtendedKeyCode(platform::kHome):
-      terminal::StatusHelp(s);
-      break;
-    case platform::ExtendedKeyCode(platform::kUp):
-      AdjustTime(s, -5);  // five more minutes
-      break;
-    case platform::ExtendedKeyCode(platform::kDown):
-      AdjustTime(s, 5);  // five fewer
-      break;
-    case platform::ExtendedKeyCode(platform::kLeft):
-      AdjustLevel(s, -1);
-      break;
-    case platform::ExtendedKeyCode(platform::kRight):
-      AdjustLevel(s, 1);
-      break;
-    case platform::ExtendedKeyCode(platform::kAltX):
-      SysopNext(s, "X");
-      break;
-    case platform::ExtendedKeyCode(platform::kAltN):
-      SysopNext(s, "N");
-      break;
-    case 0x001B:  // ESC ends a chat
-      if (session::InChat(s)) {
-        s.InputText = s.EscChar;
-        return true;
-      }
-      break;
+      return true;
     default:
-      break;
+      return false;
+  }
+}
+
+// Home, the arrows, Alt-X and Alt-N: the status line's legend, the
+// caller's time and level, the "sysop next" mark. True when the key was
+// one of them.
+bool StatusKey(Session& s, uint16_t code) {
+  switch (code) {
+    case Key(platform::kHome):
+      terminal::StatusHelp(s);
+      return true;
+    case Key(platform::kUp):
+      AdjustTime(s, -5);  // five more minutes
+      return true;
+    case Key(platform::kDown):
+      AdjustTime(s, 5);  // five fewer
+      return true;
+    case Key(platform::kLeft):
+      AdjustLevel(s, -1);
+      return true;
+    case Key(platform::kRight):
+      AdjustLevel(s, 1);
+      return true;
+    case Key(platform::kAltX):
+      SysopNext(s, "X");
+      return true;
+    case Key(platform::kAltN):
+      SysopNext(s, "N");
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool HandleSysopKey(Session& s) {
+  const auto code = static_cast<uint16_t>(s.KeyCode);
+  if (FunctionKey(s, code) || StatusKey(s, code)) return false;
+  // ESC ends a chat.
+  if (code == 0x001B && session::InChat(s)) {
+    s.InputText = s.EscChar;
+    return true;
   }
   return false;
 }
