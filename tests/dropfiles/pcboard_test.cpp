@@ -158,6 +158,33 @@ TEST_F(DropDir, PcboardSysEndings) {
   EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 52 "), std::string::npos);
 }
 
+// The host's files beside PCBOARD.SYS, missing: standard error names each
+// as the sysop knows it, in the Unix form.
+TEST_F(DropDir, MissingHostFilesAreNamed) {
+  struct Case {
+    const char* gone;
+    const char* said;
+  } cases[] = {
+      {"pcboard.dat",
+       ": PCBOARD.DAT, beside the drop file named on line 1 of SCRAWL.CFG: No such "
+       "file or directory (error 53)\n"},
+      {"users",
+       ": the USERS file named on line 29 of PCBOARD.DAT: No such file or directory "
+       "(error 53)\n"},
+  };
+  for (const Case& c : cases) {
+    HostFiles();
+    Write("PCBOARD.SYS", PcbSys());
+    std::filesystem::remove(c.gone);
+    s.DropFileNamedBy = "the drop file named on line 1 of SCRAWL.CFG";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1) << c.gone;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("scrawl: ")) << err;
+    EXPECT_TRUE(err.ends_with(c.said)) << err;
+  }
+}
+
 TEST_F(DropDir, PcbDatFromTheEnvironment) {
   HostFiles();
   std::filesystem::create_directory("cfg");
