@@ -36,8 +36,9 @@ struct Setup {
 struct Script {
   int hour = 21, minute = 31, second = 0;  // a minute after the sample's logon
   std::string command = "SCRAWL.CFG";
-  bool probe = false;   // the caller's terminal answers the ANSI probe
-  bool locked = false;  // another node holds the wall's lock throughout
+  bool probe = false;            // the caller's terminal answers the ANSI probe
+  bool locked = false;           // another node holds the wall's lock
+  int64_t unlockAt = INT64_MAX;  // ... until this moment (ms)
   std::vector<Setup> setup;
   std::vector<Event> events;
 };
@@ -119,6 +120,7 @@ inline void ReadLine(Script& sc, const std::string& line) {
     sc.probe = true;
   } else if (word == "lock") {
     sc.locked = true;
+    if (std::string until; in >> until) sc.unlockAt = Millis(until);
   } else if (word == "command") {
     std::getline(in >> std::ws, sc.command);
   } else if (word == "remove" || word == "put" || word == "edit") {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,11 +85,14 @@ void Prepare(const ScratchDir& dir, const corpus::Script& sc) {
 // What a visit's script sets going, and the error screen it met.
 struct Watch {
   std::vector<corpus::Event> holds;  // XOFF to come
-  std::string errorScreen;           // the screen as the door waited on its last error
+  HeldLock* otherNode = nullptr;     // another node's lock, let go at unlockAt
+  int64_t unlockAt = INT64_MAX;
+  std::string errorScreen;  // the screen as the door waited on its last error
 };
 
-// XOFF takes hold as the first wait ends at or after its moment; the error
-// screen is kept as each wait begins.
+// XOFF takes hold, and the other node lets go of the lock, as the first
+// wait ends at or after its moment; the error screen is kept as each wait
+// begins.
 void WatchWaits(fakes::Rig& rig, Watch& w) {
   rig.clock.trace = [&rig, &w](const char* what) {
     if (std::string(what) == "wait") {
@@ -96,6 +100,7 @@ void WatchWaits(fakes::Rig& rig, Watch& w) {
       if (dump.find("Press any key to exit") != std::string::npos) w.errorScreen = dump;
       return;
     }
+    if (w.otherNode && rig.clock.Millis() >= w.unlockAt) w.otherNode->Release();
     for (corpus::Event& h : w.holds)
       if (h.at >= 0 && rig.clock.Millis() >= h.at) {
         rig.line.HoldUntil(h.until);
@@ -177,6 +182,8 @@ Files Play(const corpus::Script& sc) {
   for (std::string w; words >> w;) rig.s.Arguments.push_back(w);
   rig.clock.Set(sc.hour, sc.minute, sc.second);
   Watch watch;
+  if (otherNode) watch.otherNode = &*otherNode;
+  if (sc.unlockAt != INT64_MAX) watch.unlockAt = rig.clock.Millis() + sc.unlockAt;
   Schedule(rig, sc, watch.holds);
   WatchWaits(rig, watch);
   ::testing::internal::CaptureStderr();
