@@ -248,6 +248,7 @@ TEST_P(Corpus, ReplaysAsRecorded) {
     return;
   }
   const Files was = Recorded(caseDir);
+  ASSERT_FALSE(was.empty()) << "not recorded yet: SCRAWL_CORPUS_RECORD=1 records it";
   for (const auto& [name, bytes] : was) {
     auto got = now.find(name);
     if (got == now.end()) {
