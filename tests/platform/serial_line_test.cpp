@@ -223,6 +223,30 @@ TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
   EXPECT_EQ(line_->Write("goodbye").status, platform::LineStatus::kLost);
 }
 
+// With the door's input buffer full the line no longer asks to read, so a
+// hang-up is all the wait can find: it is the carrier's loss all the same,
+// and the bytes kept are still read first.
+TEST_F(PtyLineTest, HangUpWithTheInputBufferFullIsCarrierLoss) {
+  ASSERT_TRUE(line_->Open());
+  ASSERT_EQ(fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK), 0);
+  platform::SystemClock clock;
+  const std::string chunk(4096, 'k');
+  for (int i = 0; i < 200 && line_->Waiting() < 65536; ++i) {
+    ASSERT_GE(write(master_, chunk.data(), chunk.size()), 0);
+    platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+  }
+  ASSERT_EQ(line_->Waiting(), 65536u);
+  ASSERT_GE(write(master_, chunk.data(), chunk.size()), 0);  // more than it keeps
+  ASSERT_FALSE(line_->CarrierLost());
+  HangUp();
+  int64_t start = clock.Millis();
+  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  EXPECT_LT(clock.Millis() - start, 1000);
+  EXPECT_TRUE(line_->CarrierLost());
+  char c;
+  EXPECT_EQ(line_->Read({&c, 1}).count, 1u);
+}
+
 // XOFF holds the output in the queue, bounded; the wait sleeps meanwhile and
 // wakes for the XON, after which the queue drains; a hang-up while held
 // wakes it too.
