@@ -90,6 +90,6 @@ for dir in "$top"/src/*/; do
   fi
 done
 check "$(reach platform) support " "the fakes" "$top"/tests/support/fakes.* "$top"/tests/support/scratch_dir.h \
-  "$top"/tests/support/held_lock.h
+  "$top"/tests/support/held_lock.h "$top"/tests/support/polled_clock.h
 check "$(reach session) support " "the rig" "$top"/tests/support/rig.*
 exit "$bad"

@@ -276,7 +276,7 @@ size_t TtyLine::WriteNow(std::string_view bytes) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       moved_ = NowMs();
-      lastSentMs_ = MonotonicMillis();
+      lastSentMs_ = moved_;
       return static_cast<size_t>(n);
     }
     if (n < 0 && errno == EINTR) continue;
@@ -355,16 +355,20 @@ int64_t TtyLine::NextCheck() const {
 
 void TtyLine::Linger() {
   if (!open_ || kind_ == LineKind::kSerialDevice) return;
+  SystemClock system;
+  Clock& clock = clock_ ? *clock_ : system;
   bool socket = IsSocket(writeFd_);
-  int64_t end = socket ? MonotonicMillis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
+  int64_t end = socket ? clock.Millis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
   while (!KnownLost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
-    int64_t left = end - MonotonicMillis();
+    int64_t left = end - clock.Millis();
     if (left <= 0) return;
     // Woken by a hang-up on either side of the line or by a signal.
-    pollfd p[3] = {{readFd_, 0, 0}, {writeFd_, 0, 0}, {SignalWakeFd(), POLLIN, 0}};
-    poll(p, p[2].fd >= 0 ? 3 : 2,
-         static_cast<int>(socket ? std::min<int64_t>(left, kQueueLookMs) : left));
-    if ((p[0].revents | p[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) return;
+    WatchSet watches;
+    watches.Add(readFd_, 0);
+    watches.Add(writeFd_, 0);
+    clock.WaitOn(socket ? std::min<int64_t>(left, kQueueLookMs) : left, watches);
+    constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+    if ((watches.Found(readFd_) | watches.Found(writeFd_)) & kGone) return;
   }
 }
 

@@ -90,7 +90,7 @@ class TtyLine : public Line {
   int readFlags_ = -1;  // fcntl flags of inherited fds before Open
   int writeFlags_ = -1;
   bool eof_ = false;        // the read side ended (hang-up, EIO, end of input)
-  int64_t lastSentMs_ = 0;  // monotonic time of the last byte written
+  int64_t lastSentMs_ = 0;  // the clock's time of the last byte written
   bool broken_ = false;     // the write side failed or stalled past the limit
   int64_t stallLimitMs_ = 60000;
   Clock* clock_ = nullptr;

@@ -12,19 +12,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/line_factory.h"
 #include "platform/signals.h"
 #include "support/fakes.h"
 #include "support/line_io.h"
+#include "support/polled_clock.h"
 
 namespace {
-
-using Ms = std::chrono::milliseconds;
 
 bool Readable(int fd, int ms) {
   pollfd p{fd, POLLIN, 0};
@@ -307,36 +304,28 @@ TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
 // byte to take it; a hang-up or a terminating signal ends the wait at once.
 TEST_F(PtyLineTest, LingerGivesTheLastBytesTimeUnlessTheCallerIsGone) {
   platform::InstallSignalHandlers();
+  fakes::PolledClock clock;
+  clock.Advance(1000);
+  line_->SetClock(&clock);
   ASSERT_TRUE(line_->Open());
-  auto Timed = [this] {
-    auto start = std::chrono::steady_clock::now();
+  auto Timed = [&] {
+    int64_t start = clock.Millis();
     line_->Linger();
-    return std::chrono::steady_clock::now() - start;
+    return clock.Millis() - start;
   };
   ASSERT_EQ(line_->Write("bye").count, 3u);
-  auto took = Timed();
-  EXPECT_GE(took, Ms(250));
-  EXPECT_LT(took, Ms(1000));
-  EXPECT_LT(Timed(), Ms(50));  // nothing sent since
+  clock.Advance(100);
+  EXPECT_EQ(Timed(), 200);  // 300 ms after the last byte
+  EXPECT_EQ(Timed(), 0);    // nothing sent since
 
   ASSERT_EQ(line_->Write("bye").count, 3u);
-  std::thread term([] {
-    std::this_thread::sleep_for(Ms(50));
-    kill(getpid(), SIGTERM);
-  });
-  took = Timed();
-  term.join();
+  clock.RaiseAt(clock.Millis() + 50, SIGTERM);
+  EXPECT_EQ(Timed(), 50);
   platform::ResetSignalFlags();
-  EXPECT_LT(took, Ms(250));
 
   ASSERT_EQ(line_->Write("bye").count, 3u);
-  std::thread drop([this] {
-    std::this_thread::sleep_for(Ms(50));
-    HangUp();
-  });
-  took = Timed();
-  drop.join();
-  EXPECT_LT(took, Ms(250));
+  HangUp();
+  EXPECT_EQ(Timed(), 0);
 }
 
 TEST_F(PtyLineTest, ReopenAfterCloseKeepsWorking) {

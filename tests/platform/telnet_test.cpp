@@ -7,12 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/line_factory.h"
+#include "platform/serial_line.h"
 #include "support/line_io.h"
+#include "support/polled_clock.h"
 
 namespace {
 
@@ -131,31 +131,33 @@ TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {
 // Before the door leaves, a socket's queue is given up to 2 s to empty:
 // the wait ends when the caller's side has taken every byte.
 TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
-  auto line = Line();
+  fakes::PolledClock clock;
+  auto line = platform::TtyLine::OverDescriptor(fds_[0], 0);
+  line->SetClock(&clock);
   ASSERT_TRUE(line->Open());
   auto Timed = [&] {
-    auto start = std::chrono::steady_clock::now();
+    int64_t start = clock.Millis();
     line->Linger();
-    return std::chrono::steady_clock::now() - start;
+    return clock.Millis() - start;
   };
-  using Ms = std::chrono::milliseconds;
-  EXPECT_LT(Timed(), Ms(50));  // nothing queued
+  EXPECT_EQ(Timed(), 0);  // nothing queued
 
   ASSERT_EQ(line->Write("Thank you for using").status, platform::LineStatus::kOk);
-  std::thread reader([this] {
-    std::this_thread::sleep_for(Ms(300));
+  // The caller reads 300 ms into the wait.
+  const int64_t readAt = clock.Millis() + 300;
+  bool read = false;
+  clock.beforeWait = [&] {
     char buf[64];
-    EXPECT_GT(read(fds_[1], buf, sizeof buf), 0);
-  });
-  auto took = Timed();
-  reader.join();
-  EXPECT_GE(took, Ms(250));
-  EXPECT_LT(took, Ms(1500));
+    if (read || clock.Millis() < readAt) return;
+    EXPECT_GT(::read(fds_[1], buf, sizeof buf), 0);
+    read = true;
+  };
+  int64_t took = Timed();
+  EXPECT_GE(took, 300);
+  EXPECT_LE(took, 310);  // looked at every 10 ms
 
   ASSERT_EQ(line->Write("never read").status, platform::LineStatus::kOk);
-  took = Timed();
-  EXPECT_GE(took, Ms(1900));
-  EXPECT_LT(took, Ms(3000));
+  EXPECT_EQ(Timed(), 2000);
 }
 
 TEST_F(SocketLineTest, ADescriptorThatIsNotOpenIsNoLine) {

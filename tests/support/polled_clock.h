@@ -1,0 +1,29 @@
+// A fake clock for real descriptors: time jumps as the fake clock's does,
+// but a wait first looks, without waiting, whether a watched descriptor is
+// ready (a hang-up, bytes) and then returns at once, as a real wait would.
+#pragma once
+
+#include <functional>
+
+#include "platform/clock.h"
+#include "support/fakes.h"
+
+namespace fakes {
+
+class PolledClock : public FakeClock {
+ public:
+  void WaitOn(int64_t ms, platform::WatchSet& watches) override {
+    if (beforeWait) beforeWait();
+    real_.WaitOn(0, watches);
+    for (const platform::Watch& w : watches)
+      if (w.revents != 0) return;
+    FakeClock::WaitOn(ms, watches);
+  }
+  // Runs as each wait begins, at the fake time: the other side's moves.
+  std::function<void()> beforeWait;
+
+ private:
+  platform::SystemClock real_;
+};
+
+}  // namespace fakes
