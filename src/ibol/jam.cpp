@@ -4,7 +4,6 @@
 #include "ibol/jam.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "ibol/ftn.h"
@@ -15,9 +14,7 @@ namespace ibol {
 
 JamError::JamError(platform::ErrorCode errorCode, const std::string& file, const std::string& what,
                    int err)
-    : platform::RunError(
-          errorCode, 0,
-          file + ": " + what + (err ? std::string(" (") + std::strerror(err) + ")" : "")) {
+    : platform::RunError(errorCode, 0, file + ": " + what) {
   path = file;
   reason = err;
 }

@@ -280,7 +280,7 @@ TEST_F(NetworkTest, BrokenBasesEndAtOnceAndSaySo) {
          for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
            std::filesystem::remove(std::string(kBase) + ext);
        },
-       -1, "msgs/fsx_dat.jhr: no such base (ibol_jam) (No such file or directory)"},
+       -1, "msgs/fsx_dat.jhr: no such base (ibol_jam): No such file or directory"},
       {"a text run into the next post's",
        [] {
          // The first post's length takes in the second's text too.
