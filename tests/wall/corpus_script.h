@@ -3,6 +3,7 @@
 // second of the fake clock. See corpus/README.md for the form.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -16,12 +17,13 @@ namespace corpus {
 
 // Something that happens at a moment of the visit (ms from its start).
 struct Event {
-  enum class Kind { kCaller, kSysop, kHangUp, kHold };
+  enum class Kind { kCaller, kSysop, kHangUp, kHold, kSignal };
   Kind kind;
   int64_t at;
   std::string text{};  // kCaller: bytes; kSysop: one PC key, or keys one a byte
   bool oneKey = false;
   int64_t until = 0;  // kHold: when the caller sends XON
+  int signal = 0;     // kSignal: SIGHUP, SIGTERM or SIGINT
 };
 
 // A change to the sample installation before the visit.
@@ -95,6 +97,11 @@ inline Event ReadEvent(std::istringstream& in) {
   if (what == "caller") return e;
   if (what == "hangup") return {Event::Kind::kHangUp, e.at, {}};
   if (what == "hold") return {Event::Kind::kHold, e.at, {}, false, Millis(rest)};
+  if (what == "signal") {
+    const int sig = rest == "HUP" ? SIGHUP : rest == "TERM" ? SIGTERM : rest == "INT" ? SIGINT : 0;
+    if (sig == 0) throw std::runtime_error("unknown signal " + rest);
+    return {Event::Kind::kSignal, e.at, {}, false, 0, sig};
+  }
   if (what != "sysop") throw std::runtime_error("unknown actor " + what);
   e.kind = Event::Kind::kSysop;
   if (std::string key = NamedKey(rest); !key.empty()) {

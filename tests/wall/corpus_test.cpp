@@ -5,6 +5,7 @@
 // recording byte for byte. SCRAWL_CORPUS_RECORD=1 writes the recordings
 // anew instead (corpus/README.md).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -131,6 +132,9 @@ void Schedule(fakes::Rig& rig, const corpus::Script& sc, std::vector<corpus::Eve
       case corpus::Event::Kind::kHold:
         holds.push_back({e.kind, at, {}, false, start + e.until});
         break;
+      case corpus::Event::Kind::kSignal:
+        rig.clock.RaiseAt(at, e.signal);
+        break;
     }
   }
   if (sc.probe)
@@ -146,15 +150,38 @@ std::string PlaceText(const platform::LinePlace& p) {
          std::to_string(p.handshake) + (p.telnet ? " telnet" : " raw") + "\n";
 }
 
+// The files of a directory, and which file each is (a file replaced by
+// another of the same bytes is a new one).
+struct Tree {
+  Files bytes;
+  std::map<std::string, ino_t> inode;
+};
+
+Tree Look(const fs::path& root) {
+  Tree t{Snapshot(root), {}};
+  for (const auto& [name, bytes] : t.bytes) {
+    struct stat st {};
+    if (stat((root / name).c_str(), &st) == 0) t.inode[name] = st.st_ino;
+  }
+  return t;
+}
+
 // The exit, the lines asked for, how often the line was opened (a reopen
-// of an idle port counts) and the files the visit removed.
+// of an idle port counts), the files the visit removed and those it
+// replaced with the same bytes (a drop file written back as it was).
 std::string StatusText(int status, const fakes::FakeLineFactory& lines, int opens,
-                       const Files& before, const Files& after) {
+                       const Tree& before, const Tree& after) {
   std::string text = "exit " + std::to_string(status) + "\n";
   for (const platform::LinePlace& p : lines.asked) text += PlaceText(p);
   if (opens > 0) text += "opened " + std::to_string(opens) + " times\n";
-  for (const auto& [name, bytes] : before)
-    if (!after.contains(name)) text += "removed " + name + "\n";
+  for (const auto& [name, bytes] : before.bytes) {
+    auto now = after.bytes.find(name);
+    if (now == after.bytes.end()) {
+      text += "removed " + name + "\n";
+    } else if (now->second == bytes && after.inode.at(name) != before.inode.at(name)) {
+      text += "replaced " + name + " by the same bytes\n";
+    }
+  }
   return text;
 }
 
@@ -164,7 +191,8 @@ Files Play(const corpus::Script& sc) {
   Prepare(dir, sc);
   std::optional<HeldLock> otherNode;
   if (sc.locked) otherNode.emplace("SCRAWL.LCK");
-  const Files before = Snapshot(dir.Path());
+  const Tree before = Look(dir.Path());
+  platform::InstallSignalHandlers();
   platform::ResetSignalFlags();
   platform::SetStderrUse(platform::StderrUse::kWrite);
   fakes::Rig rig;
@@ -190,16 +218,16 @@ Files Play(const corpus::Script& sc) {
   const int status = rig.Run([&rig] { wall::RunDoor(rig.s); });
   const std::string err = ::testing::internal::GetCapturedStderr();
   rig.clock.trace = nullptr;
-  const Files after = Snapshot(dir.Path());
+  const Tree after = Look(dir.Path());
   const std::string d = dir.Path().string();
   Files out{{"caller.bin", Plain(rig.line.sent, d)},
             {"screen.txt", Plain(rig.screen.Dump(), d)},
             {"status", StatusText(status, lines, rig.line.opens, before, after)}};
   if (!err.empty()) out["stderr.txt"] = Plain(err, d);
   if (!watch.errorScreen.empty()) out["error-screen.txt"] = Plain(watch.errorScreen, d);
-  for (const auto& [name, bytes] : after) {
-    auto was = before.find(name);
-    if (was == before.end() || was->second != bytes) out["files/" + name] = Plain(bytes, d);
+  for (const auto& [name, bytes] : after.bytes) {
+    auto was = before.bytes.find(name);
+    if (was == before.bytes.end() || was->second != bytes) out["files/" + name] = Plain(bytes, d);
   }
   return out;
 }
