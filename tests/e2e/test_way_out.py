@@ -4,6 +4,7 @@ reading or holds XOFF), a hang-up, SIGHUP, SIGTERM or SIGINT ends it
 promptly, with the drop file written back."""
 import fcntl
 import os
+import platform
 import signal
 import time
 
@@ -18,6 +19,64 @@ CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
 # leaves room for a loaded one and stays under the shortest wait it must
 # not sit out (the probe's two seconds).
 PROMPTLY = 1.5
+
+
+# The system calls of the door's one wait: poll and ppoll.
+POLL_CALLS = {"x86_64": {7, 271}, "aarch64": {73}}.get(platform.machine(), set())
+
+
+def until(state, what, timeout=5.0):
+    """Looks every 10 ms until state() holds; fails the test otherwise."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if state():
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"the door never {what}")
+
+
+def in_poll(pid):
+    """True while the process sleeps in the loop's wait."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            call = f.read().split()[0]
+    except (OSError, IndexError):
+        return False
+    return call.isdigit() and int(call) in POLL_CALLS
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def settles_in_its_wait(door):
+    """Waits until the door sleeps in its loop's wait and stays there: two
+    looks 50 ms apart find it in poll, with no CPU time spent between."""
+    if not POLL_CALLS:
+        pytest.skip("the wait's system calls are not known on this machine")
+    pid = door.proc.pid
+
+    def settled():
+        if not in_poll(pid):
+            return False
+        ticks = cpu_ticks(pid)
+        time.sleep(0.05)
+        return in_poll(pid) and cpu_ticks(pid) == ticks
+
+    until(settled, "settled in its wait")
+
+
+def waits_for_the_lock(door):
+    """Waits until the kernel holds the door's request for the wall lock."""
+    pid = str(door.proc.pid)
+
+    def blocked():
+        with open("/proc/locks") as f:
+            return any("->" in line and pid in line.split() for line in f)
+
+    until(blocked, "asked for the held lock")
 
 
 def install(extra=None):
@@ -68,8 +127,7 @@ def test_the_wall_error_handlers_key_wait(how):
         to_the_line_entry(caller)
         door.sysop.wait_for("Press any key to exit")
         blank_drop_file(d)
-        time.sleep(0.3)
-        assert door.proc.poll() is None          # it waits for the sysop
+        settles_in_its_wait(door)                # it waits for the sysop
         assert end_by(door, caller, how, status=1) < PROMPTLY   # no line was added
     finally:
         door.close()
@@ -89,8 +147,7 @@ def test_the_wall_lock_wait(how):
         to_the_line_entry(caller)
         caller.wait_for(">--------1")
         caller.type("waiting for the lock\r")
-        time.sleep(0.5)
-        assert door.proc.poll() is None
+        waits_for_the_lock(door)
         blank_drop_file(d)
         assert end_by(door, caller, how) < PROMPTLY
     finally:
@@ -129,8 +186,7 @@ def test_a_send_that_the_caller_holds_back(how, caller_does):
         if caller_does == "holds XOFF":
             caller.send(b"\x13")
         caller.send(b"\x1b[1;1R")                # the probe's answer: ANSI track
-        time.sleep(1.0)                          # the door is stuck in its send
-        assert door.proc.poll() is None
+        settles_in_its_wait(door)                # the door is stuck in its send
         blank_drop_file(d)
         assert end_by(door, caller, how) < PROMPTLY   # not the 60 s stall limit
     finally:
