@@ -22,12 +22,13 @@ const std::string kView = "Would you like to view the wall [Y/n]?";
 const std::string kRuler =
     ">--------1---------2---------3---------4---------5---------6---------7-------<";
 
-void ExpectBulletinsOf(const wall::WallLines& w) {
-  wall::Bulletins b = wall::BuildBulletins(w);
-  EXPECT_EQ(ScratchDir::Get("BULLG.BLT"), b.ansi);
-  EXPECT_EQ(ScratchDir::Get("BULL.BLT"), b.plain);
-  EXPECT_EQ(ScratchDir::Get("BULL@.BLT"), b.atCodes);
-  EXPECT_EQ(ScratchDir::Get("BULLR.BLT"), b.rip);
+// The four bulletins written, byte for byte against the golden files of
+// a wall (written from the bulletin layouts, not by the code under test).
+void ExpectGoldenBulletins(const std::string& wallCase) {
+  const std::filesystem::path golden =
+      std::filesystem::path(SCRAWL_SOURCE_DIR) / "tests/wall/golden" / wallCase;
+  for (const char* f : {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT"})
+    EXPECT_EQ(ScratchDir::Get(f), ScratchDir::Get(golden / f)) << f;
 }
 
 TEST_F(VisitTest, NoAndNoLeavesTheWallAndBulletinsAlone) {
@@ -46,20 +47,17 @@ TEST_F(VisitTest, NoAndNoLeavesTheWallAndBulletinsAlone) {
 }
 
 TEST_F(VisitTest, YesAndALineRotatesTheWallAndRewritesTheBulletins) {
+  ScratchDir::Put("SCRAWL.DTA", WallFile("A"));
   AnswerProbe();
-  Keys({"\r", "y", "Hello from the far side\r", "y", "\r", "\r"});
+  Keys({"\r", "y", "B\r", "y", "\r", "\r"});
   EXPECT_EQ(Visit(), 0);
-  wall::WallLines expected = RotatedSample(sampleWall, "Hello from the far side");
-  EXPECT_EQ(wall::ReadWall(), expected);
-  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA").size(),
-            sampleWall.size() - sampleWall.find("\r\n") - 2 +
-                std::string("Hello from the far side\r\n").size());
-  ExpectBulletinsOf(expected);
+  EXPECT_EQ(ScratchDir::Get("SCRAWL.DTA"), WallFile("A", 2, 9) + "B\r\n");
+  ExpectGoldenBulletins("sample");
   const std::string& sent = rig.line.sent;
   EXPECT_NE(sent.find("\x1b[8;2f\x1b[0;34;47m" + kRuler), std::string::npos);
   EXPECT_NE(sent.find("\x1b[9;2f\x1b[1;33;47m:"), std::string::npos);
   // The wall was shown after the add: its newest line in colour 13.
-  EXPECT_NE(sent.find("\x1b[1;35;40mHello from the far side"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[1;35;40mB\x1b"), std::string::npos);
   EXPECT_TRUE(LockFreeForOthers());  // released once the writes are done
 }
 
@@ -295,6 +293,8 @@ TEST_F(VisitTest, TheErrorHandlersKeyWaitEndsOnAHangUpOrASignal) {
 // Another node adds its line while this caller is still typing: the wall
 // is read again under the lock, so both lines are on it.
 TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
+  sampleWall = WallFile("A");
+  ScratchDir::Put("SCRAWL.DTA", sampleWall);
   AnswerProbe();
   bool lockFreeWhileTyping = false;
   rig.line.onSend = [this, &lockFreeWhileTyping](std::string_view bytes) {
@@ -312,7 +312,7 @@ TEST_F(VisitTest, ALineAddedMeanwhileByAnotherNodeIsKept) {
   for (int i = 0; i < 9; ++i) expected[i] = node2[i + 1];
   expected[9] = "from node 1";
   EXPECT_EQ(w, expected);
-  ExpectBulletinsOf(expected);
+  ExpectGoldenBulletins("meanwhile");
   EXPECT_TRUE(lockFreeWhileTyping);  // the lock is taken only after ENTER
 }
 

@@ -3,6 +3,7 @@
 bulletin layouts are laid down (independent of the C++ that builds them).
 
   sample/  the wall A2..A10 and the new line B
+  meanwhile/  the wall A3..A10, another node's line, then this node's
   mixed/   empty lines, "@" texts, host action macros, RIPscrip characters
            and a button field separator
 
@@ -136,6 +137,10 @@ def write(case, text_wall, at_wall, rip_wall):
 # The wall A2..A10 after adding B: the lines go in as they are.
 sample = [b"A%d" % n for n in range(2, 11)] + [b"B"]
 write("sample", sample, sample, sample)
+
+# Another node added its line while this one typed: both go in as they are.
+meanwhile = [b"A%d" % n for n in range(3, 11)] + [b"from node 2", b"from node 1"]
+write("meanwhile", meanwhile, meanwhile, meanwhile)
 
 # Each line of the mixed wall (kept in sync with bulletins_test.cpp): as
 # stored, as BULLG.BLT and BULL.BLT show it (action macros defused), as
