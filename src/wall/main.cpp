@@ -137,68 +137,63 @@ bool RefuseHeadlessLocal(const lintel::CommandLineItems& items, bool sysopAttach
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc >= 2)
+// The commands and options that run no visit: their status, or nothing
+// when a visit is to run.
+std::optional<int> WithoutAVisit(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty())
     for (const char* name : {"--sync", "--list", "--remove", "--web"})
-      if (std::string(argv[1]) == name)
-        return Command(std::vector<std::string>(argv + 1, argv + argc));
+      if (args[0] == name) return Command(args);
   // --help, --version and --init end here, before anything of a visit.
-  if (std::optional<int> status =
-          wall::RunOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
-    return *status;
+  return wall::RunOptions(args, std::cout, std::cerr);
+}
 
+// The process made ready for a visit; false, said on standard error, when
+// a line setting of the environment is wrong.
+bool ReadyForAVisit() {
   if (std::string wrong = platform::LineSettingsError(); !wrong.empty()) {
     std::fprintf(stderr, "scrawl: %s\n", wrong.c_str());
-    return 1;
+    return false;
   }
   platform::InstallSignalHandlers();
   platform::SetNewFileModel(kModel);
   std::atexit(platform::SysopTerminal::RestoreAll);
   RestoreOnCrash();
+  return true;
+}
 
+// The machine a visit runs on.
+struct Devices {
   platform::SystemClock clock;
   screen::Screen screen;
   // The line itself is built by start-up, once the drop file has named it.
   platform::SystemLineFactory lines;
   std::unique_ptr<platform::SysopTerminal> sysop;
-  if (!platform::StdioIsTheLine()) sysop = platform::SysopTerminal::Attach(0, 1, &clock);
-  platform::SetStderrUse(StderrUseFor(sysop != nullptr));
+};
 
-  session::Session s;
-  s.CommandLine = JoinArguments(argc, argv);
-  s.Arguments.assign(argv + 1, argv + argc);
-  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine, s.Arguments);
-  if (RefuseHeadlessLocal(items, sysop != nullptr)) return 1;
-  s.dev.clock = &clock;
-  s.dev.screen = &screen;
-  s.dev.lines = &lines;
+void Wire(session::Session& s, Devices& d) {
+  s.dev.clock = &d.clock;
+  s.dev.screen = &d.screen;
+  s.dev.lines = &d.lines;
   // Standard I/O may turn out to be the caller's, or to carry the caller's
   // keys beside a socket: the sysop's terminal then lets go of it before
   // the line is built, and no key of it is a sysop key.
-  lines.releaseSeat = [&] {
+  d.lines.releaseSeat = [&s, &d] {
     s.dev.keyboard = nullptr;
     s.dev.display = nullptr;
     s.dev.shell = nullptr;
-    sysop.reset();  // its terminal back as it was, and no last screen for the caller
+    d.sysop.reset();  // its terminal back as it was, and no last screen for the caller
     if (platform::SameEndpoint(2, 0) || platform::SameEndpoint(2, 1))
       platform::SetStderrUse(platform::StderrUse::kNever);
   };
-  if (sysop) {
-    s.dev.keyboard = sysop.get();
-    s.dev.display = &sysop->display();
-    s.dev.shell = sysop.get();
+  if (d.sysop) {
+    s.dev.keyboard = d.sysop.get();
+    s.dev.display = &d.sysop->display();
+    s.dev.shell = d.sysop.get();
   }
+}
 
-  int status = 1;
-  try {
-    status = RunVisit(s);
-  } catch (const std::exception& e) {
-    GiveBack(sysop.get(), screen);
-    std::fprintf(stderr, "scrawl: %s\n", e.what());
-    return 1;
-  }
+void AfterVisit(session::Session& s, const lintel::CommandLineItems& items) {
   // Still open after a reported failure: the caller reads its last words.
   if (s.dev.line) {
     terminal::ComDrain(s);
@@ -211,6 +206,33 @@ int main(int argc, char** argv) {
     std::string usage = wall::UsageText();
     platform::NoteOnStderr(usage.substr(0, usage.size() - 1));  // without its last line end
   }
-  GiveBack(sysop.get(), screen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = WithoutAVisit(argc, argv)) return *status;
+  if (!ReadyForAVisit()) return 1;
+  Devices d;
+  if (!platform::StdioIsTheLine()) d.sysop = platform::SysopTerminal::Attach(0, 1, &d.clock);
+  platform::SetStderrUse(StderrUseFor(d.sysop != nullptr));
+
+  session::Session s;
+  s.CommandLine = JoinArguments(argc, argv);
+  s.Arguments.assign(argv + 1, argv + argc);
+  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine, s.Arguments);
+  if (RefuseHeadlessLocal(items, d.sysop != nullptr)) return 1;
+  Wire(s, d);
+
+  int status = 1;
+  try {
+    status = RunVisit(s);
+  } catch (const std::exception& e) {
+    GiveBack(d.sysop.get(), d.screen);
+    std::fprintf(stderr, "scrawl: %s\n", e.what());
+    return 1;
+  }
+  AfterVisit(s, items);
+  GiveBack(d.sysop.get(), d.screen);
   return status;
 }
