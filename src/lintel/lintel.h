@@ -65,6 +65,22 @@ int32_t NextCheckTime(Session& s, int32_t keyTime);
 // to leave.
 void LeaveIfPending(Session& s);
 
+// What a wait the kernel does itself (the wall's lock, taken in slices)
+// serves between its slices, as a turn of the loop that does not sleep:
+// the line moves, the sysop's screen is drawn and the sysop's keys are read
+// in (kept for the next GetInput, never acted on here), the status lines
+// are redrawn at each half minute, and a hang-up or a signal ends the visit
+// as LeaveIfPending does.
+class KernelWait {
+ public:
+  explicit KernelWait(Session& s);
+  void Serve();
+
+ private:
+  Session& s_;
+  int32_t refreshedHalf_;  // the half minute of the clock last refreshed
+};
+
 // Notices for the sysop (a setting the door cannot use, a file it goes on
 // without): on the local screen only, in yellow, each wrapped at word
 // boundaries. In the local test the sysop is the caller too, so the pause

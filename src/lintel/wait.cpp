@@ -1,12 +1,14 @@
 // The one way GetInput waits: a turn of the door's loop that sleeps until
 // input comes or the clock reaches the next second at which the pass has
 // something to do (a watchdog, the status refresh, the question's limit).
+// And the turn between the slices of a wait in the kernel.
 #include <algorithm>
 #include <cstdint>
 
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "terminal/helpers.h"
+#include "terminal/status.h"
 
 namespace lintel {
 namespace {
@@ -32,6 +34,20 @@ void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds) {
     if (second >= 0) ms = std::min(ms, MsUntil(now, second));
   }
   terminal::WaitTurn(s, ms == INT64_MAX ? INT64_MAX : clock.Millis() + ms);
+}
+
+KernelWait::KernelWait(Session& s) : s_(s), refreshedHalf_(terminal::SecondsNow(s) / 30) {
+  terminal::LocalPresent(s);
+}
+
+void KernelWait::Serve() {
+  const int32_t now = terminal::SecondsNow(s_);
+  if (now / 30 != refreshedHalf_) {
+    terminal::StatusLine(s_);
+    refreshedHalf_ = now / 30;
+  }
+  terminal::WaitTurn(s_, s_.dev.clock->Millis());
+  if (terminal::LeavePending(s_)) LeaveIfPending(s_);
 }
 
 }  // namespace lintel

@@ -20,8 +20,8 @@
 namespace wall {
 namespace {
 
-// The longest single wait in the kernel between two looks at the hand-over,
-// the line and the signals.
+// The longest single wait in the kernel between two turns of the loop (the
+// hand-over, the line, the sysop and the signals looked at).
 constexpr int64_t kSliceMs = 250;
 // Temporary files of a killed node are swept once they are this old.
 constexpr int kLeftoverAgeSeconds = 60;
@@ -229,7 +229,7 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
   const std::string wall = platform::ResolvePath("SCRAWL.DTA");
   Progress seen = ProgressOf(lock, wall);
   int64_t since = clock.Millis();
-  terminal::LocalPresent(s);
+  lintel::KernelWait between(s);
   for (;;) {
     if (platform::ParcelGone(mine)) return ExpectStored(mine);
     if (clock.WaitLock(lock.fd(), kSliceMs)) {
@@ -240,9 +240,10 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
       HoldAndCommit(s, lock, nullptr, &mine);
       return ExpectStored(mine);
     }
-    // A hang-up ends the visit here; the change handed over is stored all
-    // the same, by the holder or the next node.
-    lintel::LeaveIfPending(s);
+    // The slice is a turn of the loop. A hang-up ends the visit here; the
+    // change handed over is stored all the same, by the holder or the next
+    // node.
+    between.Serve();
     Progress now = ProgressOf(lock, wall);
     if (!(now == seen)) {
       seen = now;

@@ -12,13 +12,18 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ibol/ftn.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/parcels.h"
+#include "platform/pc_keys.h"
+#include "session/drop_kind.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
@@ -598,4 +603,68 @@ TEST_F(CommitTest, OnlyRegularFilesAreWritten) {
   }
 }
 
+// Row 25 of every screen the sysop is shown, with the moment it was drawn.
+struct RecordingDisplay : platform::Display {
+  fakes::FakeClock& clock;
+  std::vector<std::pair<int64_t, std::string>> shown;
+  explicit RecordingDisplay(fakes::FakeClock& c) : clock(c) {}
+  void Present(const screen::Screen& scr) override {
+    std::string row;
+    for (int col = 1; col <= screen::Screen::kCols; ++col)
+      row += static_cast<char>(scr.Cell(25, col) & 0xFF);
+    shown.emplace_back(clock.Millis(), row);
+  }
+};
+
+// While another node holds the lock, each slice of the wait is a turn of
+// the loop: over a long wait the status lines are redrawn at the half
+// minute and the sysop sees them then, not once the commit is done; a key
+// the sysop presses meanwhile is read in and left for the next question,
+// never acted on under the wait.
+TEST_F(CommitTest, TheLockWaitServesTheSysop) {
+  RecordingDisplay display(rig.clock);
+  rig.s.dev.display = &display;
+  rig.clock.Set(10, 0, 25);
+  rig.screen.PutCell(25, 1, 'Z', 7);
+  const int64_t start = rig.clock.Millis();
+  rig.keys.PressAt(start + 1000, platform::ExtendedKey(platform::kF10));  // the chat
+  HeldLock other("SCRAWL.LCK");
+  ASSERT_TRUE(other.held);
+  rig.clock.trace = [&](const char* what) {
+    if (std::string(what) == "wait" && rig.clock.Millis() >= start + 8000) other.Release();
+  };
+  wall::Commit(rig.s, Change::Add(Local("mine")));
+  rig.clock.trace = nullptr;
+  EXPECT_EQ(Newest(1), "mine");
+  const int64_t refreshAt = start + 5000;  // 10:00:30
+  bool drawnInTime = false;
+  for (const auto& [at, row] : display.shown) {
+    if (at < refreshAt) {
+      EXPECT_EQ(row[0], 'Z') << "refreshed before the half minute, at " << at;
+    }
+    if (at >= refreshAt && at < refreshAt + 1000 && row[0] != 'Z') drawnInTime = true;
+  }
+  EXPECT_TRUE(drawnInTime) << "the refreshed status was not shown during the wait";
+  EXPECT_EQ(rig.keys.ReadKey(), platform::ExtendedKey(platform::kF10));
+  EXPECT_EQ(rig.keys.ReadKey(), "");
+  rig.s.dev.display = nullptr;
+}
+
+// A caller who hangs up while another node holds the lock: the visit ends
+// within the second, the drop file written back, and the line handed over
+// stays for the holder to store.
+TEST_F(CommitTest, AHangUpEndsTheLockWait) {
+  rig.s.DropFileType = session::DropKind::kDoorSys;
+  rig.s.DropFilePath = "DOOR.SYS";
+  rig.s.ComPortText = "COM1:";
+  HeldLock other("SCRAWL.LCK");
+  ASSERT_TRUE(other.held);
+  const int64_t gone = rig.clock.Millis() + 3000;
+  rig.line.HangUpAt(gone);
+  EXPECT_EQ(rig.Run([&] { wall::Commit(rig.s, Change::Add(Local("mine"))); }), 0);
+  EXPECT_GE(rig.clock.Millis(), gone);
+  EXPECT_LT(rig.clock.Millis(), gone + 1000);
+  EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
+  EXPECT_TRUE(platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox));
+}
 }  // namespace
