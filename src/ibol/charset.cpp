@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 
 namespace ibol {
 namespace {

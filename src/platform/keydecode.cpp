@@ -4,7 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/pc_keys.h"
-#include "screen/screen.h"
+#include "screen/cp437.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,7 @@
-// The IBM PC character set (code page 437) as Unicode, for drawing the local
-// screen on a UTF-8 terminal and for reading UTF-8 keys back as PC bytes.
-#include <array>
-#include <string_view>
+// The CP437 table: one UTF-8 text for each PC byte.
+#include "screen/cp437.h"
 
-#include "screen/screen.h"
+#include <array>
 
 namespace screen {
 namespace {

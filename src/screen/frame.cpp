@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "screen/attr.h"
+#include "screen/cp437.h"
 
 namespace screen {
 namespace {

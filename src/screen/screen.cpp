@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "screen/cp437.h"
+
 namespace screen {
 namespace {
 

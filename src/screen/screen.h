@@ -96,9 +96,4 @@ class Screen {
   bool wrapPending_ = false;
 };
 
-// The Unicode character (as UTF-8) that shows a CP437 byte.
-std::string_view Cp437ToUtf8(uint8_t ch);
-// The CP437 byte shown as one UTF-8 character, or -1 when none is.
-int Utf8ToCp437(std::string_view utf8);
-
 }  // namespace screen

@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 
 namespace wall {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 #include "wall/commands.h"
 
 namespace wall {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 #include "terminal/display.h"
 #include "wall/web.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
+#include "screen/cp437.h"
 #include "terminal/display.h"
 #include "wall/web.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/line_filter.h"
-#include "screen/screen.h"
+#include "screen/cp437.h"
 #include "support/fakes.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/cp437.h"
+
 namespace {
 
 using screen::Frame;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/cp437.h"
+
 namespace {
 
 using screen::Screen;
