@@ -10,6 +10,7 @@
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
+#include "terminal/serial.h"
 #include "terminal/status.h"
 
 namespace lintel {
@@ -116,6 +117,7 @@ void SysopShell(Session& s) {
   terminal::NewLines(s, 1);
   ClearWholeLocal(s);
   if (s.dev.shell) {
+    terminal::ComPush(s);
     terminal::LocalPresent(s);
     s.dev.shell->Run();
   }

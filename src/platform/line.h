@@ -2,8 +2,11 @@
 // implementation (a terminal device, standard I/O, a socket); the factory in
 // line_factory.h builds the right one from what start-up learnt.
 //
-// The line moves buffers. What the door writes is taken at once: written
-// when the transport takes it, else queued (the queue is bounded). What
+// The line moves buffers. What the door writes is taken at once and
+// gathered: it goes to the transport when the door next waits (Push, which
+// the loop does first), or as soon as a screen's worth (64 KiB) is held, so
+// a screen leaves in one write. What the transport cannot take yet stays
+// queued (the queue is bounded). What
 // arrives is read in by the door's loop (loop.h), which also drains the
 // queue, into a bounded buffer that Read empties. Nothing here blocks.
 #pragma once
@@ -61,6 +64,9 @@ class Line {
   virtual LineResult Write(std::string_view bytes) = 0;
   // Bytes taken and not gone to the caller yet.
   virtual size_t Queued() const = 0;
+  // Hands what was gathered to the transport now, as much as it takes: the
+  // door is about to wait.
+  virtual void Push() {}
   // Forgets what is queued (the door leaves without waiting for a caller
   // who stopped reading).
   virtual void DropQueued() = 0;

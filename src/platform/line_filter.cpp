@@ -126,6 +126,11 @@ LineResult FilteredLine::Write(std::string_view bytes) {
   return {taken, LineStatus::kOk};
 }
 
+void FilteredLine::Push() {
+  PushHeld();
+  transport_->Push();
+}
+
 void FilteredLine::DropQueued() {
   held_.clear();
   transport_->DropQueued();

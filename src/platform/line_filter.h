@@ -53,6 +53,7 @@ class FilteredLine : public Line {
   size_t Waiting() override;
   LineResult Write(std::string_view bytes) override;
   size_t Queued() const override { return transport_->Queued() + held_.size(); }
+  void Push() override;
   void DropQueued() override;
   bool CarrierLost() override { return transport_->CarrierLost(); }
   void Linger() override { transport_->Linger(); }

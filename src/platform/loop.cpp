@@ -28,6 +28,7 @@ void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
   int64_t until = deadlineMs;
   const int64_t now = clock.Millis();
   if (line) {
+    line->Push();
     line->Watches(set);
     until = std::min(until, line->NextCheck());
   }

@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 constexpr size_t kReadChunk = 4096;     // bytes read from the device at once
 constexpr size_t kInputMax = 65536;     // received bytes kept for the door
 constexpr size_t kQueueMax = 262144;    // bytes queued for a caller who is slow
+constexpr size_t kGatherMax = 65536;    // bytes gathered before they go unasked
 constexpr int64_t kModemCheckMs = 500;  // how often DCD is looked at while waiting
 
 // How long the door's last bytes are given before it leaves: a socket up
@@ -128,10 +132,11 @@ bool TtyLine::Open() {
     kind_ = modem ? LineKind::kSerialDevice : LineKind::kPseudoTerminal;
   }
   open_ = true;
-  eof_ = broken_ = false;
+  eof_ = broken_ = blocked_ = false;
   in_.clear();
   head_ = 0;
   DropQueued();
+  SetNoDelay(1);
   if (!ok) {
     Close();
     return false;
@@ -189,6 +194,8 @@ void TtyLine::Restore(const Saved& s) {
 void TtyLine::Close() {
   if (!open_) return;
   DropQueued();
+  SetNoDelay(noDelay_);
+  noDelay_ = -1;
   for (const Saved& s : saved_) Restore(s);
   saved_.clear();
   if (owned_) {
@@ -202,6 +209,23 @@ void TtyLine::Close() {
   open_ = false;
   owned_ = false;
   readFd_ = writeFd_ = -1;
+}
+
+// A screen goes out as one write, and a TCP socket sends it at once rather
+// than holding its tail until the caller acknowledges the head (most hosts
+// hand the socket over with Nagle's delay on). Close puts back what the
+// host had (on = the value saved; -1: nothing to put back).
+void TtyLine::SetNoDelay(int on) {
+  if (on < 0 || (kind_ != LineKind::kSocket && kind_ != LineKind::kStdio) || !IsSocket(writeFd_)) {
+    return;
+  }
+  if (on == 1 && noDelay_ < 0) {
+    int was = 0;
+    socklen_t size = sizeof was;
+    if (getsockopt(writeFd_, IPPROTO_TCP, TCP_NODELAY, &was, &size) != 0) return;
+    noDelay_ = was;
+  }
+  setsockopt(writeFd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 // Reads once what has arrived, as much as the buffer has room for, once a
@@ -285,27 +309,41 @@ size_t TtyLine::WriteNow(std::string_view bytes) {
   }
 }
 
-// Written at once while nothing waits before them; the rest is queued, as
-// much as there is room for.
+// Gathered until the door waits (Push) or a screen's worth is held; a piece
+// that large with nothing before it is written straight away, uncopied.
+// Whatever the descriptor takes makes room for more; what does not fit the
+// bounded queue is left for a later Write.
 LineResult TtyLine::Write(std::string_view bytes) {
   if (KnownLost()) return {0, LineStatus::kLost};
   size_t taken = 0;
   if (Queued() == 0) {
     outHead_ = 0;
     out_.clear();
-    taken = WriteNow(bytes);
-    if (broken_) return {taken, LineStatus::kLost};
-    if (taken < bytes.size()) moved_ = NowMs();  // the queue begins
+    moved_ = NowMs();  // the queue begins
+    if (bytes.size() >= kGatherMax && !blocked_) {
+      taken = WriteNow(bytes);
+      blocked_ = taken < bytes.size();
+    }
   }
-  size_t more = std::min(bytes.size() - taken, kQueueMax - Queued());
-  out_.append(bytes.substr(taken, more));
-  taken += more;
+  while (taken < bytes.size() && !broken_) {
+    size_t more = std::min(bytes.size() - taken, kQueueMax - Queued());
+    out_.append(bytes.substr(taken, more));
+    taken += more;
+    if (Queued() < kGatherMax || blocked_) break;
+    WriteQueued();
+  }
+  if (broken_) return {taken, LineStatus::kLost};
   return {taken, taken < bytes.size() ? LineStatus::kFull : LineStatus::kOk};
+}
+
+void TtyLine::Push() {
+  if (open_ && !blocked_) WriteQueued();
 }
 
 void TtyLine::WriteQueued() {
   if (Queued() == 0) return;
   outHead_ += WriteNow(std::string_view(out_).substr(outHead_));
+  blocked_ = outHead_ < out_.size();
   if (outHead_ == out_.size()) {
     out_.clear();
     outHead_ = 0;
@@ -340,7 +378,10 @@ void TtyLine::Service(const WatchSet& found) {
   }
   short out = writeFd_ == readFd_ ? in : found.Found(writeFd_);
   if (writeFd_ != readFd_ && (out & kGone)) broken_ = true;
-  if (out & POLLOUT) WriteQueued();
+  if (out & POLLOUT) {
+    blocked_ = false;
+    WriteQueued();
+  }
   if (Queued() > 0 && !broken_ && NowMs() - moved_ >= stallLimitMs_) broken_ = true;
 }
 
@@ -354,6 +395,7 @@ int64_t TtyLine::NextCheck() const {
 }
 
 void TtyLine::Linger() {
+  Push();
   if (!open_ || kind_ == LineKind::kSerialDevice) return;
   SystemClock system;
   Clock& clock = clock_ ? *clock_ : system;

@@ -36,6 +36,9 @@ class TtyLine : public Line {
   size_t Waiting() override { return in_.size() - head_; }
   LineResult Write(std::string_view bytes) override;
   size_t Queued() const override { return out_.size() - outHead_; }
+  // Writes what is gathered, unless the descriptor took less than offered
+  // last time: then the loop writes once it is writable again.
+  void Push() override;
   void DropQueued() override;
   bool CarrierLost() override;
   // A socket until the kernel's send queue is empty, at most 2 s; a
@@ -76,6 +79,7 @@ class TtyLine : public Line {
   void Fill();
   size_t WriteNow(std::string_view bytes);
   void WriteQueued();
+  void SetNoDelay(int on);
   int64_t NowMs() const { return clock_ ? clock_->Millis() : MonotonicMillis(); }
 
   std::string device_;  // the path; empty for standard I/O
@@ -99,7 +103,9 @@ class TtyLine : public Line {
   size_t head_ = 0;
   std::string out_;  // bytes taken and not written yet
   size_t outHead_ = 0;
-  int64_t moved_ = 0;  // when output last moved, or the queue began
+  int64_t moved_ = 0;     // when output last moved, or the queue began
+  bool blocked_ = false;  // the last write was short: wait until writable
+  int noDelay_ = -1;      // TCP_NODELAY of a socket before Open, else -1
 };
 
 }  // namespace platform

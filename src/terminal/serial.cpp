@@ -102,9 +102,13 @@ void ComClose(Session& s) {
 
 // Until the queue is empty, the carrier is gone (the stall limit included),
 // or the door is asked to end, which drops what is left.
+// What is gathered goes first, so a wait is only for bytes the line could
+// not write.
 void ComDrain(Session& s) {
   platform::Line* line = OpenLine(s);
-  while (line && line->Queued() > 0 && !line->CarrierLost()) {
+  if (!line) return;
+  line->Push();
+  while (line->Queued() > 0 && !line->CarrierLost()) {
     if (platform::TerminateReceived()) {
       line->DropQueued();
       return;
@@ -156,6 +160,10 @@ void ComSendString(Session& s, std::string_view bytes) {
     }
     WaitTurn(s, INT64_MAX);
   }
+}
+
+void ComPush(Session& s) {
+  if (platform::Line* line = OpenLine(s)) line->Push();
 }
 
 int ComCarrierLost(Session& s) {

@@ -27,6 +27,9 @@ int ComReadChar(Session& s);  // the byte, 0 when none
 // Sends the bytes: queued on the line, waiting in the door's loop while
 // the queue is full. A carrier found gone fires the carrier-loss event.
 void ComSendString(Session& s, std::string_view bytes);
+// Hands what the line has gathered to the transport now. The door's own
+// waits do this themselves; this is for one outside them (a shell).
+void ComPush(Session& s);
 int ComCarrierLost(Session& s);  // 1 when the carrier is gone
 // Turns the line's CP437 <-> UTF-8 translation on or off: the door goes on
 // sending and reading CP437. False when the line has no translation.

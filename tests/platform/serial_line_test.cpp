@@ -189,6 +189,7 @@ TEST_F(PtyLineTest, BytesPassUnchangedAndFlowControlStaysWithTheKernel) {
   platform::LineResult r = line_->Write("x\ny\r\n\x1b[0m\xfe");
   EXPECT_EQ(r.count, 10u);
   EXPECT_EQ(r.status, platform::LineStatus::kOk);
+  line_->Push();
   EXPECT_EQ(ReadN(master_, 10), "x\ny\r\n\x1b[0m\xfe");
   EXPECT_FALSE(line_->CarrierLost());
 }

@@ -3,13 +3,18 @@
 // closed or reset connection taken as carrier loss.
 #include "platform/telnet.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/line_factory.h"
+#include "platform/loop.h"
 #include "platform/serial_line.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"
@@ -93,6 +98,7 @@ TEST_F(SocketLineTest, SpeaksTelnetAndNeverSurvivesAReopen) {
   ASSERT_EQ(write(fds_[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
   EXPECT_EQ(fakes::Receive(*line, 2), "Y\r");
   EXPECT_EQ(line->Write("\xDB\xFF").count, 2u);
+  line->Push();
   char buf[8];
   ASSERT_EQ(read(fds_[1], buf, sizeof buf), 3);
   EXPECT_EQ(std::string(buf, 3), "\xDB\xFF\xFF");
@@ -158,6 +164,87 @@ TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
 
   ASSERT_EQ(line->Write("never read").status, platform::LineStatus::kOk);
   EXPECT_EQ(Timed(), 2000);
+}
+
+// What came on a packet socket, one record for each write() at the other
+// end; empty when nothing waits.
+std::vector<std::string> Records(int fd) {
+  std::vector<std::string> got;
+  std::string buf(1 << 18, '\0');
+  for (;;) {
+    ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n <= 0) return got;
+    got.emplace_back(buf.data(), static_cast<size_t>(n));
+  }
+}
+
+// A screen sent a line at a time leaves in one write() when the door next
+// waits, and no more than 64 KiB waits for that: a send that passes it
+// goes at once.
+TEST(GatheredOutput, AScreenLeavesInOneWriteAndNoMoreThan64KiBIsHeld) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  platform::LinePlace place;
+  place.via = platform::LinePlace::Via::kDescriptor;
+  place.descriptor = fds[0];
+  auto line = platform::MakeLine(place);
+  ASSERT_TRUE(line->Open());
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = "\x1b[" + std::to_string(row) + ";1Hrow\r\n";
+    ASSERT_EQ(line->Write(text).status, platform::LineStatus::kOk);
+    screen += text;
+  }
+  EXPECT_TRUE(Records(fds[1]).empty());
+  platform::SystemClock clock;
+  platform::Turn(clock, line.get(), nullptr, clock.Millis());
+  EXPECT_EQ(Records(fds[1]), std::vector<std::string>{screen});
+
+  const std::string piece(1000, 'x');
+  size_t sent = 0;
+  while (sent < 65536) {
+    ASSERT_EQ(line->Write(piece).status, platform::LineStatus::kOk);
+    sent += piece.size();
+  }
+  std::vector<std::string> early = Records(fds[1]);
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(early[0].size(), sent);
+  line->Close();
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// The host's TCP socket sends each piece at once while the door has it
+// (TCP_NODELAY), and gets its own setting back at the close.
+TEST(GatheredOutput, ATcpSocketSendsWithoutDelayUntilGivenBack) {
+  int server = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  int door = accept(server, nullptr, nullptr);
+  ASSERT_GE(door, 0);
+  auto NoDelay = [door] {
+    int on = -1;
+    socklen_t len = sizeof on;
+    getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &on, &len);
+    return on;
+  };
+  ASSERT_EQ(NoDelay(), 0);
+  platform::LinePlace place;
+  place.via = platform::LinePlace::Via::kDescriptor;
+  place.descriptor = door;
+  auto line = platform::MakeLine(place);
+  ASSERT_TRUE(line->Open());
+  EXPECT_EQ(NoDelay(), 1);
+  line->Close();
+  EXPECT_EQ(NoDelay(), 0);
+  for (int fd : {door, caller, server}) close(fd);
 }
 
 TEST_F(SocketLineTest, ADescriptorThatIsNotOpenIsNoLine) {
