@@ -30,6 +30,7 @@ int DataFile::Open(const std::string& path, bool write, bool create) {
     if (fd.valid() || err != ENOENT || !create) break;
     fd = OwnedFd(open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
     err = errno;
+    if (fd.valid()) NoteFileMade(path);
     if (!fd.valid() && err != EEXIST) break;
   }
   if (!fd.valid()) return err;

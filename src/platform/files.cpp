@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -48,18 +50,103 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// What this process has resolved: the names of an installation do not
+// change while the door runs, so each is looked up once. A name that was
+// not there stays as it resolved (the place it will be created) until the
+// door itself makes a file under another case of that path (NoteMade).
+struct Resolution {
+  std::string path;
+  bool found;
+};
+constexpr size_t kResolutionsMax = 1024;  // a bound on the table, never reached by a visit
+
+std::mutex resolutionsLock;
+std::unordered_map<std::string, Resolution>& Resolutions() {
+  static auto* table = new std::unordered_map<std::string, Resolution>();
+  return *table;
+}
+
+std::string KeyOf(std::string_view name, std::string_view asWritten) {
+  std::string key = std::to_string(name.size());
+  key += ':';
+  key += name;
+  key += asWritten;
+  return key;
+}
+
+// The names in each directory this process has listed, by the
+// directory's absolute path (nullopt: it could not be read). A directory is
+// listed once: what the door makes in it afterwards is added (NoteMade).
+using Listing = std::optional<std::vector<std::string>>;
+std::unordered_map<std::string, Listing>& Listings() {
+  static auto* table = new std::unordered_map<std::string, Listing>();
+  return *table;
+}
+std::string& WorkingDir() {
+  static auto* cwd = new std::string();
+  return *cwd;
+}
+
+// dir as one spelling: absolute, without a trailing slash ("" and "." are
+// the current directory). Under resolutionsLock.
+std::string DirKey(const std::string& dir) {
+  std::string key = dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  if (key.empty() || key[0] != '/') {
+    if (WorkingDir().empty()) {
+      char cwd[PATH_MAX];
+      WorkingDir() = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    }
+    std::string rel = key == "." ? std::string() : key;
+    if (rel.rfind("./", 0) == 0) rel.erase(0, 2);
+    key = rel.empty() ? WorkingDir() : WorkingDir() + "/" + rel;
+  }
+  return key;
+}
+
+// The listing of dir, read on first use. Under resolutionsLock.
+Listing& ListingOf(const std::string& dir) {
+  std::string key = DirKey(dir);
+  auto hit = Listings().find(key);
+  if (hit != Listings().end()) return hit->second;
+  Listing names;
+  if (DIR* d = opendir(key.c_str())) {
+    names.emplace();
+    while (dirent* e = readdir(d)) names->emplace_back(e->d_name);
+    closedir(d);
+  }
+  return Listings()[key] = std::move(names);
+}
+
 // The entry of dir that equals name ignoring ASCII case, first in name
 // order; empty when none does.
 std::string MatchInDir(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::vector<std::string> hits;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) hits.emplace_back(e->d_name);
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  const Listing& names = ListingOf(dir);
+  const std::string* best = nullptr;
+  if (names) {
+    for (const std::string& n : *names) {
+      if (strcasecmp(n.c_str(), name.c_str()) == 0 && (!best || n < *best)) best = &n;
+    }
   }
-  closedir(d);
-  if (hits.empty()) return {};
-  return *std::min_element(hits.begin(), hits.end());
+  return best ? *best : std::string();
+}
+
+// The door made path (created it or renamed a file onto it): a name that
+// resolved to another case of it, when it was not there, is there now.
+void NoteMade(const std::string& path) {
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  std::erase_if(Resolutions(), [&](const auto& entry) {
+    const Resolution& r = entry.second;
+    return !r.found && r.path != path && strcasecmp(r.path.c_str(), path.c_str()) == 0;
+  });
+  size_t slash = path.rfind('/');
+  auto listed =
+      Listings().find(DirKey(slash == std::string::npos ? "" : path.substr(0, slash + 1)));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (listed == Listings().end() || !listed->second) return;
+  std::vector<std::string>& names = *listed->second;
+  if (std::find(names.begin(), names.end(), base) == names.end()) names.push_back(base);
 }
 
 // Closes fd, keeping the first error seen.
@@ -195,6 +282,7 @@ Replacement ReplaceByTemp(const std::string& path, std::string_view contents, Di
     unlink(temp.c_str());
     return {err, false};
   }
+  NoteMade(path);
   if (dirSync == DirSync::kEach) SyncDirectory(DirOf(path));
   return {};
 }
@@ -241,34 +329,93 @@ std::vector<std::string> Components(std::string_view name) {
   }
 }
 
-}  // namespace
-
-std::string ResolvePath(std::string_view name, std::string_view asWritten) {
-  const std::vector<std::string> parts = Components(name);
-  const std::vector<std::string> written = Components(asWritten);
+// The path with the sysop's spelling of each component that equals name's
+// in another case; the name itself when there is no such spelling.
+std::string Spelled(const std::vector<std::string>& parts,
+                    const std::vector<std::string>& written) {
   std::string out;
-  bool missing = false;  // once a directory is missing, nothing below exists
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string comp = parts[i];
-    bool plain = !comp.empty() && comp != "." && comp != "..";
-    if (!missing && plain) {
-      // The sysop's own spelling first: it needs no listing of the folder,
-      // which a folder that may be entered but not read (mode 711) refuses.
-      if (i < written.size() && written[i] != comp &&
-          strcasecmp(written[i].c_str(), comp.c_str()) == 0 && Exists(out + written[i])) {
-        comp = written[i];
-      } else if (!Exists(out + comp)) {
-        std::string hit = MatchInDir(out, comp);
-        if (hit.empty())
-          missing = true;
-        else
-          comp = hit;
-      }
-    }
-    out += comp;
+    bool theirs = i < written.size() && strcasecmp(written[i].c_str(), parts[i].c_str()) == 0;
+    out += theirs ? written[i] : parts[i];
     if (i + 1 < parts.size()) out += '/';
   }
   return out;
+}
+
+// The first n components joined again; a lone empty one is the root.
+std::string Joined(const std::vector<std::string>& parts, size_t n) {
+  if (n == 1 && parts[0].empty()) return "/";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += parts[i];
+    if (i + 1 < n) out += '/';
+  }
+  return out;
+}
+
+Resolution Resolve(std::string_view name, std::string_view asWritten);
+
+// The lookup itself. A path that is there as spelled takes one lstat: a
+// component found under the sysop's spelling would have been taken first
+// anyway, and so would one found as given. Otherwise the folder is
+// resolved (once for all its files) and then the last component: the
+// sysop's spelling, the name as given, else the folder's listing.
+Resolution Lookup(std::string_view name, std::string_view asWritten) {
+  const std::vector<std::string> parts = Components(name);
+  const std::vector<std::string> written = Components(asWritten);
+  const std::string spelled = Spelled(parts, written);
+  if (Exists(spelled)) return {spelled, true};
+  const size_t last = parts.size() - 1;
+  std::string dir;  // the folder as resolved, with its slash
+  if (last > 0) {
+    std::string theirs = asWritten.empty() ? "" : Joined(written, std::min(last, written.size()));
+    Resolution folder = Resolve(Joined(parts, last), theirs);
+    dir = folder.path == "/" ? folder.path : folder.path + "/";
+    // Once a folder is missing, nothing below it exists.
+    if (!folder.found) return {dir + parts[last], false};
+  }
+  const std::string& comp = parts[last];
+  if (comp.empty() || comp == "." || comp == "..") return {dir + comp, true};
+  // The sysop's own spelling first: it needs no listing of the folder,
+  // which a folder that may be entered but not read (mode 711) refuses.
+  if (last < written.size() && written[last] != comp &&
+      strcasecmp(written[last].c_str(), comp.c_str()) == 0 && dir + written[last] != spelled &&
+      Exists(dir + written[last])) {
+    return {dir + written[last], true};
+  }
+  if (dir + comp != spelled && Exists(dir + comp)) return {dir + comp, true};
+  std::string hit = MatchInDir(dir, comp);
+  if (hit.empty()) return {dir + comp, false};
+  return {dir + hit, true};
+}
+
+Resolution Resolve(std::string_view name, std::string_view asWritten) {
+  std::string key = KeyOf(name, asWritten);
+  {
+    std::lock_guard<std::mutex> hold(resolutionsLock);
+    auto hit = Resolutions().find(key);
+    if (hit != Resolutions().end()) return hit->second;
+  }
+  Resolution r = Lookup(name, asWritten);
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  if (Resolutions().size() >= kResolutionsMax) Resolutions().clear();
+  Resolutions().emplace(std::move(key), r);
+  return r;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name, std::string_view asWritten) {
+  return Resolve(name, asWritten).path;
+}
+
+void NoteFileMade(const std::string& path) { NoteMade(path); }
+
+void ForgetResolvedPaths() {
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  Resolutions().clear();
+  Listings().clear();
+  WorkingDir().clear();
 }
 
 bool IsFileAsGiven(std::string_view path) {
@@ -400,6 +547,7 @@ StagedFile StageExact(const std::string& path, std::string_view contents) {
 
 void PutInPlace(const StagedFile& f) {
   if (rename(f.temp.c_str(), f.target.c_str()) != 0) FailAt(f.target, errno);
+  NoteMade(f.target);
 }
 
 void DiscardStaged(const StagedFile& f) {
@@ -449,20 +597,24 @@ bool IsTempOf(const std::string& entry, const std::vector<std::string>& prefixes
 
 void RemoveStaleTempsIn(const std::string& dir, const std::vector<std::string>& prefixes,
                         int maxAgeSeconds) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
+  std::vector<std::string> temps;
+  {
+    // The listing the look-ups made or will make: a temporary file made
+    // since is younger than any age that makes it stale.
+    std::lock_guard<std::mutex> hold(resolutionsLock);
+    Listing& names = ListingOf(dir);
+    if (!names) return;
+    for (const std::string& entry : *names) {
+      if (IsTempOf(entry, prefixes)) temps.push_back(entry);
+    }
+  }
   time_t now = time(nullptr);
-  while (dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
-    if (!IsTempOf(entry, prefixes)) continue;
-    std::string temp = dir;
-    temp += '/';
-    temp += entry;
+  for (const std::string& entry : temps) {
+    std::string temp = dir + "/" + entry;
     struct stat st;
     if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > maxAgeSeconds)
       unlink(temp.c_str());
   }
-  closedir(d);
 }
 
 }  // namespace
@@ -503,6 +655,7 @@ void WriteAt(std::string_view name, int64_t offset, std::string_view bytes) {
   if (offset < 0) Fail(EINVAL, name);
   OwnedFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!fd.valid()) Fail(errno, name);
+  NoteMade(path);
   int err = 0;
   while (!bytes.empty()) {
     ssize_t n = pwrite(fd.get(), bytes.data(), bytes.size(), offset);
@@ -529,7 +682,10 @@ void AppendFile(std::string_view name, std::string_view bytes) {
   OwnedFd fd(open(path.c_str(), flags));
   if (!fd.valid() && errno == ENOENT) {
     fd.Reset(open(path.c_str(), flags | O_CREAT | O_EXCL, 0600));
-    if (fd.valid()) (void)GiveNewFileRights(fd.get());
+    if (fd.valid()) {
+      (void)GiveNewFileRights(fd.get());
+      NoteMade(path);
+    }
   }
   if (!fd.valid()) {
     if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);

@@ -22,7 +22,18 @@ namespace platform {
 // wrote it, when name is its upper-cased form or derived from it (a file
 // beside it): each of its components that equals name's in any case is
 // tried first, before any search.
+//
+// A process resolves each name once and keeps the result: the files of an
+// installation keep their names while the door runs. A name that was
+// missing is looked up again once the door itself makes a file under
+// another case of its path.
 std::string ResolvePath(std::string_view name, std::string_view asWritten = {});
+// Tells ResolvePath that the door made path by means other than this
+// file's (an open with O_CREAT of its own).
+void NoteFileMade(const std::string& path);
+// Drops what ResolvePath kept (the files were renamed behind the door's
+// back, or the current directory changed).
+void ForgetResolvedPaths();
 
 // True when path, exactly as given (no case search, no backslashes
 // turned), is a regular file.

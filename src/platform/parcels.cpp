@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -72,18 +73,23 @@ bool IsStamp(const std::string& stamp) {
          });
 }
 
-// The stamps of the box's parcels of one kind; a name in the box that no
-// sender made is none.
-std::vector<std::string> Stamps(const std::string& dir, const std::string& box, const char* kind) {
-  std::string prefix = "." + box + kind;
-  std::vector<std::string> out;
+// The stamps of the box's parcels, taken ones and waiting ones, from one
+// reading of the directory; a name in the box that no sender made is none.
+struct Stamped {
+  std::vector<std::string> taken, waiting;
+};
+Stamped Stamps(const std::string& dir, const std::string& box) {
+  const std::string take = "." + box + kTake, wait = "." + box + kWait;
+  Stamped out;
   DIR* d = opendir(dir.c_str());
   if (!d) return out;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-        IsStamp(name.substr(prefix.size())))
-      out.push_back(name.substr(prefix.size()));
+    for (auto [prefix, into] : {std::pair{&take, &out.taken}, std::pair{&wait, &out.waiting}}) {
+      if (name.size() > prefix->size() && name.compare(0, prefix->size(), *prefix) == 0 &&
+          IsStamp(name.substr(prefix->size())))
+        into->push_back(name.substr(prefix->size()));
+    }
   }
   closedir(d);
   return out;
@@ -110,8 +116,9 @@ Parcel PutParcel(const std::string& dir, const std::string& box, const std::stri
 }
 
 std::vector<Parcel> TakeParcels(const std::string& dir, const std::string& box) {
-  std::vector<std::string> stamps = Stamps(dir, box, kTake);
-  for (const std::string& s : Stamps(dir, box, kWait)) {
+  Stamped found = Stamps(dir, box);
+  std::vector<std::string> stamps = std::move(found.taken);
+  for (const std::string& s : found.waiting) {
     Parcel p = ParcelOf(dir, box, s);
     if (rename(p.waiting.c_str(), p.taken.c_str()) == 0) stamps.push_back(s);
   }
@@ -131,7 +138,8 @@ std::vector<Parcel> TakeParcels(const std::string& dir, const std::string& box) 
 }
 
 bool AnyParcels(const std::string& dir, const std::string& box) {
-  return !Stamps(dir, box, kWait).empty() || !Stamps(dir, box, kTake).empty();
+  Stamped found = Stamps(dir, box);
+  return !found.waiting.empty() || !found.taken.empty();
 }
 
 bool ParcelGone(const Parcel& p) { return !Exists(p.waiting) && !Exists(p.taken); }
@@ -150,7 +158,7 @@ int ParcelSender(const Parcel& p) {
 
 std::vector<int> WaitingSenders(const std::string& dir, const std::string& box) {
   std::vector<int> out;
-  for (const std::string& s : Stamps(dir, box, kWait))
+  for (const std::string& s : Stamps(dir, box).waiting)
     out.push_back(ParcelSender(ParcelOf(dir, box, s)));
   return out;
 }

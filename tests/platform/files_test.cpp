@@ -161,6 +161,17 @@ TEST_F(FilesTest, ReadFailuresSayWhichFileAndWhy) {
             std::string::npos);
 }
 
+// A name resolves once a process; one that was missing follows the file
+// the door then makes under another case of it, so no second file is made.
+TEST_F(FilesTest, AMissingNameFollowsTheFileTheDoorMakes) {
+  EXPECT_EQ(platform::ResolvePath(P("notes.txt")), P("notes.txt"));
+  platform::ReplaceFile(P("NOTES.TXT"), "made");
+  EXPECT_EQ(platform::ResolvePath(P("notes.txt")), P("NOTES.TXT"));
+  platform::AppendFile(P("notes.txt"), " and more");
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_EQ(platform::ReadWholeFile(P("NOTES.TXT")), "made and more");
+}
+
 TEST_F(FilesTest, ResolvesRelativeToCurrentDirectory) {
   Dir("Doors");
   Make("Doors/scrawl.dta");
@@ -271,12 +282,14 @@ TEST_F(FilesTest, StaleTemporariesOfAFileAreRemoved) {
   for (const char* name : names)
     EXPECT_EQ(access(P(name).c_str(), F_OK) == 0, std::string(name) != ".bull.blt.a1B2c3") << name;
   EXPECT_EQ(platform::ReadWholeFile(P("bull.blt")), "wall");
-  // Several names at once, in two directories, one of them not there yet.
+  // Several names at once, in two directories, one of them not there yet;
+  // the files made here are made behind the door's back.
   Make("scrawl.dta", "record");
   Dir("sub");
   Make("sub/.NEW.DTA.r4t5y6");
   struct timeval times[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
   ASSERT_EQ(utimes(P("sub/.NEW.DTA.r4t5y6").c_str(), times), 0);
+  platform::ForgetResolvedPaths();
   platform::RemoveStaleTemps({P("BULL.BLT"), P("SCRAWL.DTA"), P("sub/NEW.DTA")}, 300);
   for (const char* gone : {".scrawl.dta.q1w2e3", "sub/.NEW.DTA.r4t5y6"})
     EXPECT_NE(access(P(gone).c_str(), F_OK), 0) << gone;

@@ -10,6 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/files.h"
+
+// A process resolves each file name once (platform::ResolvePath); files a
+// test makes or moves behind the door's back are found again only after
+// ScratchDir forgets those resolutions, as Put and the change of the
+// current directory do.
 class ScratchDir {
  public:
   ScratchDir() {
@@ -18,9 +24,11 @@ class ScratchDir {
     path_ = tmpl;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    platform::ForgetResolvedPaths();
   }
   ~ScratchDir() {
     std::filesystem::current_path(old_);
+    platform::ForgetResolvedPaths();
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
@@ -31,6 +39,7 @@ class ScratchDir {
 
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+    platform::ForgetResolvedPaths();
   }
   static std::string Get(const std::filesystem::path& name) {
     std::ifstream in(name, std::ios::binary);
