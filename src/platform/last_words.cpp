@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/fd.h"
@@ -16,7 +17,16 @@ namespace {
 
 // Standard error is one per process, and so is what is known about it.
 StderrUse use = StderrUse::kWrite;
+std::function<StderrUse()> decideUse;  // when set, use is decided at the first line
 std::vector<std::string> held;
+
+StderrUse Use() {
+  if (decideUse) {
+    use = decideUse();
+    decideUse = nullptr;
+  }
+  return use;
+}
 
 constexpr int kWriteBudgetMs = 200;
 
@@ -33,11 +43,16 @@ void WriteBounded(int fd, const std::string& text) {
 
 }  // namespace
 
-void SetStderrUse(StderrUse u) { use = u; }
+void SetStderrUse(StderrUse u) {
+  use = u;
+  decideUse = nullptr;
+}
+
+void SetStderrUseLater(std::function<StderrUse()> decide) { decideUse = std::move(decide); }
 
 void NoteOnStderr(const std::string& text, int lineFd) {
-  if (use == StderrUse::kNever || (lineFd >= 0 && SameEndpoint(2, lineFd))) return;
-  if (use == StderrUse::kHold) {
+  if (Use() == StderrUse::kNever || (lineFd >= 0 && SameEndpoint(2, lineFd))) return;
+  if (Use() == StderrUse::kHold) {
     held.push_back(text + "\n");
     return;
   }

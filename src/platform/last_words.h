@@ -7,6 +7,7 @@
 // the terminal's own screen once the door has left its alternate screen.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "screen/screen.h"
@@ -19,6 +20,9 @@ enum class StderrUse {
   kNever,  // standard error is the caller's line
 };
 void SetStderrUse(StderrUse use);
+// The use, decided by decide when the first line comes: a visit that
+// fails at nothing never looks at what standard error is.
+void SetStderrUseLater(std::function<StderrUse()> decide);
 
 // Writes (or holds) text and a line end; does nothing with kNever or when
 // standard error is the same terminal, pipe or socket as lineFd (>= 0).

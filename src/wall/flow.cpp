@@ -7,8 +7,10 @@
 #include "lintel/lintel.h"
 #include "platform/errors.h"
 #include "session/switches.h"
+#include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
+#include "terminal/serial.h"
 #include "wall/network.h"
 #include "wall/settings.h"
 #include "wall/store.h"
@@ -53,9 +55,6 @@ bool Open(Session& s) {
   s.ProductVersion = " 2.0";
   s.ProgramSettingKeys = kWallSettingKeys;
   lintel::StartDoor(s);
-  HealStore(s);                 // a commit a killed node left half done, lines handed over
-  ImportLines(s);               // what other boards posted since the last look
-  PostSpooled(s, kPostWaitMs);  // posts that could not be written before
   bool ansi = false;
   auto failed = platform::Trap(0, [&] {
     s.ConfigOpen = false;  // StartDoor leaves the configuration open
@@ -87,10 +86,23 @@ bool Open(Session& s) {
   lintel::ExitDoor(s, "Y");
 }
 
+// The wall's upkeep, once the opening screen is on its way (it shows
+// nothing of the wall): the caller's first byte waits for none of it, and
+// the wall is whole again before the add question. Its failures are the
+// framework's to report, as the opening's are.
+void KeepUp(Session& s) {
+  terminal::ComPush(s);
+  terminal::LocalPresent(s);
+  HealStore(s);                 // a commit a killed node left half done, lines handed over
+  ImportLines(s);               // what other boards posted since the last look
+  PostSpooled(s, kPostWaitMs);  // posts that could not be written before
+}
+
 }  // namespace
 
 void RunDoor(Session& s) {
   bool ansi = Open(s);
+  KeepUp(s);
   std::optional<platform::RunError> failed = platform::Trap(0, [&] { Visit(s, ansi); });
   WallError(s, failed.value_or(platform::RunError(platform::ErrorCode::kNone)));
 }

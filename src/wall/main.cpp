@@ -215,7 +215,9 @@ int main(int argc, char** argv) {
   if (!ReadyForAVisit()) return 1;
   Devices d;
   if (!platform::StdioIsTheLine()) d.sysop = platform::SysopTerminal::Attach(0, 1, &d.clock);
-  platform::SetStderrUse(StderrUseFor(d.sysop != nullptr));
+  // Decided at the first failure line: a visit looks at no COM device it
+  // does not use.
+  platform::SetStderrUseLater([attached = d.sysop != nullptr] { return StderrUseFor(attached); });
 
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
