@@ -25,6 +25,7 @@ class TwoPathLine : public Line {
   size_t Waiting() override;
   LineResult Write(std::string_view bytes) override { return line_->Write(bytes); }
   size_t Queued() const override { return line_->Queued(); }
+  void Push() override { line_->Push(); }
   void DropQueued() override { line_->DropQueued(); }
   bool CarrierLost() override { return line_->CarrierLost(); }
   void Linger() override { line_->Linger(); }

@@ -198,6 +198,7 @@ TEST(TwoPathLine, ReadsBothPathsAndWritesOne) {
   EXPECT_EQ(got, "abcd");
 
   EXPECT_EQ(line.Write("out").count, 3u);
+  line.Push();
   char buf[16];
   EXPECT_EQ(read(sv[1], buf, sizeof buf), 3);
   EXPECT_EQ(fakes::Receive(line, 1, 0), "");

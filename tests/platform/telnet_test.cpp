@@ -116,6 +116,7 @@ TEST_F(SocketLineTest, WithoutTelnetEveryBytePasses) {
   ASSERT_EQ(write(fds_[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
   EXPECT_EQ(fakes::Receive(*line, in.size()), in);
   EXPECT_EQ(line->Write("\xDB\xFF").count, 2u);
+  line->Push();
   char buf[8];
   ASSERT_EQ(read(fds_[1], buf, sizeof buf), 2);
   EXPECT_EQ(std::string(buf, 2), "\xDB\xFF");
