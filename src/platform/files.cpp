@@ -132,13 +132,16 @@ std::string MatchInDir(const std::string& dir, const std::string& name) {
   return best ? *best : std::string();
 }
 
-// The door made path (created it or renamed a file onto it): a name that
-// resolved to another case of it, when it was not there, is there now.
+// The door made path (a file or a folder, or renamed a file onto it): a
+// name that resolved to another case of it, or to something in it, when it
+// was not there, is looked up again.
 void NoteMade(const std::string& path) {
   std::lock_guard<std::mutex> hold(resolutionsLock);
   std::erase_if(Resolutions(), [&](const auto& entry) {
     const Resolution& r = entry.second;
-    return !r.found && r.path != path && strcasecmp(r.path.c_str(), path.c_str()) == 0;
+    if (r.found || r.path == path || r.path.size() < path.size()) return false;
+    if (r.path.size() > path.size() && r.path[path.size()] != '/') return false;
+    return strncasecmp(r.path.c_str(), path.c_str(), path.size()) == 0;
   });
   size_t slash = path.rfind('/');
   auto listed =

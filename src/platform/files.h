@@ -28,8 +28,8 @@ namespace platform {
 // missing is looked up again once the door itself makes a file under
 // another case of its path.
 std::string ResolvePath(std::string_view name, std::string_view asWritten = {});
-// Tells ResolvePath that the door made path by means other than this
-// file's (an open with O_CREAT of its own).
+// Tells ResolvePath that the door made path (a file or a folder) by means
+// other than this file's: an open with O_CREAT of its own, a mkdir.
 void NoteFileMade(const std::string& path);
 // Drops what ResolvePath kept (the files were renamed behind the door's
 // back, or the current directory changed).

@@ -84,13 +84,14 @@ std::string MakeFolder(const std::string& dir, unsigned uid, unsigned gid, unsig
   const std::string path = WithoutTrailingSlash(dir);
   std::error_code ec;
   const std::filesystem::path above = std::filesystem::path(path).parent_path();
-  if (!above.empty()) std::filesystem::create_directories(above, ec);
+  if (!above.empty() && std::filesystem::create_directories(above, ec)) ForgetResolvedPaths();
   if (ec) return above.string() + ": " + ec.message();
   // Made closed to others, then opened without following a link that
   // might have taken its place, and only then given its owner and mode.
   if (mkdir(path.c_str(), 0700) != 0)
     return errno == EEXIST ? "" : path + ": " + std::strerror(errno);
   made = true;
+  NoteFileMade(path);
   OwnedFd d(OpenHere(AT_FDCWD, path, true));
   if (!d.valid()) return Refusal(AT_FDCWD, path, path, errno);
   if (fchown(d.get(), uid, gid) != 0 || fchmod(d.get(), static_cast<mode_t>(mode)) != 0)
@@ -105,6 +106,7 @@ void MakeFolderOf(std::string_view file) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return;
   if (mkdir(path.c_str(), 0700) != 0) return;
+  NoteFileMade(path);
   // The owner and group of a new file, and readable by all (a web server
   // reads it), set on the folder just made, not on what its name leads to.
   OwnedFd d(OpenHere(AT_FDCWD, path, true));

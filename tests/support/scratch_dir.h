@@ -37,6 +37,13 @@ class ScratchDir {
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // Makes another folder the current one, as another node's door would
+  // start there.
+  static void Enter(const std::filesystem::path& dir) {
+    std::filesystem::current_path(dir);
+    platform::ForgetResolvedPaths();
+  }
+
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
     platform::ForgetResolvedPaths();

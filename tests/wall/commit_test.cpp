@@ -343,24 +343,24 @@ TEST_F(CommitTest, NodesInOtherFoldersKeepTheirBulletinsAgreeing) {
   fs::create_symlink(fs::absolute("SCRAWL.DTA"), "node/SCRAWL.DTA");
   ScratchDir::Put("node/BULL.BLT", "a wall of before");
   wall::Commit(rig.s, Change::Add(Local("one")));  // in the wall's folder
-  fs::current_path("node");
+  ScratchDir::Enter("node");
   wall::HealStore(rig.s);
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(wall::ReadWall()).plain);
-  fs::current_path("..");
+  ScratchDir::Enter("..");
 
   // A node with no bulletins yet finishes a journal of the wall's folder:
   // the bulletins' renames were the other folder's.
   HalfDone h = KilledAfterTheJournal("two", {"SCRAWL.DTA", "BULL.BLT"});
   fs::create_directory("fresh");
   fs::create_symlink(fs::absolute("SCRAWL.DTA"), "fresh/SCRAWL.DTA");
-  fs::current_path("fresh");
+  ScratchDir::Enter("fresh");
   wall::HealStore(rig.s);
   EXPECT_EQ(wall::ReadWall()[9], "two");
   EXPECT_FALSE(ScratchDir::Has("BULL.BLT"));
-  fs::current_path("../node");
+  ScratchDir::Enter("../node");
   wall::HealStore(rig.s);  // its bulletins show "one"
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);
-  fs::current_path("..");
+  ScratchDir::Enter("..");
   EXPECT_FALSE(ScratchDir::Has("SCRAWL.JNL"));
   wall::HealStore(rig.s);
   EXPECT_EQ(ScratchDir::Get("BULL.BLT"), wall::BuildBulletins(h.st.lines).plain);

@@ -95,12 +95,12 @@ class DiskTest : public VisitTest, public ::testing::WithParamInterface<Case> {
       if (e.is_regular_file()) fs::copy_file(e.path(), "INSTALL" / e.path().filename());
     // The drop file stays outside, so the exit can write it back.
     ScratchDir::Put("INSTALL/SCRAWL.CFG", "..\\DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
-    fs::current_path("INSTALL");
+    ScratchDir::Enter("INSTALL");
   }
   void TearDown() override {
     if (!mounted_) return;
     for (const char* f : kFiles) SetImmutable(f, false);
-    fs::current_path(dir.Path());
+    ScratchDir::Enter(dir.Path());
     umount2("INSTALL", MNT_DETACH);
   }
 
