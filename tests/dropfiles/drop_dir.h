@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
+#include "platform/files.h"
 #include "support/rig.h"
 
 class DropDir : public ::testing::Test {
@@ -31,6 +32,7 @@ class DropDir : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
+    platform::ForgetResolvedPaths();
   }
 
   // Every field back to its start value; the devices stay.
@@ -43,12 +45,16 @@ class DropDir : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     std::filesystem::remove_all(dir_);
+    platform::ForgetResolvedPaths();
   }
 
-  // File helpers, usable from free functions of the tests too.
+  // File helpers, usable from free functions of the tests too. A file
+  // written here is made behind the door's back: the names the door
+  // resolved are looked up again.
  public:
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+    platform::ForgetResolvedPaths();
   }
   static std::string Read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
