@@ -315,6 +315,7 @@ TEST_F(PtyLineTest, LingerGivesTheLastBytesTimeUnlessTheCallerIsGone) {
     return clock.Millis() - start;
   };
   ASSERT_EQ(line_->Write("bye").count, 3u);
+  line_->Push();  // the last byte leaves now
   clock.Advance(100);
   EXPECT_EQ(Timed(), 200);  // 300 ms after the last byte
   EXPECT_EQ(Timed(), 0);    // nothing sent since
