@@ -66,7 +66,7 @@ void CloseFiles(Session& s) {
 
 void ExitDoor(Session& s, const std::string& how) {
   CloseFiles(s);
-  if (ReadCommandLine(s.CommandLine).local) {
+  if (CommandItems(s).local) {
     terminal::LocalPrint(s, "", true);
     terminal::LocalPrint(s, "Returning you to DOS", true);
   } else {

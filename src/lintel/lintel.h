@@ -109,23 +109,16 @@ void ShowFile(Session& s, std::string& fileName, const ShowOptions& o = {});
 // ExitStatus, 0 unless a line was lost).
 [[noreturn]] void ExitDoor(Session& s, const std::string& how);
 
-// The items of the command line: the configuration path (the first word,
-// trimmed), the IRQ (from "/" and the digit after it, or from the
-// environment's IRQ with "%IRQ%"), and whether it asks for the local test.
-// The paths come upper-cased, as the Parts read them, and as written.
-struct CommandLineItems {
-  std::string configPath, configWritten;
-  // A later word of a drop-file kind, or that looks like a file.
-  std::string dropFilePath, dropFileWritten;
-  int16_t irq = 0;
-  bool local = false;
-};
+using session::CommandLineItems;
 // commandLine is the arguments joined by blanks. An argument with a blank
 // that names an existing file as given (the configuration first, then the
 // drop file) is that one path, blanks and all; the joined line still
 // decides LOCAL and the IRQ.
 CommandLineItems ReadCommandLine(const std::string& commandLine,
                                  const std::vector<std::string>& arguments = {});
+// The session's command line read: at the first call of a visit, from
+// CommandLine and Arguments, then kept.
+const CommandLineItems& CommandItems(Session& s);
 // Configuration line 1 as DropFilePath: trimmed, upper case, with the first
 // %PCBDRIVE% and %PCBDIR% replaced from the environment.
 std::string ExpandDropFilePath(const std::string& line);

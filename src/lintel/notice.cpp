@@ -38,7 +38,7 @@ void ShowNotices(Session& s, const std::vector<std::string>& notices) {
   for (const std::string& notice : notices)
     for (const std::string& line : WrapWords(notice, 79)) terminal::LocalPrint(s, line, true);
   terminal::LocalColor(s, 7, 0);
-  if (ReadCommandLine(s.CommandLine).local) {
+  if (CommandItems(s).local) {
     // The next screen goes on below the notices.
     s.CursorRow = static_cast<int16_t>(s.dev.screen->Row());
     s.CursorCol = 1;

@@ -247,6 +247,11 @@ CommandLineItems ReadCommandLine(const std::string& commandLine,
   return items;
 }
 
+const CommandLineItems& CommandItems(Session& s) {
+  if (!s.CommandLineRead) s.CommandLineRead = ReadCommandLine(s.CommandLine, s.Arguments);
+  return *s.CommandLineRead;
+}
+
 std::string ExpandDropFilePath(const std::string& line) {
   std::string path = platform::Upper(platform::TrimBlanks(line));
   ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
@@ -283,7 +288,7 @@ void StartDoor(Session& s) {
     at(3);
     SetConstants(s);
     at(4);
-    CommandLineItems items = ReadCommandLine(s.CommandLine, s.Arguments);
+    const CommandLineItems& items = CommandItems(s);
     s.ComIrq = items.irq;
     if (items.local) {
       at(5);

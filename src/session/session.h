@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/sequence_skip.h"
 #include "session/carrier_event.h"
+#include "session/command_line.h"
 #include "session/drop_kind.h"
 #include "session/flags.h"
 #include "session/settings.h"
@@ -48,6 +50,7 @@ struct Session {
   // the arguments themselves.
   std::string CommandLine;
   std::vector<std::string> Arguments;
+  std::optional<CommandLineItems> CommandLineRead;  // their items, once read
 
   // Door identity and configuration.
   std::string ProductName, ProductVersion, BBSName;

@@ -70,7 +70,7 @@ void LineNotStored(Session& s, const StoreFailure& failure) {
   Log(s, named);
   // In the local test the sysop is the caller: told before the wait, as
   // the wait is all there is to read it in.
-  if (lintel::ReadCommandLine(s.CommandLine).local) TellNotStored(s);
+  if (lintel::CommandItems(s).local) TellNotStored(s);
   LocalReport(s, failure);
   TellNotStored(s);
   lintel::ExitDoor(s, "Y");

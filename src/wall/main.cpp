@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   session::Session s;
   s.CommandLine = JoinArguments(argc, argv);
   s.Arguments.assign(argv + 1, argv + argc);
-  const lintel::CommandLineItems items = lintel::ReadCommandLine(s.CommandLine, s.Arguments);
+  const lintel::CommandLineItems& items = lintel::CommandItems(s);
   if (RefuseHeadlessLocal(items, d.sysop != nullptr)) return 1;
   Wire(s, d);
 
