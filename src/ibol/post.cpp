@@ -21,9 +21,7 @@ std::optional<std::string> Field(std::string_view line, std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i)
     if ((line[i] | 0x20) != (name[i] | 0x20)) return std::nullopt;
   if (line[name.size()] != ':') return std::nullopt;
-  std::string_view value = line.substr(name.size() + 1);
-  size_t first = value.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(value.substr(first));
+  return platform::TrimLeft(line.substr(name.size() + 1));
 }
 
 bool SameName(std::string_view a, std::string_view b) {
