@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "platform/clock.h"
 
 class HeldLock {
  public:
@@ -54,4 +57,40 @@ class HeldLock {
  private:
   pid_t pid_ = -1;
   int release_ = -1;
+};
+
+// The real clock, which tells a pipe once when its process starts to wait
+// for a lock: by then a node has handed its change over, so a test waits
+// for that moment by reading the pipe instead of looking again and again.
+class LockWaitNotice : public platform::SystemClock {
+ public:
+  LockWaitNotice() {
+    if (pipe(fds_) != 0) abort();
+  }
+  ~LockWaitNotice() override {
+    for (int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  LockWaitNotice(const LockWaitNotice&) = delete;
+  LockWaitNotice& operator=(const LockWaitNotice&) = delete;
+
+  bool WaitLock(int fd, int64_t ms) override {
+    if (!told_ && fds_[1] >= 0) told_ = write(fds_[1], "w", 1) == 1;
+    return SystemClock::WaitLock(fd, ms);
+  }
+  // In the test's own process, once the waiting processes are started:
+  // true when n of them came to wait for a lock, false when they all
+  // ended first.
+  bool Waiters(int n) {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+    char c;
+    for (int i = 0; i < n; ++i)
+      if (read(fds_[0], &c, 1) != 1) return false;
+    return true;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  bool told_ = false;
 };

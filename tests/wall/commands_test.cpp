@@ -9,17 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/ownership.h"
+#include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "wall/store.h"
@@ -100,7 +99,7 @@ class SysopCommand : public ::testing::Test {
  protected:
   ScratchDir dir;
   fakes::Rig rig;
-  platform::SystemClock clock;
+  LockWaitNotice clock;  // the real clock, telling when a node waits for the lock
   void SetUp() override {
     rig.s.dev.clock = &clock;
     unsetenv("LC_ALL");
@@ -256,8 +255,7 @@ TEST_F(SysopCommand, ANodeAddingMeanwhileLosesNothing) {
       n += e.path().filename().string().starts_with(std::string(".") + wall::kHandOverBox);
     return n;
   };
-  for (int i = 0; i < 500 && waiting() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(clock.Waiters(2));
   EXPECT_EQ(waiting(), 2);  // both handed over, waiting for the holder
   held.Unlock();
   for (pid_t pid : {remover, adder}) {

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -187,9 +186,9 @@ TEST_F(CommitTest, AWaiterIsStoredByTheHolder) {
     SCOPED_TRACE(line);
     wall::LockFile held;
     ASSERT_TRUE(held.TryLock());
+    LockWaitNotice clock;
     pid_t pid = fork();
     if (pid == 0) {
-      platform::SystemClock clock;
       fakes::Rig child;
       child.s.dev.clock = &clock;
       try {
@@ -199,8 +198,7 @@ TEST_F(CommitTest, AWaiterIsStoredByTheHolder) {
       }
       _exit(wall::ReadWall()[8] == line ? 0 : 3);
     }
-    for (int i = 0; i < 500 && !platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(clock.Waiters(1));
     ASSERT_TRUE(platform::AnyParcels(wall::StoreDir(), wall::kHandOverBox));
     wall::Commit(rig.s, Change::Add(Local("holder")));  // this process holds the lock
     held.Unlock();
