@@ -2,6 +2,8 @@
 // the frame diff once per frame.
 #include "platform/display.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -9,17 +11,12 @@
 #include "platform/fd.h"
 
 namespace platform {
-namespace {
-
-constexpr int kFrameWaitMs = 100;  // how long one frame may wait for a slow terminal
-
-}  // namespace
-
-// Writes what waits; false while some of it is still held back. A
-// terminal that fails loses what waits and is redrawn whole.
-bool TtyDisplay::Drain(int waitMs) {
+// Writes what the terminal takes now of what waits; false while some of it
+// is still held back. A terminal that fails loses what waits and is
+// redrawn whole.
+bool TtyDisplay::Drain() {
   if (pending_.empty()) return true;
-  WriteResult r = WriteAll(fd_, pending_, waitMs);
+  WriteResult r = WriteAll(fd_, pending_, 0);
   pending_.erase(0, r.written);
   if (r.error != 0 && r.error != EAGAIN) {
     pending_.clear();
@@ -38,7 +35,7 @@ bool TtyDisplay::Changed(const screen::Screen& screen) const {
 void TtyDisplay::Present(const screen::Screen& screen) {
   // A terminal that still owes bytes is not waited for: a changed screen
   // is dropped, and drawn whole once the terminal has taken the rest.
-  if (!Drain(0)) {
+  if (!Drain()) {
     if (Changed(screen)) dropped_ = true;
     return;
   }
@@ -50,12 +47,16 @@ void TtyDisplay::Present(const screen::Screen& screen) {
   if (out.empty()) return;
   last_ = screen::Snapshot(screen);  // what the terminal shows once out has gone
   pending_ = std::move(out);
-  Drain(kFrameWaitMs);
+  Drain();
+}
+
+void TtyDisplay::SendWaiting(const WatchSet& found) {
+  if (Stalled() && (found.Found(fd_) & (POLLOUT | POLLERR | POLLHUP))) Drain();
 }
 
 void TtyDisplay::Send(std::string_view bytes) {
   pending_.append(bytes);
-  Drain(0);
+  Drain();
 }
 
 void TtyDisplay::Finish(std::string_view bytes, int waitMs) {

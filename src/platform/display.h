@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "screen/frame.h"
 #include "screen/screen.h"
 
 namespace platform {
 
 // Something that shows a Screen. Present is called before the door blocks,
-// so output is drawn once per frame, not once per byte.
+// so output is drawn once per frame, not once per byte; it never waits for
+// the terminal: what it cannot take yet waits for the loop.
 class Display {
  public:
   virtual ~Display() = default;
@@ -19,12 +21,16 @@ class Display {
   // descriptor the loop watches for writability, so that the next Present
   // draws what was held back; else -1.
   virtual int WaitingFd() const { return -1; }
+  // The loop's side: sends more of what waits when the wait found
+  // WaitingFd writable.
+  virtual void SendWaiting(const WatchSet& found) { (void)found; }
 };
 
 // A Display writing to a terminal file descriptor, which should be
 // non-blocking: a terminal that stops reading never stops the door. At most
-// one frame waits to go out; while it waits, later frames are dropped, and
-// once it has gone the screen is drawn whole.
+// one frame waits to go out, sent on as the terminal takes it; while it
+// waits, later frames are dropped, and once it has gone the screen is drawn
+// whole.
 class TtyDisplay : public Display {
  public:
   explicit TtyDisplay(int fd) : fd_(fd) {}
@@ -39,9 +45,10 @@ class TtyDisplay : public Display {
   // Some of a frame waits for the terminal to take it.
   bool Stalled() const { return !pending_.empty(); }
   int WaitingFd() const override { return Stalled() ? fd_ : -1; }
+  void SendWaiting(const WatchSet& found) override;
 
  private:
-  bool Drain(int waitMs);
+  bool Drain();
   bool Changed(const screen::Screen& screen) const;
 
   int fd_;

@@ -21,8 +21,7 @@ void SetAlarm(int64_t ms) {
 
 }  // namespace
 
-void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
-          const Display* display) {
+void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs, Display* display) {
   WatchSet set;
   if (display) set.Add(display->WaitingFd(), POLLOUT);
   int64_t until = deadlineMs;
@@ -40,6 +39,7 @@ void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
   clock.WaitOn(until == INT64_MAX ? INT64_MAX : std::max<int64_t>(0, until - now), set);
   if (line) line->Service(set);
   if (keyboard) keyboard->Service(set);
+  if (display) display->SendWaiting(set);
 }
 
 // SIGALRM without SA_RESTART, so that it ends a blocked F_SETLKW (the

@@ -20,10 +20,10 @@ namespace platform {
 // run out waits for the next ReadKey, not for a wake), or sooner when the
 // line or the keyboard has something, the line's queue can move, or a
 // signal comes, or a frame held back can go to the sysop's display; then
-// services the line and the keyboard. The line's gathered output goes
-// first (Line::Push). Any of them may be null.
+// services the line, the keyboard and the display. The line's gathered
+// output goes first (Line::Push). Any of them may be null.
 void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
-          const Display* display = nullptr);
+          Display* display = nullptr);
 
 // The loop's timer for a wait the kernel does itself (an fcntl lock): while
 // it lives, SIGALRM comes after ms and ends the blocked call with EINTR.

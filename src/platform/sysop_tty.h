@@ -42,6 +42,7 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   // Display: the first frame enters the alternate screen.
   void Present(const screen::Screen& screen) override;
   int WaitingFd() const override { return display_.WaitingFd(); }
+  void SendWaiting(const WatchSet& found) override { display_.SendWaiting(found); }
   // Leaves the alternate screen, shows the cursor, resets colours and
   // restores the terminal settings. Safe to call more than once.
   void Restore();

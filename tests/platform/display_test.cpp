@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
+
+#include "platform/clock.h"
+#include "platform/loop.h"
 
 namespace {
 
@@ -15,8 +19,9 @@ using screen::Frame;
 using screen::RenderDiff;
 using screen::Screen;
 
-// The display's one write loop, on a pipe too small for a frame and set
-// non-blocking, as the terminal is when the keyboard shares its file.
+// What Present could not send goes out in the loop's turns, on a pipe too
+// small for a frame and set non-blocking, as the terminal is when the
+// keyboard shares its file.
 TEST(TtyDisplay, WritesWholeFramesAndBells) {
   Screen s;
   for (int i = 0; i < 2000; ++i) {
@@ -36,12 +41,17 @@ TEST(TtyDisplay, WritesWholeFramesAndBells) {
     while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
   });
   {
+    platform::SystemClock clock;
     platform::TtyDisplay display(fds[1]);
-    display.Present(s);
-    display.Present(s);  // unchanged: nothing at all
+    auto present = [&] {
+      display.Present(s);
+      while (display.Stalled()) platform::Turn(clock, nullptr, nullptr, INT64_MAX, &display);
+    };
+    present();
+    present();  // unchanged: nothing at all
     s.Bell();
     s.PutCell(1, 1, 'Z', 0x07);
-    display.Present(s);
+    present();
   }
   close(fds[1]);
   reader.join();
@@ -49,54 +59,54 @@ TEST(TtyDisplay, WritesWholeFramesAndBells) {
   EXPECT_EQ(got, first + "\x1b[1;1H\x1b[0;37;40mZ\x1b[1;1H\a");
 }
 
-// A terminal that stops reading: the frame that does not fit waits, later
-// frames are dropped at once, and when the terminal drains, the screen as
-// it is then is drawn whole.
-TEST(TtyDisplay, AStalledTerminalDropsFramesAndGetsTheWholeScreenAfter) {
+// A terminal that stops reading: Present never waits for it (each of many
+// displays on the full pipe returns at once, where a wait of a moment each
+// would add up); the frame that does not fit waits and later frames are
+// dropped. Once the terminal reads, the loop's turns send the rest of the
+// first frame in order, and the next Present draws the screen as it is then
+// whole.
+TEST(TtyDisplay, AStalledTerminalNeverHoldsPresent) {
   Screen s;
   for (int i = 0; i < 2000; ++i) s.PutCell(i / 80 + 1, i % 80 + 1, 'a', static_cast<uint8_t>(i));
+  const std::string first = RenderDiff(Frame{}, s);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   fcntl(fds[1], F_SETPIPE_SZ, 4096);
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
   platform::TtyDisplay display(fds[1]);
-
-  auto start = std::chrono::steady_clock::now();
-  display.Present(s);  // waits a moment for the first frame, then goes on
+  display.Present(s);
   EXPECT_TRUE(display.Stalled());
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) platform::TtyDisplay(fds[1]).Present(s);
   for (int i = 0; i < 50; ++i) {
     s.PutCell(2, 1, static_cast<uint8_t>('A' + i % 26), 0x07);
     display.Present(s);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(display.Stalled());
-  // The loop watches the terminal meanwhile, to draw again once it reads.
+  // The loop watches the terminal meanwhile, to send on once it reads.
   EXPECT_EQ(display.WaitingFd(), fds[1]);
 
-  // The terminal reads again; the rest of the first frame goes out.
+  platform::SystemClock clock;
   std::string got;
   char buf[65536];
   auto readAll = [&] {
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) {
       got.append(buf, static_cast<size_t>(n));
-      display.Present(s);
+      platform::Turn(clock, nullptr, nullptr, clock.Millis(), &display);
     }
   };
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  readAll();
-  display.Present(s);
   readAll();
   EXPECT_FALSE(display.Stalled());
   EXPECT_EQ(display.WaitingFd(), -1);
+  EXPECT_EQ(got, first);
+  display.Present(s);
+  readAll();
   close(fds[1]);
   close(fds[0]);
-  Frame none;
-  std::string whole = RenderDiff(none, s);
-  size_t redraw = got.rfind("\x1b[H\x1b[2J");
-  ASSERT_NE(redraw, std::string::npos);
-  EXPECT_GT(redraw, 0u);  // after the first frame
-  EXPECT_EQ(got.substr(got.size() - whole.size()), whole);
+  EXPECT_EQ(got, first + RenderDiff(Frame{}, s));
 }
 
 }  // namespace
