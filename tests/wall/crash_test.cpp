@@ -1,18 +1,20 @@
 // A node killed at any moment of the add step: a child process adds lines
-// through AddLine without end, the test kills it after a random delay, runs
-// the next visit's start, and then finds SCRAWL.DTA a whole wall, old or
-// new, and every bulletin exactly the bulletin of that wall.
+// through AddLine without end, the test lets it run a given number of
+// system calls (traced) and kills it there, runs the next visit's start,
+// and then finds SCRAWL.DTA a whole wall, old or new, and every bulletin
+// exactly the bulletin of that wall. What a killed process leaves is
+// decided at its system calls, so a kill at each of them is a kill at
+// every moment that matters, with no clock involved.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <thread>
 
 #include "support/rig.h"
 #include "support/scratch_dir.h"
@@ -59,17 +61,53 @@ void AddNext(Caller& rig) {
   rig.line.sent.clear();
 }
 
-// The child: adds until it is killed (or its parent goes away).
-[[noreturn]] void AddForever(int ready) {
+// The child: traced by the test, stopped until it lets it run, then adds
+// (steps of them; without end for 0) until it is killed.
+[[noreturn]] void Add(int steps) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   Caller rig;
-  char c = 1;
-  if (write(ready, &c, 1) != 1) _exit(2);
+  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+  raise(SIGSTOP);
   try {
-    for (;;) AddNext(rig);
+    for (int i = 0; steps == 0 || i < steps; ++i) AddNext(rig);
   } catch (...) {
+    _exit(3);  // an add step failed: the test sees an exit, not a kill
   }
-  _exit(3);  // an add step failed: the test sees an exit, not a kill
+  _exit(0);
+}
+
+// Starts a traced child that adds steps lines (0: without end), stopped
+// before its first.
+pid_t StartTraced(int steps) {
+  pid_t pid = fork();
+  if (pid == 0) Add(steps);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  return pid;
+}
+
+// Runs the traced child to its next stop at a system call's entry or exit,
+// passing on any signal it gets meanwhile. False when it ended instead.
+bool NextSystemCall(pid_t pid) {
+  int sig = 0;
+  for (;;) {
+    int status = 0;
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, sig) != 0) return false;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) return true;
+    sig = WSTOPSIG(status);
+  }
+}
+
+// The system call stops of one add step, counted over three of them.
+int StopsOfAStep() {
+  pid_t pid = StartTraced(3);
+  int stops = 0;
+  while (NextSystemCall(pid)) ++stops;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return stops / 3;
 }
 
 // The step of the whole wall SCRAWL.DTA holds, or -1 when it is not one.
@@ -94,33 +132,21 @@ TEST(Crash, AKillAtAnyMomentLeavesWholeFiles) {
   PutBulletins(WallAt(10));
   ScratchDir::Put("SCRAWL.DTA", WallText(10));
 
-  // Kill within about two add steps of the child's start, so that the
-  // kills land all over the step on this machine's disk.
+  // A kill at every few stops of about two add steps, some 128 kills in
+  // all: the kills land all over the step, between its files too.
   Caller rig;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 3; ++i) AddNext(rig);
-  auto step = (std::chrono::steady_clock::now() - t0) / 3;
-  auto range = std::chrono::duration_cast<std::chrono::microseconds>(2 * step).count() + 1000;
-
-  std::mt19937 random(20261220);
-  // At least 200 kills; on a loaded machine, where the step timed above can
-  // be far off, more until some have landed inside the step and between
-  // its files.
-  const int kTrials = 200, kMostTrials = 2000;
+  const int stops = StopsOfAStep();
+  ASSERT_GT(stops, 0) << "the child could not be traced";
+  const int span = 2 * stops + 2, every = std::max(1, span / 128);
   int advanced = 0, between = 0;  // kills after a commit, and inside its renames
   int before = WallStep();
-  for (int trial = 0; trial < kTrials || (trial < kMostTrials && (advanced == 0 || between == 0));
-       ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0) AddForever(ready[1]);
-    close(ready[1]);
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % range));
+  for (int at = 0; at < span; at += every) {
+    SCOPED_TRACE("killed at system call stop " + std::to_string(at));
+    pid_t pid = StartTraced(0);
+    ASSERT_GT(pid, 0);
+    bool ran = true;
+    for (int i = 0; i < at && ran; ++i) ran = NextSystemCall(pid);
+    ASSERT_TRUE(ran) << "the child's add step failed";
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
