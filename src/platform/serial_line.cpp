@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/loop.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -282,11 +283,12 @@ void TtyLine::Flush() {
   head_ = 0;
   if (!open_) return;
   if (isatty(readFd_)) tcflush(readFd_, TCIFLUSH);
-  // Pipes keep their bytes through tcflush: read what is there and drop it.
+  // Pipes keep their bytes through tcflush: turns of the loop that end at
+  // once read what is there, and it is dropped.
+  SystemClock system;
+  Clock& clock = clock_ ? *clock_ : system;
   for (int i = 0; i < 64 && !eof_; ++i) {
-    pollfd p{readFd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) break;
-    Fill();
+    Turn(clock, this, nullptr, clock.Millis());
     if (in_.empty()) break;
     in_.clear();
     head_ = 0;
@@ -394,6 +396,9 @@ int64_t TtyLine::NextCheck() const {
   return at;
 }
 
+// Turns of the loop until the deadline, each also ended by a hang-up on
+// either side of the line or by a signal; a socket's send queue is looked
+// at every kQueueLookMs.
 void TtyLine::Linger() {
   Push();
   if (!open_ || kind_ == LineKind::kSerialDevice) return;
@@ -402,15 +407,8 @@ void TtyLine::Linger() {
   bool socket = IsSocket(writeFd_);
   int64_t end = socket ? clock.Millis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
   while (!KnownLost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
-    int64_t left = end - clock.Millis();
-    if (left <= 0) return;
-    // Woken by a hang-up on either side of the line or by a signal.
-    WatchSet watches;
-    watches.Add(readFd_, 0);
-    watches.Add(writeFd_, 0);
-    clock.WaitOn(socket ? std::min<int64_t>(left, kQueueLookMs) : left, watches);
-    constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
-    if ((watches.Found(readFd_) | watches.Found(writeFd_)) & kGone) return;
+    if (clock.Millis() >= end) return;
+    Turn(clock, this, nullptr, socket ? std::min(end, clock.Millis() + kQueueLookMs) : end);
   }
 }
 
