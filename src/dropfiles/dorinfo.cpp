@@ -1,7 +1,5 @@
 // DORINFOx.DEF: 13 lines, x the node digit; read at start and rewritten
 // at exit.
-#include <cctype>
-
 #include "dropfiles/formats.h"
 #include "session/switches.h"
 
@@ -13,8 +11,7 @@ namespace dropfiles {
 // that form, not the "O" of a DORINFO.DEF inside a folder.
 int16_t DorinfoNode(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string name = Upper(slash == std::string::npos ? path : path.substr(slash + 1));
   if (name.size() == 12 && name.starts_with("DORINFO") && name.ends_with(".DEF") &&
       name[7] >= 'A' && name[7] <= 'Z')
     return static_cast<int16_t>(name[7] - 'A' + 10);

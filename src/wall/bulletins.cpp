@@ -4,8 +4,10 @@
 // screen. The three text bulletins share one brick design; only the way a
 // colour zone is written differs.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/text.h"
 #include "wall/wall.h"
 
 namespace wall {
@@ -159,8 +161,6 @@ std::string RipBulletin(const WallLines& wall) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 // True when text at pos holds an action macro: "@", one of the action
 // names in any case, optionally ":" and an argument, then "@".
 bool ActionMacroAt(const std::string& text, size_t pos) {
@@ -170,8 +170,7 @@ bool ActionMacroAt(const std::string& text, size_t pos) {
   size_t end = start;
   while (end < text.size() && (IsLetter(text[end]) || text[end] == '_')) ++end;
   if (end >= text.size() || (text[end] != '@' && text[end] != ':')) return false;
-  std::string name;
-  for (size_t i = start; i < end; ++i) name += Upper(text[i]);
+  std::string name = platform::Upper(std::string_view(text).substr(start, end - start));
   bool known = false;
   for (const char* n : names) known = known || name == n;
   if (!known) return false;

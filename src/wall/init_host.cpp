@@ -12,6 +12,7 @@
 #include "ibol/ftn.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/text.h"
 
 namespace wall {
 
@@ -83,9 +84,7 @@ bool MakeBaseFolder(const InitRequest& r, const HostPlan& plan, std::ostream& ou
 
 void PrintAreaLine(const InitRequest& r, std::ostream& out) {
   const std::string base = BasePath(r);
-  std::string tag = fs::path(base).filename().string();
-  for (char& c : tag)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string tag = platform::Upper(fs::path(base).filename().string());
   const ibol::Address a = *ibol::ParseAddress(r.ibolAddress);
   out << "SCRAWL.INI there names the inter-board wall's base and address. The\n"
       << "tosser's area line for it (crashmail's form; give it the echo's tag):\n"

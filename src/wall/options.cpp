@@ -4,12 +4,12 @@
 #include "wall/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <ostream>
 #include <system_error>
 
 #include "ibol/ftn.h"
+#include "platform/text.h"
 #include "wall/init_host.h"
 
 namespace wall {
@@ -72,11 +72,7 @@ const char kHelp[] =
 
 const char kVersion[] = "Wall Scrawls 2.0\n";
 
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Folded(const std::string& name) { return platform::Upper(name); }
 
 // The entry of dir named name in any case, or an empty path.
 fs::path FindAnyCase(const fs::path& dir, const fs::path& name) {
