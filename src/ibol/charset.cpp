@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text.h"
 #include "screen/cp437.h"
 
 namespace ibol {
@@ -26,13 +27,6 @@ constexpr std::array<uint16_t, 128> kCp850 = {
 
 constexpr char kMissing = '?';
 constexpr uint32_t kNoBreakSpace = 0xA0;
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
-}
 
 // One UTF-8 character at t[i], its length in n; a broken or overlong
 // sequence is one byte of nothing (0xFFFFFFFF).
@@ -84,17 +78,18 @@ char FromUnicode(uint32_t cp) {
 Charset CharsetOf(const std::vector<std::string>& kludges) {
   for (const std::string& k : kludges) {
     std::string_view v = k;
-    if (v.size() < 5 || !SameWord(v.substr(0, 5), "CHRS:")) continue;
+    if (v.size() < 5 || !platform::SameLetters(v.substr(0, 5), "CHRS:")) continue;
     v.remove_prefix(5);
     size_t start = v.find_first_not_of(' ');
     if (start == std::string_view::npos) return Charset::kCp437;
     v = v.substr(start);
     v = v.substr(0, v.find(' '));
-    if (SameWord(v, "UTF-8") || SameWord(v, "UTF8")) return Charset::kUtf8;
-    if (SameWord(v, "LATIN-1") || SameWord(v, "LATIN1") || SameWord(v, "ISO-8859-1") ||
-        SameWord(v, "ISO8859-1"))
+    if (platform::SameLetters(v, "UTF-8") || platform::SameLetters(v, "UTF8"))
+      return Charset::kUtf8;
+    if (platform::SameLetters(v, "LATIN-1") || platform::SameLetters(v, "LATIN1") ||
+        platform::SameLetters(v, "ISO-8859-1") || platform::SameLetters(v, "ISO8859-1"))
       return Charset::kLatin1;
-    if (SameWord(v, "CP850")) return Charset::kCp850;
+    if (platform::SameLetters(v, "CP850")) return Charset::kCp850;
     return Charset::kCp437;
   }
   return Charset::kCp437;

@@ -17,18 +17,10 @@ constexpr size_t kMaxMsgid = 80;
 
 // The value after "Name:" when line starts with it (ASCII case ignored).
 std::optional<std::string> Field(std::string_view line, std::string_view name) {
-  if (line.size() < name.size() + 1) return std::nullopt;
-  for (size_t i = 0; i < name.size(); ++i)
-    if ((line[i] | 0x20) != (name[i] | 0x20)) return std::nullopt;
+  if (line.size() < name.size() + 1 || !platform::SameLetters(line.substr(0, name.size()), name))
+    return std::nullopt;
   if (line[name.size()] != ':') return std::nullopt;
   return platform::TrimLeft(line.substr(name.size() + 1));
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
 }
 
 // Length of the escape sequence at t[i] (ESC): CSI with its parameters
@@ -96,7 +88,7 @@ JamMessage PostMessage(const std::string& author, const std::string& source,
 }
 
 std::optional<Post> ReadPost(const JamMessage& m) {
-  if (!SameName(platform::TrimBlanks(m.to), kRecipient)) return std::nullopt;
+  if (!platform::SameLetters(platform::TrimBlanks(m.to), kRecipient)) return std::nullopt;
   Post p;
   const std::string text8 = ToCp437(m.text, CharsetOf(m.kludges));
   bool author = false, source = false, line = false;

@@ -34,6 +34,13 @@ std::string Upper(std::string_view t) {
   return u;
 }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+
 std::string Hex8(uint32_t v) {
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", v);

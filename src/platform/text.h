@@ -16,6 +16,9 @@ std::string TrimRight(std::string_view t);
 std::string TrimBlanksAndTabs(std::string_view t);
 // a to z upper-cased; every other byte kept.
 std::string Upper(std::string_view t);
+// Equal but for the 0x20 bit of each byte: the case of ASCII letters, as
+// the FTN kludges' words and names are compared.
+bool SameLetters(std::string_view a, std::string_view b);
 // Eight lower-case hex digits, leading zeros kept ("0000002a").
 std::string Hex8(uint32_t v);
 

@@ -27,8 +27,11 @@ TEST(Text, TrimsTakeOnlyTheirOwnBytes) {
   }
 }
 
-TEST(Text, UpperAndHex) {
+TEST(Text, CaseAndHex) {
   EXPECT_EQ(platform::Upper("door.sys \x84z"), "DOOR.SYS \x84Z");
+  EXPECT_TRUE(platform::SameLetters("Chrs: utf-8", "CHRS: UTF-8"));
+  EXPECT_FALSE(platform::SameLetters("UTF-8", "UTF-"));
+  EXPECT_FALSE(platform::SameLetters("UTF-8", "UTF-9"));
   EXPECT_EQ(platform::Hex8(0x2a), "0000002a");
   EXPECT_EQ(platform::Hex8(0xDEADBEEF), "deadbeef");
 }
