@@ -55,7 +55,7 @@ def test_package_declares_its_libraries_and_nothing_else(unpacked):
     assert field(deb, "Package") == "scrawl"
     assert field(deb, "Version") == "2.0"
     names = {d.split("(")[0].strip() for d in field(deb, "Depends").split(",")}
-    assert {"libc6", "libstdc++6"} <= names
+    assert "libc6" in names  # the C++ runtime is linked in
     assert names <= ALLOWED_DEPENDS, names
 
 
