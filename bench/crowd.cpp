@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -28,11 +30,11 @@ const int kSlowCrowd =
 constexpr int kSmallCrowd = 50, kBigCrowd = 300;
 // How much slower every flush is on the slow disk.
 constexpr int kSlowSyncMs = 10;
-constexpr int kAloneRuns = 5;
+constexpr int kAloneRuns = 11;
 const char* const kFiles[] = {"BULLG.BLT", "BULL.BLT", "BULL@.BLT", "BULLR.BLT", "SCRAWL.DTA"};
 // The disk and the memory file system the installations are made on.
-const char* const kDisk = "/var/tmp";
-const char* const kMemory = "/dev/shm";
+const std::string kDisk = DiskDir();
+const std::string kMemory = MemoryDir();
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -50,7 +52,7 @@ std::string Slurp(const std::string& path) {
 
 // Where an installation is made, and how slow its flushes are.
 struct Storage {
-  const char* dir;
+  std::string dir;
   int slowMs;
 };
 
@@ -320,19 +322,70 @@ void Scaling(const Paths& p, Report& r) {
          "<= 1.2x", Met(kept && perAdd[1] <= 1.2 * perAdd[0])});
 }
 
-// One node's add on the disk.
-void Alone(const Paths& p, Report& r) {
-  Storage disk{kDisk, 0};
-  std::vector<double> alone, refAlone;
+// One node's add against the reference's, in pairs taken in turns (the
+// first alternating); medians and the median of the pairs' ratios.
+void AlonePairs(const Paths& p, Report& r, const Storage& at, const char* where, double target) {
+  std::vector<double> alone, refAlone, ratios;
   for (int i = 0; i < kAloneRuns; ++i) {
-    alone.push_back(DoorAdds(p, 1, disk).took[0]);
-    refAlone.push_back(ReferenceAdds(p, 1, disk)[0]);
+    double door = 0, ref = 0;
+    if (i % 2 == 0) door = DoorAdds(p, 1, at).took[0];
+    ref = ReferenceAdds(p, 1, at)[0];
+    if (i % 2 == 1) door = DoorAdds(p, 1, at).took[0];
+    alone.push_back(door);
+    refAlone.push_back(ref);
+    ratios.push_back(door >= 0 && ref > 0 ? door / ref : 1e9);
   }
-  double one = Median(alone), refOne = Median(refAlone);
-  r.Add({Format("One node's add, ENTER to the view question (median of %d)", kAloneRuns),
-         Format("%.2f ms (%.2fx)", one * 1000, one / refOne),
+  double one = Median(alone), refOne = Median(refAlone), ratio = Median(ratios);
+  r.Add({Format("One node's add %s, ENTER to the view question (%d pairs, medians)", where,
+                kAloneRuns),
+         Format("%.2f ms (pairs' ratio %.2fx)", one * 1000, ratio),
          Format("F_SETLKW and the same five writes %.2f ms", refOne * 1000),
-         "<= 1.25x the reference", Met(one >= 0 && one <= 1.25 * refOne)});
+         Format("<= %.1fx the reference", target), Met(one >= 0 && ratio <= target)});
+}
+
+// The system calls of one add: strace counts them in the door from ENTER
+// to the view question (the question's own drawing and the wait's calls
+// included), on tmpfs so that the flushes' time does not matter.
+void AddCalls(const Paths& p, Report& r) {
+  Install inst(p.sample, true, kMemory);
+  auto node = StartNode(p, inst, 1, Storage{kMemory, 0});
+  ToTheLineEntry(*node, 1, inst);
+  std::string out = inst.dir + "/strace.txt";
+  Launch l;
+  l.argv = {"/usr/bin/strace", "-c", "-f", "-o", out, "-p", std::to_string(node->door->pid())};
+  Child strace(l);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // attached by then
+  node->line.Send("\r");
+  Need(node->line.in.WaitFor("view the wall", 20), "strace: no view question within 20 s",
+       node->line.in, &inst, node->door.get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(strace.pid(), SIGINT);
+  strace.WaitExit(5);
+  // "100.00 seconds usecs/call calls [errors] total", and a row a call.
+  std::istringstream in(Slurp(out));
+  std::string row, counts;
+  long total = -1;
+  while (std::getline(in, row)) {
+    std::istringstream f(row);
+    std::vector<std::string> w{std::istream_iterator<std::string>(f), {}};
+    if (w.size() < 5 || w[0].find('.') == std::string::npos) continue;
+    if (w.back() == "total") {
+      total = std::atol(w[3].c_str());
+    } else if (w.back() == "newfstatat" || w.back() == "getdents64" || w.back() == "fsync" ||
+               w.back() == "rename" || w.back() == "openat") {
+      counts += (counts.empty() ? "" : ", ") + w[3] + " " + w.back();
+    }
+  }
+  if (total < 0) throw StepFailed("strace counted nothing (is strace installed?)");
+  r.Add({"System calls of one add, ENTER to the view question (strace -c -f)",
+         Format("%ld (%s)", total, counts.c_str()), "the reference's: about 25", "<= 60",
+         Met(total <= 60)});
+}
+
+void Alone(const Paths& p, Report& r) {
+  AlonePairs(p, r, Storage{kDisk, 0}, "on the disk", 1.2);
+  AlonePairs(p, r, Storage{kMemory, 0}, "on tmpfs", 1.5);
+  AddCalls(p, r);
 }
 }  // namespace
 

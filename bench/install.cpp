@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,10 +55,24 @@ std::string DoorSys() {
 }
 }  // namespace
 
-Install::Install(const std::string& sample, bool remote, const std::string& base) {
-  std::string templ = base + "/scrawl-bench.XXXXXX";
+std::string DiskDir() {
+  const char* v = std::getenv("SCRAWL_BENCH_DISK");
+  return v && *v ? v : "/var/tmp";
+}
+
+std::string MemoryDir() {
+  const char* v = std::getenv("SCRAWL_BENCH_MEMORY");
+  return v && *v ? v : "/dev/shm";
+}
+
+std::string ScratchIn(const std::string& base, const std::string& what) {
+  std::string templ = base + "/scrawl-bench-" + what + ".XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + base);
-  dir = templ;
+  return templ;
+}
+
+Install::Install(const std::string& sample, bool remote, const std::string& base) {
+  dir = ScratchIn(base, "install");
   for (const auto& e : fs::directory_iterator(sample)) {
     if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
   }

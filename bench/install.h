@@ -6,12 +6,21 @@
 
 namespace bench {
 
+// The folders scratch installations are made in: a disk
+// (SCRAWL_BENCH_DISK, default /var/tmp) and a memory file system
+// (SCRAWL_BENCH_MEMORY, default /dev/shm). Each run makes its own
+// subfolders there (mkdtemp) and removes them.
+std::string DiskDir();
+std::string MemoryDir();
+// A fresh, unique folder under base, for a copy made by other means.
+std::string ScratchIn(const std::string& base, const std::string& what);
+
 // A temporary copy of sample/, removed with the object.
 class Install {
  public:
   // remote adds DOOR.SYS for a caller on COM1 and a SCRAWL.CFG naming it.
   // base is the directory the copy is made in (a tmpfs, a disk).
-  Install(const std::string& sample, bool remote, const std::string& base = "/tmp");
+  Install(const std::string& sample, bool remote, const std::string& base = DiskDir());
   ~Install();
   Install(const Install&) = delete;
   Install& operator=(const Install&) = delete;

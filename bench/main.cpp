@@ -13,6 +13,7 @@
 #include <string>
 
 #include "crowd.h"
+#include "edges.h"
 #include "moderation.h"
 #include "network.h"
 #include "references.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   std::printf("scrawl_bench: door %s, sample %s\n", paths.door.c_str(), paths.sample.c_str());
   std::fflush(stdout);
   bench::Report report;
-  // SCRAWL_BENCH_ONLY=crowd, network, charset, filter or loop runs that stage alone.
+  // SCRAWL_BENCH_ONLY=edges, crowd, network, charset, filter or loop runs that stage alone.
   const char* only = std::getenv("SCRAWL_BENCH_ONLY");
   bool all = !only || !*only;
   if (all) {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     bench::MeasureStart(paths, report);
     bench::MeasureThroughput(paths, report);
   }
+  if (all || std::string(only) == "edges") bench::MeasureEdges(paths, report);
   if (all || std::string(only) == "crowd") bench::MeasureCrowd(paths, report);
   if (all || std::string(only) == "network") bench::MeasureNetwork(paths, report);
   if (all || std::string(only) == "charset") bench::MeasureCharset(paths, report);

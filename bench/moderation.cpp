@@ -119,7 +119,8 @@ void MeasureFilter(const Paths& p, Report& r) {
     // The same on tmpfs, where no flush to the disk hides the door's own
     // work.
     Install shm(p.sample, true);
-    std::string memory = "/dev/shm/scrawl-bench-filter-" + std::to_string(getpid());
+    std::string memory = ScratchIn(MemoryDir(), "filter");
+    std::filesystem::remove(memory);
     std::filesystem::copy(inst.dir, memory);
     std::filesystem::remove_all(shm.dir);
     shm.dir = memory;

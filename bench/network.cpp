@@ -49,28 +49,48 @@ double SyncOnce(const Paths& p, const std::string& dir) {
   l.errLog = dir + "/sync.err";
   Clock::time_point start = Clock::now();
   Child c(l);
-  bool ended = c.WaitExit(10);
+  bool ended = c.WaitExitExact(10);
   double ms = Ms(Clock::now() - start);
   if (!ended || c.Ended() != "exited with status 0")
     throw StepFailed("--sync: " + (ended ? c.Ended() : std::string("did not end in 10 s")));
   return ms;
 }
 
+// Fork and exec of /bin/true to its exit: the least any command costs.
+double TrueOnce() {
+  Launch l;
+  l.argv = {"/bin/true"};
+  Clock::time_point start = Clock::now();
+  Child c(l);
+  c.WaitExitExact(10);
+  return Ms(Clock::now() - start);
+}
+
 // The same runs in a copy of the installation on tmpfs, where flushing a
-// file to the disk costs nothing: what is left is the door's own work.
-double SyncInMemory(const Paths& p, const Install& inst) {
-  std::string dir = "/dev/shm/scrawl-bench-sync";
+// file to the disk costs nothing: what is left is the door's own work,
+// taken in turns with /bin/true.
+struct InMemory {
+  double sync = 0, exec = 0, ratio = 0;
+};
+InMemory SyncInMemory(const Paths& p, const Install& inst) {
+  std::string dir = ScratchIn(MemoryDir(), "sync");
   std::filesystem::remove_all(dir);
   std::filesystem::copy(inst.dir, dir, std::filesystem::copy_options::recursive);
-  std::vector<double> runs;
+  std::vector<double> runs, execs, ratios;
   try {
-    for (int i = 0; i < kSyncRuns; ++i) runs.push_back(SyncOnce(p, dir));
+    for (int i = 0; i < kSyncRuns; ++i) {
+      double t = i % 2 ? TrueOnce() : 0;
+      runs.push_back(SyncOnce(p, dir));
+      if (i % 2 == 0) t = TrueOnce();
+      execs.push_back(t);
+      ratios.push_back(runs.back() / t);
+    }
   } catch (...) {
     std::filesystem::remove_all(dir);
     throw;
   }
   std::filesystem::remove_all(dir);
-  return Median(runs);
+  return {Median(runs), Median(execs), Median(ratios)};
 }
 
 // A local visit's exec to the opening screen's pause prompt.
@@ -96,12 +116,16 @@ void MeasureNetwork(const Paths& p, Report& r) {
     std::string wall = inst.Head("SCRAWL.DTA", 4000);
     if (wall.find("post " + std::to_string(kPosts) + "\r\n") == std::string::npos)
       throw StepFailed("--sync: the newest post is not on the wall");
+    InMemory memory = SyncInMemory(p, inst);
     r.Add({Format("--sync, %u new posts in a JAM base of %u (fork to exit, median of %d)", kNew,
                   kPosts, kSyncRuns),
            Format("%.2f ms", Median(sync)),
-           Format("on tmpfs (no disk flushes) %.2f ms; base made in %.1f s", SyncInMemory(p, inst),
-                  makeS),
+           Format("on tmpfs (no disk flushes) %.2f ms; base made in %.1f s", memory.sync, makeS),
            "< 50 ms", Met(Median(sync) < 50)});
+    r.Add({Format("--sync on tmpfs, the same posts (%d runs in turns with /bin/true, medians)",
+                  kSyncRuns),
+           Format("%.2f ms (pairs' ratio %.2fx)", memory.sync, memory.ratio),
+           Format("/bin/true %.2f ms", memory.exec), "<= 2.5x", Met(memory.ratio <= 2.5)});
 
     // Nothing new from here on: the record is at the newest post.
     ibol::JamBase(inst.dir + "/msgs/fsx_dat", nullptr).SetLastRead(kReader, kPosts);

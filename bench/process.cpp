@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace bench {
@@ -64,6 +65,17 @@ bool Child::WaitExit(double seconds, const std::vector<Stream*>& drain) {
   while (Running()) {
     if (Clock::now() >= deadline) return false;
     Stream::PumpAll(drain, 0.01);
+  }
+  return true;
+}
+
+bool Child::WaitExitExact(double seconds) {
+  Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+  const timespec pause{0, 20000};
+  while (Running()) {
+    if (Clock::now() >= deadline) return false;
+    nanosleep(&pause, nullptr);
   }
   return true;
 }

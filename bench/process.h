@@ -33,6 +33,9 @@ class Child {
   void Stop(const std::vector<Stream*>& drain = {});
   // Waits up to seconds for the process to end by itself.
   bool WaitExit(double seconds, const std::vector<Stream*>& drain = {});
+  // The same for a process whose output nobody reads, looked at every
+  // 20 us rather than every 10 ms: the end of a short run, timed.
+  bool WaitExitExact(double seconds);
   // How the process ended ("" while it runs), e.g. "exited with status 127".
   std::string Ended();
 
