@@ -613,7 +613,9 @@ void RemoveStaleTempsIn(const std::string& dir, const std::vector<std::string>& 
   }
   time_t now = time(nullptr);
   for (const std::string& entry : temps) {
-    std::string temp = dir + "/" + entry;
+    std::string temp = dir;
+    temp += '/';
+    temp += entry;
     struct stat st;
     if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > maxAgeSeconds)
       unlink(temp.c_str());
