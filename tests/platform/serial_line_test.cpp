@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -229,12 +230,14 @@ TEST_F(PtyLineTest, HangUpWithTheInputBufferFullIsCarrierLoss) {
   ASSERT_EQ(fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK), 0);
   platform::SystemClock clock;
   const std::string chunk(4096, 'k');
+  // As much as the pseudo-terminal takes now: nothing once it is full.
+  auto offer = [&] { return write(master_, chunk.data(), chunk.size()) >= 0 || errno == EAGAIN; };
   for (int i = 0; i < 200 && line_->Waiting() < 65536; ++i) {
-    ASSERT_GE(write(master_, chunk.data(), chunk.size()), 0);
+    ASSERT_TRUE(offer());
     platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
   }
   ASSERT_EQ(line_->Waiting(), 65536u);
-  ASSERT_GE(write(master_, chunk.data(), chunk.size()), 0);  // more than it keeps
+  ASSERT_TRUE(offer());  // more than the door keeps
   ASSERT_FALSE(line_->CarrierLost());
   HangUp();
   int64_t start = clock.Millis();
