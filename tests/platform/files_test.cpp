@@ -117,6 +117,7 @@ TEST_F(FilesTest, TheNameAsWrittenComesFirst) {
   // written finds what is in it.
   if (geteuid() == 0) GTEST_SKIP() << "root lists every folder";
   ASSERT_EQ(chmod(P("Node1").c_str(), 0311), 0);
+  platform::ForgetResolvedPaths();  // the folder changed behind the door's back
   EXPECT_EQ(platform::ResolvePath(P("NODE1/DOOR.SYS"), P("node1/door.sys")), P("NODE1/DOOR.SYS"));
   Make("Node1/Door.Sys");
   EXPECT_EQ(platform::ResolvePath(P("Node1/DOOR.SYS"), P("Node1/Door.Sys")), P("Node1/Door.Sys"));
