@@ -414,8 +414,18 @@ std::string ResolvePath(std::string_view name, std::string_view asWritten) {
 
 void NoteFileMade(const std::string& path) { NoteMade(path); }
 
+namespace {
+uint64_t epoch = 0;
+}  // namespace
+
+uint64_t ResolutionsEpoch() {
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  return epoch;
+}
+
 void ForgetResolvedPaths() {
   std::lock_guard<std::mutex> hold(resolutionsLock);
+  ++epoch;
   Resolutions().clear();
   Listings().clear();
   WorkingDir().clear();

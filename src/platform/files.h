@@ -34,6 +34,9 @@ void NoteFileMade(const std::string& path);
 // Drops what ResolvePath kept (the files were renamed behind the door's
 // back, or the current directory changed).
 void ForgetResolvedPaths();
+// Counts the calls of ForgetResolvedPaths: what is kept beside the
+// resolutions (a folder found through a link) is good while it stays.
+uint64_t ResolutionsEpoch();
 
 // True when path, exactly as given (no case search, no backslashes
 // turned), is a regular file.

@@ -67,12 +67,19 @@ int FcntlLock(int fd, int cmd, short type, struct flock* out = nullptr) {
 
 }  // namespace
 
+// Found once a process, as the names are (a commit asks for it for every
+// file of the table); a wall not there yet is looked for again.
 std::string StoreDir() {
+  static std::string found;
+  static uint64_t foundIn = 0;
+  if (!found.empty() && foundIn == platform::ResolutionsEpoch()) return found;
   std::string wall = platform::ResolvePath("SCRAWL.DTA");
   char real[PATH_MAX];
   if (!realpath(wall.c_str(), real)) return ".";
   std::string dir(real);
-  return dir.substr(0, dir.rfind('/'));
+  found = dir.substr(0, dir.rfind('/'));
+  foundIn = platform::ResolutionsEpoch();
+  return found;
 }
 
 // A file of the store beside the wall, found as the door finds its files.
