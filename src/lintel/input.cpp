@@ -221,6 +221,115 @@ std::string RemoteKey(Session& s, bool& arrived) {
   return std::string(1, static_cast<char>(c));
 }
 
+// The two keys of one pass: the caller's byte (empty in a local session)
+// and the local keyboard's key (empty when none waits).
+struct PassKeys {
+  std::string remote;
+  std::string local;
+  bool arrived = false;  // a byte or a key came: the next pass runs at once
+};
+
+PassKeys ReadKeys(Session& s) {
+  PassKeys keys;
+  if (!session::IsLocal(s)) {
+    keys.remote = RemoteKey(s, keys.arrived);
+    SetKeyCode(s, keys.remote);
+  }
+  if (s.dev.keyboard) keys.local = s.dev.keyboard->ReadKey();
+  keys.arrived = keys.arrived || !keys.local.empty();
+  return keys;
+}
+
+// The clock's side of one GetInput call: the watchdogs run on each pass,
+// the status refresh at each half minute, and the answer's own time limit,
+// which a sysop's chat or shell does not eat.
+class InputWatch {
+ public:
+  InputWatch(Session& s, int32_t timeout)
+      : s_(s),
+        start_(terminal::SecondsNow(s)),
+        timeout_(timeout),
+        limit_(std::llabs(static_cast<int64_t>(timeout))) {}
+
+  void StartRefresh();
+  int32_t Pass();
+  void Pause(int32_t before);
+  bool Expired(int32_t now) const;
+  void Sleep(int32_t now);
+
+ private:
+  void Refresh(int32_t now);
+
+  Session& s_;
+  const int32_t start_;
+  const int32_t timeout_;
+  const int64_t limit_;
+  int32_t paused_ = 0;  // seconds spent in the sysop's chat or shell
+  int32_t refreshedHalf_ = -1;
+};
+
+// The half minute of the clock whose refresh has run: the refresh runs
+// once at each half minute, at the first pass from its second on, so a
+// wake that comes late does not skip it. None yet at entry unless the
+// call begins on a half minute.
+void InputWatch::StartRefresh() {
+  const int32_t entered = terminal::SecondsNow(s_);
+  refreshedHalf_ = entered % 30 == 0 ? -1 : entered / 30;
+}
+
+// The watchdogs of one pass, in their order: the time limits, the signals,
+// the status refresh, the carrier. Returns the pass's second since
+// midnight.
+int32_t InputWatch::Pass() {
+  CheckTime(s_, s_.LastKeyTime);
+  // Signals end any session, a local one too; the line's own hang-up is
+  // the carrier check below.
+  if (platform::HangupReceived()) CarrierLost(s_);
+  if (platform::TerminateReceived()) ExitDoor(s_, "N");
+  const int32_t now = terminal::SecondsNow(s_);
+  Refresh(now);
+  if (!session::IsLocal(s_) && terminal::ComCarrierLost(s_)) CarrierLost(s_);
+  return now;
+}
+
+void InputWatch::Refresh(int32_t now) {
+  if (now / 30 == refreshedHalf_) return;
+  terminal::StatusLine(s_);
+  refreshedHalf_ = now / 30;
+}
+
+// The time since before, spent in the sysop's chat or shell, is left out
+// of the answer's limit: the caller's interrupted line must still be
+// there afterwards.
+void InputWatch::Pause(int32_t before) {
+  paused_ += terminal::DaySpan(before, terminal::SecondsNow(s_), 86400);
+}
+
+// Counted across midnight, like the keyboard's idle time.
+bool InputWatch::Expired(int32_t now) const {
+  return timeout_ != 0 && terminal::DaySpan(start_, now, 86400) - paused_ > limit_;
+}
+
+// Asleep until something comes or the pass has work: the next half
+// minute, a watchdog's second, the question's limit.
+void InputWatch::Sleep(int32_t now) {
+  int32_t nextRefresh = now - now % 30 + 30;
+  int32_t limitAt =
+      timeout_ != 0 ? static_cast<int32_t>((start_ + paused_ + limit_ + 1) % 86400) : -1;
+  WaitForInput(s_, {nextRefresh, NextCheckTime(s_, s_.LastKeyTime), limitAt});
+}
+
+// Whatever the local key was, it goes to the sysop-key handler. True when
+// the handler ends the call (ESC during chat).
+bool SysopKey(Session& s, const std::string& local, InputWatch& watch) {
+  s.LastKeyTime = terminal::SecondsNow(s);
+  SetKeyCode(s, local);
+  const int32_t before = terminal::SecondsNow(s);
+  if (HandleSysopKey(s)) return true;
+  watch.Pause(before);
+  return false;
+}
+
 }  // namespace
 
 void SetKeyCode(Session& s, const std::string& key) {
@@ -229,71 +338,32 @@ void SetKeyCode(Session& s, const std::string& key) {
   s.KeyCode = static_cast<int16_t>(first + 256 * second);
 }
 
+// Each pass: the watchdogs, the two keys, the editing, the sysop's key,
+// the answer's time limit; then asleep unless a key came.
 void GetInput(Session& s, const InputOptions& o) {
   s.InputText.clear();
   s.InputTimedOut = false;
   s.LastKeyTime = terminal::SecondsNow(s);
-  const int32_t start = terminal::SecondsNow(s);
-  int32_t paused = 0;  // seconds spent in the sysop's chat or shell
-  const int64_t limit = std::llabs(static_cast<int64_t>(o.timeout));
+  InputWatch watch(s, o.timeout);
   Editor editor(s, o);
   ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = false});
   editor.SetTypingColumn(s.CursorCol);
-  // The half minute of the clock whose refresh has run: the refresh runs
-  // once at each half minute, at the first pass from its second on, so a
-  // wake that comes late does not skip it. None yet at entry unless the
-  // call begins on a half minute.
-  const int32_t entered = terminal::SecondsNow(s);
-  int32_t refreshedHalf = entered % 30 == 0 ? -1 : entered / 30;
+  watch.StartRefresh();
 
   for (;;) {
-    CheckTime(s, s.LastKeyTime);
-    // Signals end any session, a local one too; the line's own hang-up is
-    // the carrier check below.
-    if (platform::HangupReceived()) CarrierLost(s);
-    if (platform::TerminateReceived()) ExitDoor(s, "N");
-    const int32_t now = terminal::SecondsNow(s);
-    if (now / 30 != refreshedHalf) {
-      terminal::StatusLine(s);
-      refreshedHalf = now / 30;
-    }
-    if (!session::IsLocal(s) && terminal::ComCarrierLost(s)) CarrierLost(s);
-
-    bool arrived = false;
-    std::string remote;
-    if (!session::IsLocal(s)) {
-      remote = RemoteKey(s, arrived);
-      SetKeyCode(s, remote);
-    }
-    std::string local = s.dev.keyboard ? s.dev.keyboard->ReadKey() : std::string();
-    arrived = arrived || !local.empty();
-
-    if (editor.Edit(remote, local)) {
+    const int32_t now = watch.Pass();
+    const PassKeys keys = ReadKeys(s);
+    if (editor.Edit(keys.remote, keys.local)) {
       editor.Finish();
       return;
     }
-    if (!local.empty()) {
-      s.LastKeyTime = terminal::SecondsNow(s);
-      SetKeyCode(s, local);
-      const int32_t before = terminal::SecondsNow(s);
-      if (HandleSysopKey(s)) return;
-      // A sysop's chat or shell does not eat the answer's own time limit:
-      // the caller's interrupted line must still be there afterwards.
-      paused += terminal::DaySpan(before, terminal::SecondsNow(s), 86400);
-    }
-    // Counted across midnight, like the keyboard's idle time.
-    if (o.timeout != 0 && terminal::DaySpan(start, now, 86400) - paused > limit) {
+    if (!keys.local.empty() && SysopKey(s, keys.local, watch)) return;
+    if (watch.Expired(now)) {
       s.InputText = "-1";
       s.InputTimedOut = true;  // apart from a caller who typed "-1"
       return;
     }
-    if (arrived) continue;
-    // Asleep until something comes or the pass has work: the next half
-    // minute, a watchdog's second, the question's limit.
-    int32_t nextRefresh = now - now % 30 + 30;
-    int32_t limitAt =
-        o.timeout != 0 ? static_cast<int32_t>((start + paused + limit + 1) % 86400) : -1;
-    WaitForInput(s, {nextRefresh, NextCheckTime(s, s.LastKeyTime), limitAt});
+    if (!keys.arrived) watch.Sleep(now);
   }
 }
 
