@@ -2,6 +2,7 @@
 // rewritten at exit with the host's number of lines, its unused lines
 // carried back as they were read.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 namespace {
@@ -68,7 +69,7 @@ void ReadCallinfo(Session& s) {
   s.SecurityLevel = Number32(l[4]);
   s.TimeLeft = Number16(l[5]);
   s.GraphicsLetter = l[6];
-  s.GraphicsMode = l[6] == "COLOR" ? -1 : 0;
+  session::SetInColour(s, l[6] == "COLOR");
   s.Password = l[7];
   s.UserRecord = Number16(l[8]);
   s.MinutesUsed = Number16(l[9]);
@@ -101,7 +102,7 @@ void ReadCallinfo(Session& s) {
     s.NodeNumber = Number16(l[35]);
     if (s.NodeNumber <= 0) s.NodeNumber = 1;
   }
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
 }
 
 void WriteCallinfo(Session& s) {

@@ -1,5 +1,6 @@
 // CHAIN.TXT: 29 lines, read at start; never written back.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 namespace {
@@ -36,7 +37,7 @@ void ReadChainTxt(Session& s) {
   s.LastDate = l[8];
   s.PageLength = Number16(l[10]);
   s.SecurityLevel = Number32(l[11]);
-  if (Contains(l[14], "1")) s.GraphicsMode = -1;
+  if (Contains(l[14], "1")) session::SetInColour(s, true);
   s.TimeLeft = Minutes(l[16]);
   s.BaudLineText = l[20];
   s.BaudRate = Contains(l[20], "KB") ? "LOCAL" : l[20];
@@ -48,7 +49,7 @@ void ReadChainTxt(Session& s) {
   s.Uploads = Number32(l[27]);
   s.DownloadK = Number32(l[28]);
   s.Downloads = Number32(l[29]);
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   s.NodeNumber = 1;
   LogonFromSeconds(s);
 }

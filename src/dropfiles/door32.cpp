@@ -4,6 +4,7 @@
 // Line 4, the host's software and version, tells whether its socket speaks
 // telnet.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 namespace {
@@ -37,10 +38,11 @@ void ReadDoor32(Session& s) {
   s.TimeLeft = Number16(l[9]);
   if (!l[10].empty()) {
     s.Emulation = Number16(l[10]);
-    s.AnsiMode = s.GraphicsMode = s.Emulation >= 1 ? -1 : 0;
+    session::SetSendsAnsi(s, s.Emulation >= 1);
+    session::SetInColour(s, s.Emulation >= 1);
   }
   s.NodeNumber = l[11].empty() ? 1 : Number16(l[11]);
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   SetStartTime(s);
 }
 

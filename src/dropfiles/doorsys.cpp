@@ -17,8 +17,6 @@ int16_t DoorSysPort(const std::string& text) {
   return 0;
 }
 
-int16_t OnOff(const std::string& text) { return YesFlag(text) ? -1 : 0; }
-
 // Lines 1 to 9: the port, the speeds, the node and the sysop's switches.
 void ReadLineAndSwitches(Session& s, const Lines& l) {
   s.ConnectText = l[2];
@@ -29,10 +27,10 @@ void ReadLineAndSwitches(Session& s, const Lines& l) {
   s.DataBits = Number16(l[3]);
   s.NodeNumber = Number16(l[4]);
   s.PortSpeed = l[5];
-  s.DisplayOn = OnOff(l[6]);
-  s.PrinterOn = OnOff(l[7]);
-  s.PageBell = OnOff(l[8]);
-  s.CallerAlarm = OnOff(l[9]);
+  session::SetDisplayShown(s, YesFlag(l[6]));
+  session::SetPrinterLogged(s, YesFlag(l[7]));
+  session::SetPageBellRings(s, YesFlag(l[8]));
+  session::SetCallerAlarmOn(s, YesFlag(l[9]));
 }
 
 // Lines 10 to 32: the caller's record.
@@ -48,7 +46,7 @@ void ReadCaller(Session& s, const Lines& l) {
   s.SecondsLeftText = l[18];
   s.TimeLeft = Number16(l[19]);
   s.GraphicsLetter = l[20];
-  s.GraphicsMode = l[20] == "GR" ? -1 : 0;
+  session::SetInColour(s, l[20] == "GR");
   s.PageLength = Number16(l[21]);
   s.ExpertMode = l[22];
   s.ConferencesRegistered = l[23];

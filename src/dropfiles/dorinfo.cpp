@@ -45,12 +45,12 @@ void ReadDorinfo(Session& s) {
   s.UserName = s.FirstName + " " + s.LastName;
   s.City = l[9];
   s.GraphicsLetter = l[10];
-  s.GraphicsMode = TrimLeft(l[10]) == "0" ? 0 : -1;
+  session::SetInColour(s, TrimLeft(l[10]) != "0");
   s.SecurityLevel = Number32(l[11]);
   s.TimeLeft = Number16(l[12]);
   s.FinalLineText = l[13];
   s.NodeNumber = DorinfoNode(s.DropFilePath);
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   s.PortSpeed = s.BaudRate;
   SetStartTime(s);
   s.TimesOn = 1;

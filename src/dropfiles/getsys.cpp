@@ -5,6 +5,7 @@
 #include "dropfiles/formats.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 
@@ -53,7 +54,7 @@ void CompleteDropFile(Session& s) {
   if (s.FirstName.empty() && space != std::string::npos) {
     s.FirstName = s.UserName.substr(0, space);
   }
-  s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
+  session::SetLocal(s, s.BaudRate == "LOCAL");
 }
 
 }  // namespace dropfiles

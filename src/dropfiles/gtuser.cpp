@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 
 namespace dropfiles {
@@ -67,11 +68,11 @@ void ReadGtuser(Session& s) {
   s.LastName = w[2] == ";" ? " " : w[2];
   s.UserName = s.FirstName + " " + s.LastName;
   SetSpeed(s, w[4]);
-  if (w[5] == "ANSI") s.GraphicsMode = -1;
+  if (w[5] == "ANSI") session::SetInColour(s, true);
   s.LastDate = w[6];
   s.LogonTime = Right(line, 5);
   s.LogonMinute = TimeToMinute(s.LogonTime);
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   // Minutes left: the smaller limit less the minutes since logon (across
   // midnight too).
   int elapsed = terminal::MinuteOfDay(s) - s.LogonMinute;

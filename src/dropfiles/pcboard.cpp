@@ -8,6 +8,7 @@
 
 #include "dropfiles/formats.h"
 #include "platform/files.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 
@@ -49,7 +50,7 @@ void PutText(std::string& r, size_t at, size_t width, const std::string& text) {
 std::string Field(const std::string& r, size_t at, size_t width) { return r.substr(at, width); }
 
 // "-1" is on; anything else off.
-int16_t FlagOf(const std::string& r, size_t at) { return Field(r, at, 2) == "-1" ? -1 : 0; }
+bool FlagOf(const std::string& r, size_t at) { return Field(r, at, 2) == "-1"; }
 
 void PutFlag(std::string& r, size_t at, int16_t flag) { PutText(r, at, 2, SignedText(flag)); }
 
@@ -102,15 +103,15 @@ void RequireSpeed(Session& s) {
 // The PCBOARD.SYS fields both kinds read.
 void TakePcbSys(Session& s) {
   const std::string& r = s.PcbSysRecord;
-  s.DisplayOn = FlagOf(r, 0);
-  s.PrinterOn = FlagOf(r, 2);
-  s.PageBell = FlagOf(r, 4);
-  s.CallerAlarm = FlagOf(r, 6);
+  session::SetDisplayShown(s, FlagOf(r, 0));
+  session::SetPrinterLogged(s, FlagOf(r, 2));
+  session::SetPageBellRings(s, FlagOf(r, 4));
+  session::SetCallerAlarmOn(s, FlagOf(r, 6));
   s.SysopNextFlag = TrimBlanks(Field(r, 8, 1));
-  s.ErrorCorrected = session::IsOn(FlagOf(r, 9));
+  s.ErrorCorrected = FlagOf(r, 9);
   bool graphics = r[11] == 'Y';
   s.GraphicsLetter = graphics ? "Y" : "N";
-  s.GraphicsMode = graphics ? -1 : 0;
+  session::SetInColour(s, graphics);
   s.NodeChat = Field(r, 12, 1);
   s.UserRecord = Get16(r, 23);
   s.FirstName = TrimBlanks(Field(r, 25, 15));

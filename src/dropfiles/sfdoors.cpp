@@ -1,12 +1,13 @@
 // SFDOORS.DAT: 33 lines; read at start and rewritten at exit, its unused
 // lines carried back as they were read.
 #include "dropfiles/formats.h"
+#include "session/switches.h"
 
 namespace dropfiles {
 
 void ReadSfdoors(Session& s) {
   s.DropFileType = DropKind::kSfdoors;
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   s.LastDate = TodayShort(s);
   SetStartTime(s);
   s.TimesOn = 1;
@@ -20,8 +21,8 @@ void ReadSfdoors(Session& s) {
   s.ComPort = Number16(l[6]);
   s.TimeLeft = Number16(l[7]);
   if (Upper(l[10]) == "TRUE") {
-    s.AnsiMode = -1;
-    s.GraphicsMode = -1;
+    session::SetSendsAnsi(s, true);
+    session::SetInColour(s, true);
   }
   s.SecurityLevel = Number32(l[11]);
   s.Uploads = Number32(l[12]);

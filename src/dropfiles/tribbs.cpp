@@ -17,7 +17,7 @@ void ReadTribbs(Session& s) {
   s.Password = l[3];
   s.SecurityLevel = Number32(l[4]);
   s.ExpertMode = TrimBlanksAndTabs(l[5]);
-  s.AnsiMode = TrimBlanksAndTabs(l[6]) == "Y" ? -1 : 0;
+  session::SetSendsAnsi(s, TrimBlanksAndTabs(l[6]) == "Y");
   s.TimeLeft = Number16(l[7]);
   s.HomePhone = l[8];
   s.City = l[9];
@@ -34,7 +34,7 @@ void ReadTribbs(Session& s) {
     s.SysopFirstName = s.SysopName.substr(0, space);
     s.SysopLastName = s.SysopName.substr(space + 1);
   }
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   SetStartTime(s);
   s.TimesOn = 1;
   s.LastDate = "01-01-80";

@@ -128,7 +128,7 @@ void DetectUtf8(Session& s) {
 // wait stay for GetInput.
 void DetectAnsi(Session& s) {
   if (session::IsLocal(s)) {
-    s.AnsiMode = -1;
+    session::SetSendsAnsi(s, true);
     return;
   }
   // DOOR32.SYS told the caller's emulation: the host has asked already.
@@ -150,7 +150,7 @@ void DetectAnsi(Session& s) {
   LeaveIfPending(s);               // the wait ends early on a hang-up or a signal
   if (asked) SettleUtf8(s, got);
   if (got.find('[') != std::string::npos) {
-    s.AnsiMode = -1;
+    session::SetSendsAnsi(s, true);
     terminal::ComFlush(s);
   }
 }

@@ -23,7 +23,7 @@ struct Interrupted {
   terminal::SavedScreen screen{};
   int16_t row = 1, col = 1;
   std::string input;
-  int16_t skipNewline = 0;  // a pause prompt's own line end, kept for it
+  bool skipNewline = false;  // a pause prompt's own line end, kept for it
 };
 
 Interrupted Interrupt(Session& s) {
@@ -34,8 +34,8 @@ Interrupted Interrupt(Session& s) {
   was.input = s.InputText;
   // Set by an interrupted pause prompt for its own answer: the chat's
   // first line must still end, and the prompt must still not.
-  was.skipNewline = s.SkipInputNewline;
-  s.SkipInputNewline = 0;
+  was.skipNewline = session::SkipsNewline(s);
+  session::SetSkipsNewline(s, false);
   return was;
 }
 
@@ -46,7 +46,7 @@ void Resume(Session& s, const Interrupted& was) {
   s.CursorCol = was.col;
   ShowText(s, "", {.row = s.CursorRow, .col = s.CursorCol, .newLine = false});
   s.InputText = was.input;
-  s.SkipInputNewline = was.skipNewline;
+  session::SetSkipsNewline(s, was.skipNewline);
 }
 
 // The whole local screen cleared, outside the status-line framing.
@@ -76,13 +76,13 @@ std::string HourMinute(Session& s) { return terminal::ClockText(s).substr(0, 5);
 // Both sides type into the same lines until the sysop presses ESC; the
 // clock minutes of the chat are given back to the caller.
 void SysopChat(Session& s) {
-  int16_t displayWas = s.DisplayOn;
-  s.DisplayOn = -1;
+  bool displayWas = session::DisplayShown(s);
+  session::SetDisplayShown(s, true);
   Interrupted was = Interrupt(s);
   terminal::ClearScreen(s, 0);
   ShowText(s, "Sysop CHAT active at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatStart = terminal::MinuteOfDay(s);
-  s.ChatActive = 1;
+  session::SetInChat(s, true);
   s.CursorRow = 3;
   s.CursorCol = 1;
   for (;;) {
@@ -98,8 +98,8 @@ void SysopChat(Session& s) {
   int credit = terminal::DaySpan(chatStart, chatEnd, 1440);
   s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust - credit, INT16_MIN, INT16_MAX));
   terminal::StatusLine(s);
-  s.ChatActive = 0;
-  s.DisplayOn = displayWas;
+  session::SetInChat(s, false);
+  session::SetDisplayShown(s, displayWas);
   if (!session::DisplayShown(s)) {
     terminal::LocalColor(s, 7, 0);
     ClearWholeLocal(s);
@@ -146,7 +146,7 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
   };
   // Literal: the cells are what the screen showed, colour codes included.
   auto show = [&s](const std::string& text, const Colours& c, bool newLine) {
-    s.LiteralText = 1;
+    session::SetLiteralNext(s, true);
     ShowText(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
   };
   std::string run;

@@ -22,7 +22,7 @@ void Pause(Session& s, const char* ansiText, const char* plainText) {
     if (s.CursorRow < 23) terminal::NewLines(s, 1);
     terminal::ShowText(s, plainText);
   }
-  s.SkipInputNewline = 1;
+  session::SetSkipsNewline(s, true);
   GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = true, .echo = false});
   if (session::SendsAnsi(s)) {
     terminal::ClearEol(s, 23, 1, 0);

@@ -127,16 +127,17 @@ void SetLocalSession(Session& s) {
   s.TimesOn = 1;
   s.BBSName = "Local";
   s.ComPort = 1;
-  s.LocalMode = 1;
+  session::SetLocal(s, true);
   s.NodeNumber = 1;
-  s.DisplayOn = -1;
+  session::SetDisplayShown(s, true);
   s.LogonTime = terminal::ClockText(s).substr(0, 5);
   s.LogonMinute = static_cast<int16_t>(dropfiles::Number16(s.LogonTime.substr(0, 2)) * 60 +
                                        dropfiles::Number16(s.LogonTime.substr(3, 2)));
   std::string date = terminal::DateText(s);  // MM-DD-YYYY
   s.LastDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   s.BaudRate = s.PortSpeed = "LOCAL";
-  s.AnsiMode = s.GraphicsMode = -1;
+  session::SetSendsAnsi(s, true);
+  session::SetInColour(s, true);
 }
 
 [[noreturn]] void NoConfiguration(Session& s) {

@@ -12,12 +12,11 @@
 namespace lintel {
 namespace {
 
-void Toggle(int16_t& flag) { flag = session::OnOrOff(!session::IsOn(flag)); }
-
-// F3, F4 and F7: a switch for the host, shown in the key legend.
-void ToggleSwitch(Session& s, int16_t& flag) {
-  Toggle(flag);
-  s.HelpShown = 0;
+// F3, F4 and F7: a switch for the host, shown in the key legend; read
+// and set through the switch's own pair.
+void ToggleSwitch(Session& s, bool (*on)(const Session&), void (*set)(Session&, bool)) {
+  set(s, !on(s));
+  session::SetLegendShown(s, false);
   terminal::StatusHelp(s);
 }
 
@@ -33,7 +32,7 @@ void SysopNext(Session& s, const char* mark) {
 void ToggleDisplay(Session& s) {
   screen::Screen& scr = *s.dev.screen;
   if (!session::DisplayShown(s)) {
-    s.DisplayOn = -1;
+    session::SetDisplayShown(s, true);
     scr.SetRegion(1, 25);
     scr.Locate(24, 1);
     scr.ShowCursor(true);
@@ -46,7 +45,7 @@ void ToggleDisplay(Session& s) {
     scr.ShowCursor(true);
     terminal::StatusLine(s);
   } else {
-    s.DisplayOn = 0;
+    session::SetDisplayShown(s, false);
     scr.SetRegion(1, 25);
     scr.SetColor(7, 0);
     scr.Locate(1, 1);
@@ -74,10 +73,10 @@ constexpr uint16_t Key(char scan) { return platform::ExtendedKeyCode(scan); }
 bool FunctionKey(Session& s, uint16_t code) {
   switch (code) {
     case Key(platform::kF3):
-      ToggleSwitch(s, s.PrinterOn);
+      ToggleSwitch(s, session::PrinterLogged, session::SetPrinterLogged);
       return true;
     case Key(platform::kF4):
-      ToggleSwitch(s, s.PageBell);
+      ToggleSwitch(s, session::PageBellRings, session::SetPageBellRings);
       return true;
     case Key(platform::kF5):
       // Hosts may run the door on the caller's own terminal and still call
@@ -89,7 +88,7 @@ bool FunctionKey(Session& s, uint16_t code) {
       }
       return true;
     case Key(platform::kF7):
-      ToggleSwitch(s, s.CallerAlarm);
+      ToggleSwitch(s, session::CallerAlarmOn, session::SetCallerAlarmOn);
       return true;
     case Key(platform::kF8):
       ExitDoor(s, "Y");

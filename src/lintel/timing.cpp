@@ -67,7 +67,7 @@ void ReopenPort(Session& s) {
   }
   if (open && terminal::ComCarrierLost(s) == 0) {
     s.CarrierLoss.Arm();
-    s.LocalMode = 0;
+    session::SetLocal(s, false);
     return;
   }
   CarrierLost(s);

@@ -17,5 +17,6 @@ inline constexpr int16_t kOff = 0;
 constexpr bool IsOn(int16_t flag) { return flag == kOn; }
 constexpr bool IsSet(int16_t flag) { return flag == kSet; }
 constexpr int16_t OnOrOff(bool on) { return on ? kOn : kOff; }
+constexpr int16_t SetOrClear(bool on) { return on ? kSet : kOff; }
 
 }  // namespace session

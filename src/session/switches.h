@@ -1,6 +1,7 @@
-// The session's switches read as bools, one reader per meaning. Each knows
-// how its field spells "on" (-1 or 1, see flags.h), so a 1-on field can
-// never be tested as a -1 switch or the other way round.
+// The session's switches read and set as bools, one reader and one setter
+// per meaning. Each knows how its field spells "on" (-1 or 1, see flags.h),
+// so a 1-on field can never be tested or set as a -1 switch or the other
+// way round.
 #pragma once
 
 #include "session/flags.h"
@@ -22,5 +23,20 @@ inline bool InChat(const Session& s) { return IsSet(s.ChatActive); }      // a s
 inline bool LegendShown(const Session& s) { return IsSet(s.HelpShown); }  // the key legend
 inline bool SkipsNewline(const Session& s) { return IsSet(s.SkipInputNewline); }
 inline bool LiteralNext(const Session& s) { return IsSet(s.LiteralText); }  // no colour codes
+
+// Setters, in the same order. The fields keep their spelling, which the
+// drop files' write-back copies out.
+inline void SetSendsAnsi(Session& s, bool on) { s.AnsiMode = OnOrOff(on); }
+inline void SetInColour(Session& s, bool on) { s.GraphicsMode = OnOrOff(on); }
+inline void SetDisplayShown(Session& s, bool on) { s.DisplayOn = OnOrOff(on); }
+inline void SetPrinterLogged(Session& s, bool on) { s.PrinterOn = OnOrOff(on); }
+inline void SetPageBellRings(Session& s, bool on) { s.PageBell = OnOrOff(on); }
+inline void SetCallerAlarmOn(Session& s, bool on) { s.CallerAlarm = OnOrOff(on); }
+
+inline void SetLocal(Session& s, bool on) { s.LocalMode = SetOrClear(on); }
+inline void SetInChat(Session& s, bool on) { s.ChatActive = SetOrClear(on); }
+inline void SetLegendShown(Session& s, bool on) { s.HelpShown = SetOrClear(on); }
+inline void SetSkipsNewline(Session& s, bool on) { s.SkipInputNewline = SetOrClear(on); }
+inline void SetLiteralNext(Session& s, bool on) { s.LiteralText = SetOrClear(on); }
 
 }  // namespace session

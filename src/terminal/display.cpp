@@ -202,7 +202,7 @@ std::vector<ColorRun> ColorRuns(std::string_view text, int fg, int bg) {
   // A caller whose drop file grants colour; made once, a session is large.
   static const Session colour = [] {
     Session s;
-    s.GraphicsMode = -1;
+    session::SetInColour(s, true);
     return s;
   }();
   Marked m = MarkedPass(colour, text, fg, bg, false, false);
@@ -281,7 +281,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   s.CursorCol = static_cast<int16_t>(std::min<size_t>(advanced, 80));
   if (o.newLine) NewLines(s, 1);
   s.dev.screen->SetColor(15, 0);
-  s.LiteralText = 0;
+  session::SetLiteralNext(s, false);
 }
 
 }  // namespace terminal

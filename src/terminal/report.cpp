@@ -10,6 +10,7 @@
 #include "platform/last_words.h"
 #include "platform/line.h"
 #include "screen/screen.h"
+#include "session/switches.h"
 #include "terminal/helpers.h"
 
 namespace terminal {
@@ -75,8 +76,8 @@ void ReportError(Session& s, platform::ErrorCode code, int location) {
 
 void ReportError(Session& s, const platform::RunError& e) {
   if (DropsToLocal(e.location)) {
-    s.LocalMode = 1;
-    s.DisplayOn = -1;
+    session::SetLocal(s, true);
+    session::SetDisplayShown(s, true);
   }
   // The local screen shows the report whatever DisplayOn says.
   screen::Screen& scr = *s.dev.screen;

@@ -182,16 +182,16 @@ void AccountMinutes(Session& s) {
 void StatusLine(Session& s) {
   AccountMinutes(s);
   if (!session::DisplayShown(s)) return;
-  s.HelpShown = 0;
+  session::SetLegendShown(s, false);
   DrawBottomRows(s, DrawStatus);
 }
 
 void StatusHelp(Session& s) {
   if (!session::LegendShown(s)) {
-    s.HelpShown = 1;
+    session::SetLegendShown(s, true);
     if (session::DisplayShown(s)) DrawBottomRows(s, DrawLegend);
   } else {
-    s.HelpShown = 0;
+    session::SetLegendShown(s, false);
     if (session::DisplayShown(s)) StatusLine(s);
   }
 }
