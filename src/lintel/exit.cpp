@@ -36,7 +36,7 @@ void FarewellLine(Session& s, const std::string& shown, const std::string& measu
   }
 }
 
-void Farewell(Session& s) {
+void SayFarewell(Session& s) {
   std::string bbs = platform::TrimBlanks(s.BBSName);
   terminal::NewLines(s, 1);
   FarewellLine(s, "Thank you for using ^" + s.ProductName + "^",
@@ -64,7 +64,7 @@ void CloseFiles(Session& s) {
 
 }  // namespace
 
-void ExitDoor(Session& s, const std::string& how) {
+void ExitDoor(Session& s, Farewell farewell) {
   CloseFiles(s);
   if (CommandItems(s).local) {
     terminal::LocalPrint(s, "", true);
@@ -73,7 +73,7 @@ void ExitDoor(Session& s, const std::string& how) {
     // A carrier loss during the farewell stops it: CarrierLost ends the
     // door afresh, without texts. After it nothing goes to the caller, so
     // the event is disarmed and the write-back runs once.
-    if (platform::Upper(how) == "Y") Farewell(s);
+    if (farewell == Farewell::kShow) SayFarewell(s);
     s.CarrierLoss.Disarm();
     if (!dropfiles::PutSys(s)) WriteBackError(s);
   }

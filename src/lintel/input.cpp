@@ -285,7 +285,7 @@ int32_t InputWatch::Pass() {
   // Signals end any session, a local one too; the line's own hang-up is
   // the carrier check below.
   if (platform::HangupReceived()) CarrierLost(s_);
-  if (platform::TerminateReceived()) ExitDoor(s_, "N");
+  if (platform::TerminateReceived()) ExitDoor(s_, Farewell::kSkip);
   const int32_t now = terminal::SecondsNow(s_);
   Refresh(now);
   if (!session::IsLocal(s_) && terminal::ComCarrierLost(s_)) CarrierLost(s_);

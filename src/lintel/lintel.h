@@ -59,7 +59,7 @@ void CheckTime(Session& s, int32_t& keyTime);
 int32_t NextCheckTime(Session& s, int32_t keyTime);
 [[noreturn]] void CarrierLost(Session& s);
 // Leaves at once when terminal::LeavePending: a hang-up (SIGHUP or the
-// line) through CarrierLost, SIGTERM or SIGINT through ExitDoor "N", both
+// line) through CarrierLost, SIGTERM or SIGINT through ExitDoor without the farewell, both
 // with the drop file written back. Looks at the line first (LookAtLine), so
 // that a wait outside the loop notices a hang-up. Returns when nothing asks
 // to leave.
@@ -104,10 +104,13 @@ struct ShowOptions {
 // Shows a screen file (name trimmed in place).
 void ShowFile(Session& s, std::string& fileName, const ShowOptions& o = {});
 
-// The only normal way out: farewell texts for "Y", write-back, port
+// Whether the way out thanks the caller first.
+enum class Farewell { kShow, kSkip };
+
+// The only normal way out: the farewell texts when asked, write-back, port
 // release, end of program (throws platform::ProgramEnd with the session's
 // ExitStatus, 0 unless a line was lost).
-[[noreturn]] void ExitDoor(Session& s, const std::string& how);
+[[noreturn]] void ExitDoor(Session& s, Farewell farewell);
 
 using session::CommandLineItems;
 // commandLine is the arguments joined by blanks. An argument with a blank

@@ -107,7 +107,7 @@ void CheckDosVersion(Session& s) {
   terminal::LocalPrint(s, "This program requires the use of DOS 3.x and above!!", true);
   terminal::LocalBell(s);
   terminal::Delay(s, 3);
-  ExitDoor(s, "N");
+  ExitDoor(s, Farewell::kSkip);
 }
 
 void SetConstants(Session& s) {

@@ -91,7 +91,7 @@ bool FunctionKey(Session& s, uint16_t code) {
       ToggleSwitch(s, session::CallerAlarmOn, session::SetCallerAlarmOn);
       return true;
     case Key(platform::kF8):
-      ExitDoor(s, "Y");
+      ExitDoor(s, Farewell::kShow);
     case Key(platform::kF9):
       ToggleDisplay(s);
       return true;

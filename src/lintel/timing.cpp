@@ -81,13 +81,13 @@ void CheckTime(Session& s, int32_t& keyTime) {
     terminal::NewLines(s, 2);
     terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = true, .centre = true});
     terminal::Delay(s, 3);
-    ExitDoor(s, "Y");
+    ExitDoor(s, Farewell::kShow);
   }
   if (s.MinutesLeft < 2) {
     terminal::NewLines(s, 1);
     terminal::ShowText(s, "Sorry, but your time has expired!",
                        {.fg = 12, .beep = true, .centre = true});
-    ExitDoor(s, "Y");
+    ExitDoor(s, Farewell::kShow);
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
   if (InReopenWindow(idle) && ReopensWhenIdle(s)) ReopenPort(s);
@@ -106,7 +106,7 @@ int32_t NextCheckTime(Session& s, int32_t keyTime) {
 void LeaveIfPending(Session& s) {
   terminal::LookAtLine(s);
   if (!terminal::LeavePending(s)) return;
-  if (platform::TerminateReceived() && !platform::HangupReceived()) ExitDoor(s, "N");
+  if (platform::TerminateReceived() && !platform::HangupReceived()) ExitDoor(s, Farewell::kSkip);
   CarrierLost(s);
 }
 
@@ -126,7 +126,7 @@ void CarrierLost(Session& s) {
   // than by turning the session local, so the write-back still tells the
   // host's port (DORINFOx.DEF would say COM0).
   terminal::ComClose(s);
-  ExitDoor(s, "N");
+  ExitDoor(s, Farewell::kSkip);
 }
 
 }  // namespace lintel

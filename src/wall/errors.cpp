@@ -58,7 +58,7 @@ void WallError(Session& s, const platform::RunError& e) {
   if (e.code != platform::ErrorCode::kNone) s.ExitStatus = 1;
   Log(s, e);
   LocalReport(s, e);
-  lintel::ExitDoor(s, "Y");
+  lintel::ExitDoor(s, lintel::Farewell::kShow);
 }
 
 void LineNotStored(Session& s, const StoreFailure& failure) {
@@ -73,7 +73,7 @@ void LineNotStored(Session& s, const StoreFailure& failure) {
   if (lintel::CommandItems(s).local) TellNotStored(s);
   LocalReport(s, failure);
   TellNotStored(s);
-  lintel::ExitDoor(s, "Y");
+  lintel::ExitDoor(s, lintel::Farewell::kShow);
 }
 
 }  // namespace wall

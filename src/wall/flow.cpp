@@ -83,7 +83,7 @@ bool Open(Session& s) {
   ShowScreen(s, ansi, "GOODBYE");
   lintel::PressEnter(s);
   terminal::ClearScreen(s, 0);
-  lintel::ExitDoor(s, "Y");
+  lintel::ExitDoor(s, lintel::Farewell::kShow);
 }
 
 // The wall's upkeep, once the opening screen is on its way (it shows

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Exit(DoorRig& rig, const std::string& how) {
+int Exit(DoorRig& rig, lintel::Farewell how) {
   return rig.Run([&] { lintel::ExitDoor(rig.s, how); });
 }
 
@@ -21,24 +21,22 @@ void DoorSys(DoorRig& rig) {
 }
 
 TEST(ExitDoor, FarewellThenWriteBackThenPortRelease) {
-  for (const char* how : {"Y", "y"}) {
-    DoorRig rig;
-    DoorSys(rig);
-    rig.s.ConfigOpen = true;
-    bool writtenBeforeFarewell = false;
-    rig.line.onSend = [&](std::string_view) {
-      writtenBeforeFarewell = writtenBeforeFarewell || ScratchDir::Has("DOOR.SYS");
-    };
-    EXPECT_EQ(Exit(rig, how), 0);
-    std::string seen = Visible(rig.line.sent);
-    EXPECT_NE(seen.find("Thank you for using Wall Scrawls"), std::string::npos) << how;
-    EXPECT_NE(seen.find("Please wait while Test BBS reloads."), std::string::npos);
-    EXPECT_TRUE(rig.SentHas("\x1b[1;33;40mThank you for using "));
-    EXPECT_FALSE(writtenBeforeFarewell);
-    EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
-    EXPECT_FALSE(rig.line.IsOpen());
-    EXPECT_FALSE(rig.s.ConfigOpen);
-  }
+  DoorRig rig;
+  DoorSys(rig);
+  rig.s.ConfigOpen = true;
+  bool writtenBeforeFarewell = false;
+  rig.line.onSend = [&](std::string_view) {
+    writtenBeforeFarewell = writtenBeforeFarewell || ScratchDir::Has("DOOR.SYS");
+  };
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kShow), 0);
+  std::string seen = Visible(rig.line.sent);
+  EXPECT_NE(seen.find("Thank you for using Wall Scrawls"), std::string::npos);
+  EXPECT_NE(seen.find("Please wait while Test BBS reloads."), std::string::npos);
+  EXPECT_TRUE(rig.SentHas("\x1b[1;33;40mThank you for using "));
+  EXPECT_FALSE(writtenBeforeFarewell);
+  EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
+  EXPECT_FALSE(rig.line.IsOpen());
+  EXPECT_FALSE(rig.s.ConfigOpen);
 }
 
 // "Wall Scrawls" makes a 32-character measure text: 24 blanks of indent.
@@ -46,16 +44,16 @@ TEST(ExitDoor, PlainFarewellIsIndented) {
   DoorRig rig;
   DoorSys(rig);
   rig.s.AnsiMode = 0;
-  EXPECT_EQ(Exit(rig, "Y"), 0);
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kShow), 0);
   EXPECT_EQ(rig.line.sent, "\r\n" + std::string(24, ' ') + "Thank you for using Wall Scrawls\r\n" +
                                "\r\n" + std::string(22, ' ') +
                                "Please wait while Test BBS reloads. \r\n");
 }
 
-TEST(ExitDoor, NoFarewellForN) {
+TEST(ExitDoor, NoFarewellWhenSkipped) {
   DoorRig rig;
   DoorSys(rig);
-  EXPECT_EQ(Exit(rig, "N"), 0);
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kSkip), 0);
   EXPECT_TRUE(rig.line.sent.empty());
   EXPECT_TRUE(ScratchDir::Has("DOOR.SYS"));
   EXPECT_FALSE(rig.line.IsOpen());
@@ -76,7 +74,7 @@ TEST(ExitDoor, CarrierLossDuringTheFarewellEndsTheDoorOnce) {
   rig.line.onSend = [&](std::string_view bytes) {
     if (bytes.find("Thank you") != std::string_view::npos) rig.line.HangUpAt(rig.clock.Millis());
   };
-  EXPECT_EQ(Exit(rig, "Y"), 0);
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kShow), 0);
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(rig.s.CarrierLoss.Armed());
   EXPECT_FALSE(rig.SentHas("Please wait"));
@@ -90,7 +88,7 @@ TEST(ExitDoor, LocalCommandLineOnlyReturnsToDos) {
   DoorRig rig;
   DoorSys(rig);
   rig.s.CommandLine = "scrawl.cfg local";
-  EXPECT_EQ(Exit(rig, "Y"), 0);
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kShow), 0);
   EXPECT_TRUE(rig.ScreenHas("Returning you to DOS"));
   EXPECT_TRUE(rig.line.sent.empty());
   EXPECT_FALSE(ScratchDir::Has("DOOR.SYS"));
@@ -98,7 +96,7 @@ TEST(ExitDoor, LocalCommandLineOnlyReturnsToDos) {
 
 TEST(ExitDoor, UnknownDropFileShowsTheWriteError) {
   DoorRig rig;
-  EXPECT_EQ(Exit(rig, "N"), 0);
+  EXPECT_EQ(Exit(rig, lintel::Farewell::kSkip), 0);
   EXPECT_EQ(rig.Row(20).substr(19), "Error writing System File!!");
   EXPECT_NE(rig.Row(8).find('#'), std::string::npos);
   EXPECT_GE(rig.clock.Millis(), 4000);
