@@ -214,6 +214,14 @@ void SyncDirectory(const std::string& dir) {
 // host's (anyLink), which the host itself put there.
 std::string WritableTarget(std::string_view name, bool anyLink = false) {
   std::string path = ResolvePath(name);
+  // The usual cases in one look: nothing there (a new file is made, no
+  // link followed) or a plain file, which is its own target.
+  struct stat here;
+  if (lstat(path.c_str(), &here) != 0) return path;
+  if (S_ISREG(here.st_mode)) {
+    if (access(path.c_str(), W_OK) != 0) FailAt(path, errno);
+    return path;
+  }
   if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
   std::string target = ReplaceTarget(path);
   // Judged by the file the replacement will rename over, as resolved.
