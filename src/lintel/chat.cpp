@@ -146,8 +146,8 @@ void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved) {
   };
   // Literal: the cells are what the screen showed, colour codes included.
   auto show = [&s](const std::string& text, const Colours& c, bool newLine) {
-    session::SetLiteralNext(s, true);
-    ShowText(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
+    ShowText(s, text,
+             {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine, .literal = true});
   };
   std::string run;
   Colours previous = colours(saved[0]);

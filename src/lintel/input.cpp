@@ -114,15 +114,13 @@ bool Editor::Edit(const std::string& remote, const std::string& local) {
 // meets a caller's character in the same pass never lands in the answer.
 bool Editor::Accept(const std::string& remote, const std::string& local) {
   s_.LastKeyTime = terminal::SecondsNow(s_);
-  s_.LiteralText = 1;
   const std::string& ch = Printable(local) || LocalLetter(s_, local) ? local : remote;
   bool full = static_cast<size_t>(maxLength_) == Length() && !autoReturn_;
   if (full || WrapWouldOverflow(ch)) {
     ShowText(s_, "", {.beep = true, .newLine = false});  // a bell, nothing added
     return false;
   }
-  if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = false});
-  s_.LiteralText = 0;
+  if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = false, .literal = true});
   s_.InputText += ch;
   Wrap();
   return maxLength_ > 0 && Length() >= static_cast<size_t>(maxLength_) && autoReturn_;
@@ -150,12 +148,15 @@ void Editor::Wrap() {
   // A plain terminal gets no position: backspaces take its cursor back
   // over the word, so that the blanks erase it from the end of the row.
   if (PlainCaller()) terminal::ComSendString(s_, std::string(tail.size(), '\b'));
-  s_.LiteralText = 1;
   ShowText(s_, std::string(tail.size(), ' '),
-           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol});
-  s_.LiteralText = 1;
+           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol, .literal = true});
   ShowText(s_, tail,
-           {.fg = fg_, .bg = bg_, .row = s_.CursorRow, .col = s_.CursorCol, .newLine = false});
+           {.fg = fg_,
+            .bg = bg_,
+            .row = s_.CursorRow,
+            .col = s_.CursorCol,
+            .newLine = false,
+            .literal = true});
   s_.InputText = tail;
 }
 

@@ -250,7 +250,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   if (o.row != 0) s.CursorRow = static_cast<int16_t>(o.row);
   if (o.col != 0) s.CursorCol = static_cast<int16_t>(o.col);
   ChangeCase(text, o.caseMode);
-  Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, session::LiteralNext(s));
+  Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, o.literal || session::LiteralNext(s));
 
   s.CursorRow = std::clamp<int16_t>(s.CursorRow, 1, 23);
   s.CursorCol = std::clamp<int16_t>(s.CursorCol, 1, 80);

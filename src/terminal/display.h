@@ -30,6 +30,9 @@ struct TextOptions {
   bool newLine = true;                  // end the line afterwards
   bool centre = false;                  // centre the visible text on the 80-column line
   CaseMode caseMode = CaseMode::kAsIs;  // letters as they are, upper or lower case
+  // The text as it is: its colour codes shown, not read. The session's
+  // LiteralText asks the same of the next call alone.
+  bool literal = false;
 };
 
 // Prints text with the in-text colour codes.

@@ -111,6 +111,16 @@ TEST(ShowText, LiteralTextCoversOneCall) {
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
 }
 
+// The option shows one call's codes as text and leaves the next call's read.
+TEST(ShowText, LiteralOptionCoversItsCallAlone) {
+  fakes::Rig rig;
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false, .literal = true});
+  EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "@x@" + R);
+  rig.line.sent.clear();
+  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
+  EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
+}
+
 TEST(ShowText, BellGoesToTheCallerOnlyAfterTheReset) {
   fakes::Rig rig;
   ShowText(rig.s, "hi", {.beep = true, .row = 2, .col = 3, .newLine = false});
