@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lintel/answer.h"
 #include "lintel/lintel.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -58,15 +59,32 @@ bool LocalLetter(const Session& s, const std::string& key) {
   return s.dev.keyboard && s.dev.keyboard->TypesLetters() && Letter(key);
 }
 
-// The working state of one GetInput call.
+// The keys of one pass as the answer's one key: a backspace or ENTER from
+// either side, else a character (the local one winning a tie), else none.
+// Above 127 only letters a UTF-8 terminal typed, the caller's or the
+// sysop's; control characters, an idle port and extended keys are none.
+std::string PassKey(const Session& s, const std::string& remote, const std::string& local) {
+  if (IsBackspace(remote) || IsBackspace(local)) return "\b";
+  if (remote == "\r" || local == "\r") return "\r";
+  if (!Above(remote, 0x1F) && !Above(local, 0x1F)) return "";
+  if ((Above(local, 0x7F) && !LocalLetter(s, local)) ||
+      (Above(remote, 0x7F) && !TypedLetter(s, remote)))
+    return "";
+  // Only a printable key is taken, so a sysop's control or function key
+  // that meets a caller's character in the same pass never lands in the
+  // answer.
+  return Printable(local) || LocalLetter(s, local) ? local : remote;
+}
+
+// One GetInput call's answer on the screens: what each key did to the
+// answer, echoed, wrapped and erased on both sides.
 class Editor {
  public:
   Editor(Session& s, const InputOptions& o)
       : s_(s),
-        maxLength_(o.maxLength),
+        answer_(s.InputText, o.maxLength, o.autoReturn),
         fg_(o.fg),
         bg_(o.bg),
-        autoReturn_(o.autoReturn),
         echo_(o.echo) {}
 
   void SetTypingColumn(int16_t col) { typingCol_ = col; }
@@ -75,60 +93,48 @@ class Editor {
   void Finish();
 
  private:
-  size_t Length() const { return wrappedLength_ + s_.InputText.size(); }
-  bool Accept(const std::string& remote, const std::string& local);
+  bool Accept(const std::string& ch);
   bool WrapWouldOverflow(const std::string& ch) const;
   void Wrap();
   void Backspace();
   void Unwrap();
+  void Bell() { ShowText(s_, "", {.beep = true, .newLine = false}); }
   // A caller on the plain track: no cursor positions reach the terminal.
   bool PlainCaller() const { return !session::IsLocal(s_) && !session::SendsAnsi(s_); }
 
   Session& s_;
-  int maxLength_, fg_, bg_;
-  bool autoReturn_, echo_;
+  Answer answer_;
+  int fg_, bg_;
+  bool echo_;
   int16_t typingCol_ = 1;
-  std::vector<std::string> wrapped_;
-  size_t wrappedLength_ = 0;
 };
 
 bool Editor::Edit(const std::string& remote, const std::string& local) {
-  if (IsBackspace(remote) || IsBackspace(local)) {
+  const std::string key = PassKey(s_, remote, local);
+  if (key == "\b") {
     Backspace();
     return false;
   }
-  if (remote == "\r" || local == "\r") return true;
-  if (Above(remote, 0x1F) || Above(local, 0x1F)) {
-    // Above 127 only letters a UTF-8 terminal typed, the caller's or the
-    // sysop's.
-    if ((Above(local, 0x7F) && !LocalLetter(s_, local)) ||
-        (Above(remote, 0x7F) && !TypedLetter(s_, remote)))
-      return false;
-    return Accept(remote, local);
-  }
-  return false;  // control characters, an idle port, extended keys
+  if (key == "\r") return true;
+  return !key.empty() && Accept(key);
 }
 
-// A printable character from either side; the local one wins a tie. Only
-// a printable key is taken, so a sysop's control or function key that
-// meets a caller's character in the same pass never lands in the answer.
-bool Editor::Accept(const std::string& remote, const std::string& local) {
+// An accepted character; true when it ends the answer.
+bool Editor::Accept(const std::string& ch) {
   s_.LastKeyTime = terminal::SecondsNow(s_);
-  const std::string& ch = Printable(local) || LocalLetter(s_, local) ? local : remote;
-  bool full = static_cast<size_t>(maxLength_) == Length() && !autoReturn_;
-  if (full || WrapWouldOverflow(ch)) {
-    ShowText(s_, "", {.beep = true, .newLine = false});  // a bell, nothing added
+  if (answer_.Full() || WrapWouldOverflow(ch)) {
+    Bell();  // nothing added
     return false;
   }
   if (echo_ == 1) ShowText(s_, ch, {.fg = fg_, .bg = bg_, .newLine = false, .literal = true});
-  s_.InputText += ch;
+  const Answer::Effect e = answer_.Feed(ch, !PlainCaller());
   Wrap();
-  return maxLength_ > 0 && Length() >= static_cast<size_t>(maxLength_) && autoReturn_;
+  return e.done;
 }
 
 // Whether echoing ch would reach column 80 and wrap a 21st line.
 bool Editor::WrapWouldOverflow(const std::string& ch) const {
-  if (echo_ != 1 || wrapped_.size() < kMaxWrapped) return false;
+  if (echo_ != 1 || answer_.WrappedLines() < kMaxWrapped) return false;
   int col = std::clamp<int>(s_.CursorCol, 1, 80);
   if (col + static_cast<int>(ch.size()) < 80) return false;
   return (s_.InputText + ch).find(' ') != std::string::npos;
@@ -136,15 +142,9 @@ bool Editor::WrapWouldOverflow(const std::string& ch) const {
 
 // At column 80 the unfinished word moves to the next line.
 void Editor::Wrap() {
-  if (s_.CursorCol < 80) return;
-  size_t space = s_.InputText.rfind(' ');
-  if (space == std::string::npos) return;
-  size_t p = space + 1;
-  std::string tail = s_.InputText.substr(p);
-  wrapped_.push_back(s_.InputText.substr(0, p));
-  wrappedLength_ += p;
-  s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(s_.InputText.size()) +
-                                      static_cast<int>(p));
+  if (s_.CursorCol < 80 || !answer_.Wrap()) return;
+  const std::string tail = s_.InputText;
+  s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(tail.size()));
   // A plain terminal gets no position: backspaces take its cursor back
   // over the word, so that the blanks erase it from the end of the row.
   if (PlainCaller()) terminal::ComSendString(s_, std::string(tail.size(), '\b'));
@@ -157,12 +157,11 @@ void Editor::Wrap() {
             .col = s_.CursorCol,
             .newLine = false,
             .literal = true});
-  s_.InputText = tail;
 }
 
 void Editor::Backspace() {
-  const bool hadText = !s_.InputText.empty();
-  if (hadText) {
+  const Answer::Effect e = answer_.Feed("\b", !PlainCaller());
+  if (e.erased) {
     if (session::DisplayShown(s_)) {
       terminal::LocalBackspace(s_, s_.CursorRow, s_.CursorCol);
     } else if (s_.CursorCol > 1) {
@@ -172,30 +171,19 @@ void Editor::Backspace() {
       s_.CursorCol = 80;
     }
     if (!session::IsLocal(s_)) terminal::ComSendString(s_, "\b" + s_.SpaceChar + "\b");
-    s_.InputText.pop_back();
     terminal::LocalLocate(s_, s_.CursorRow, s_.CursorCol);
     s_.dev.screen->ShowCursor(true);
   }
-  if (!s_.InputText.empty() || wrapped_.empty()) return;
-  // A plain terminal cannot go back up a row, so the rows above stay as
-  // they are shown: a backspace at the start of the row only rings.
-  if (!PlainCaller()) {
-    Unwrap();
-  } else if (!hadText) {
-    ShowText(s_, "", {.beep = true, .newLine = false});
-  }
+  if (e.unwrapped) Unwrap();
+  if (e.bell) Bell();
 }
 
-// The last wrapped line comes back to be edited, the cursor at its end.
+// The last wrapped line is back to be edited: the cursor goes to its end.
 void Editor::Unwrap() {
-  s_.InputText = wrapped_.back();
-  wrapped_.pop_back();
-  int start = wrapped_.empty() ? typingCol_ : 1;
+  int start = answer_.WrappedLines() == 0 ? typingCol_ : 1;
   s_.CursorCol = static_cast<int16_t>(static_cast<int>(s_.InputText.size()) + start);
   s_.CursorRow = static_cast<int16_t>(s_.CursorRow - 1);
   ShowText(s_, "", {.row = s_.CursorRow, .col = s_.CursorCol, .newLine = false});
-  wrappedLength_ = 0;
-  for (const std::string& line : wrapped_) wrappedLength_ += line.size();
 }
 
 void Editor::Finish() {
@@ -204,9 +192,7 @@ void Editor::Finish() {
   } else {
     terminal::NewLines(s_, 1);
   }
-  std::string all;
-  for (const std::string& line : wrapped_) all += line;
-  s_.InputText = all + s_.InputText;
+  s_.InputText = answer_.Whole();
 }
 
 // The caller's byte of this pass, or 0x00 when none waits or the byte is
