@@ -188,7 +188,7 @@ void Editor::Unwrap() {
 
 void Editor::Finish() {
   if (session::SkipsNewline(s_)) {
-    s_.SkipInputNewline = 0;
+    session::SetSkipsNewline(s_, false);
   } else {
     terminal::NewLines(s_, 1);
   }
