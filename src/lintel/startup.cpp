@@ -200,7 +200,7 @@ void ShowSettingProblems(Session& s, const std::vector<std::string>& problems) {
 
 // Takes over the port the host left open and arms the carrier-loss event.
 void OpenPort(Session& s) {
-  terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
+  terminal::ComOpen(s, {.port = s.ComPort, .handshake = platform::Handshake::kBoth});
   // A charset the settings force holds from the first byte; "auto" waits
   // for the probe.
   if (s.Settings.charset == session::Charset::kUtf8) terminal::ComSetUtf8(s, true);

@@ -61,7 +61,7 @@ void ReopenPort(Session& s) {
   terminal::Delay(s, 2);
   bool open = true;
   try {
-    terminal::ComOpen(s, s.ComPort, s.ComIrq, 8, 0, 0, 3);
+    terminal::ComOpen(s, {.port = s.ComPort, .handshake = platform::Handshake::kBoth});
   } catch (const platform::RunError&) {
     open = false;
   }

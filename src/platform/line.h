@@ -28,6 +28,19 @@ enum class LineKind {
   kSocket,          // a TCP socket the host handed over, spoken as telnet
 };
 
+// The flow control a terminal line turns on.
+enum class Handshake {
+  kNone,
+  kXonXoff,  // the kernel acts on the caller's XON/XOFF, never passing them on
+  kRtsCts,
+  kBoth,
+};
+
+constexpr bool UsesXonXoff(Handshake h) {
+  return h == Handshake::kXonXoff || h == Handshake::kBoth;
+}
+constexpr bool UsesRtsCts(Handshake h) { return h == Handshake::kRtsCts || h == Handshake::kBoth; }
+
 // How a read or a write ended.
 enum class LineStatus {
   kOk,

@@ -171,7 +171,8 @@ std::unique_ptr<Line> MakeLine(const LinePlace& place, bool keysOnStdio) {
   // The relay's copy of the caller's keys is read raw, with no flow
   // control of its own: the same bytes as on the socket.
   if (keysOnStdio)
-    transport = std::make_unique<TwoPathLine>(std::move(transport), TtyLine::OverStdio(0));
+    transport =
+        std::make_unique<TwoPathLine>(std::move(transport), TtyLine::OverStdio(Handshake::kNone));
   // The filters this place needs, nearest the door first. The charset
   // filter passes bytes unchanged until the session turns it on.
   std::vector<std::unique_ptr<LineFilter>> filters;

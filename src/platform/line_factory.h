@@ -20,7 +20,7 @@ struct LinePlace {
   Via via = Via::kComPort;
   int comPort = 0;      // kComPort: COM1..COM4
   int descriptor = -1;  // kDescriptor, kSerialHandle: a socket (spoken as telnet) or a terminal
-  int handshake = 3;    // bit 0 XON/XOFF, bit 1 RTS/CTS
+  Handshake handshake = Handshake::kBoth;
   // A socket speaks telnet; off where the host's own relay has decoded it
   // already and passes every byte as it is.
   bool telnet = true;
@@ -28,7 +28,7 @@ struct LinePlace {
   // /dev/tty1); empty for none.
   std::string sysopTerminal;
 
-  static LinePlace Com(int port, int handshake = 3) {
+  static LinePlace Com(int port, Handshake handshake = Handshake::kBoth) {
     LinePlace place;
     place.comPort = port;
     place.handshake = handshake;

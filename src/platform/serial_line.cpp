@@ -75,17 +75,17 @@ int MakeNonBlocking(int fd) {
 
 }  // namespace
 
-std::unique_ptr<TtyLine> TtyLine::OverDevice(std::string path, int handshake) {
+std::unique_ptr<TtyLine> TtyLine::OverDevice(std::string path, Handshake handshake) {
   // Taken for a pseudo-terminal until the open finds modem lines.
   return std::unique_ptr<TtyLine>(
       new TtyLine(std::move(path), handshake, LineKind::kPseudoTerminal));
 }
 
-std::unique_ptr<TtyLine> TtyLine::OverStdio(int handshake) {
+std::unique_ptr<TtyLine> TtyLine::OverStdio(Handshake handshake) {
   return std::unique_ptr<TtyLine>(new TtyLine({}, handshake, LineKind::kStdio));
 }
 
-std::unique_ptr<TtyLine> TtyLine::OverDescriptor(int fd, int handshake) {
+std::unique_ptr<TtyLine> TtyLine::OverDescriptor(int fd, Handshake handshake) {
   struct stat st;
   LineKind kind =
       fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) ? LineKind::kSocket : LineKind::kPseudoTerminal;
@@ -158,14 +158,14 @@ bool TtyLine::TakeOver(int fd) {
   termios t = s.tio;
   MakeRaw(t);
   t.c_cflag &= ~HUPCL;
-  if (handshake_ & 1) {
+  if (UsesXonXoff(handshake_)) {
     // The kernel acts on XON/XOFF from the caller and never passes them on.
     t.c_iflag |= IXON | IXOFF;
     t.c_cc[VSTART] = 0x11;
     t.c_cc[VSTOP] = 0x13;
   }
   termios plain = t;
-  if (handshake_ & 2) t.c_cflag |= CRTSCTS;
+  if (UsesRtsCts(handshake_)) t.c_cflag |= CRTSCTS;
   if (tcsetattr(fd, TCSANOW, &t) != 0 && tcsetattr(fd, TCSANOW, &plain) != 0) {
     return false;
   }

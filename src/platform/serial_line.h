@@ -19,11 +19,10 @@ namespace platform {
 
 class TtyLine : public Line {
  public:
-  // Handshake bit 0 turns on XON/XOFF, bit 1 RTS/CTS (3 = both).
-  static std::unique_ptr<TtyLine> OverDevice(std::string path, int handshake);
-  static std::unique_ptr<TtyLine> OverStdio(int handshake);
+  static std::unique_ptr<TtyLine> OverDevice(std::string path, Handshake handshake);
+  static std::unique_ptr<TtyLine> OverStdio(Handshake handshake);
   // A descriptor the host left open: a terminal device or a socket.
-  static std::unique_ptr<TtyLine> OverDescriptor(int fd, int handshake);
+  static std::unique_ptr<TtyLine> OverDescriptor(int fd, Handshake handshake);
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;
   ~TtyLine() override { Close(); }
@@ -66,7 +65,7 @@ class TtyLine : public Line {
     bool haveModem;  // the device reports modem lines (a real serial port)
   };
 
-  TtyLine(std::string device, int handshake, LineKind kind)
+  TtyLine(std::string device, Handshake handshake, LineKind kind)
       : device_(std::move(device)), handshake_(handshake), kind_(kind) {}
   bool Inherited() const { return kind_ == LineKind::kStdio || hostFd_ >= 0; }
   bool OpenInherited();
@@ -84,7 +83,7 @@ class TtyLine : public Line {
 
   std::string device_;  // the path; empty for standard I/O
   int hostFd_ = -1;     // a descriptor the host left open, else -1
-  int handshake_;
+  Handshake handshake_;
   LineKind kind_;
   bool open_ = false;
   bool owned_ = false;  // we opened the device and close it

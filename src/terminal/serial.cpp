@@ -34,9 +34,9 @@ bool SocketSpeaksTelnet(const Session& s) {
   return !platform::LowerAscii(s.HostSoftware).starts_with("synchronet");
 }
 
-platform::LinePlace PlaceOf(const Session& s, int port, int handshake) {
+platform::LinePlace PlaceOf(const Session& s, const ComOptions& options) {
   using Via = platform::LinePlace::Via;
-  platform::LinePlace place = platform::LinePlace::Com(port, handshake);
+  platform::LinePlace place = platform::LinePlace::Com(options.port, options.handshake);
   place.telnet = SocketSpeaksTelnet(s);
   place.sysopTerminal = s.Settings.sysopTerminal;
   if (s.DropFileType == session::DropKind::kDoor32 && s.CommType == 0) {
@@ -67,16 +67,8 @@ void NoteDroppedCharacter(Session& s) {
 
 }  // namespace
 
-// The first open builds the line for the port the drop file named; a
-// re-open takes the same line again. Speed 0 keeps the speed and framing
-// the host set, so data bits, parity and speed are not applied, and the
-// kernel's driver owns the interrupt.
-void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake) {
-  (void)irq;
-  (void)dataBits;
-  (void)parity;
-  (void)speed;
-  const platform::LinePlace place = PlaceOf(s, port, handshake);
+void ComOpen(Session& s, const ComOptions& options) {
+  const platform::LinePlace place = PlaceOf(s, options);
   if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(place);
   errno = 0;
   if (s.dev.line && s.dev.line->Open()) return;

@@ -4,13 +4,24 @@
 
 #include <string_view>
 
+#include "platform/line.h"
 #include "session/session.h"
 
 namespace terminal {
 
 using session::Session;
 
-void ComOpen(Session& s, int port, int irq, int dataBits, int parity, long speed, int handshake);
+// How ComOpen takes the port. The door keeps the speed and framing the
+// host set (data bits, parity, stop bits), so there are no fields for them;
+// the kernel's driver owns the interrupt, so the IRQ is not one either.
+struct ComOptions {
+  int port = 0;  // COM1..COM4; DOOR32.SYS may name standard I/O or a descriptor instead
+  platform::Handshake handshake = platform::Handshake::kBoth;
+};
+
+// The first open builds the line for the port the drop file named; a
+// re-open takes the same line again.
+void ComOpen(Session& s, const ComOptions& options);
 // True unless the line is one that a close would hang up (anything but a
 // serial port); a line not built yet is opened as start-up opens it.
 bool ComSurvivesReopen(Session& s);

@@ -321,7 +321,7 @@ TEST(StartDoor, TheLineIsBuiltFromThePortTheDropFileNames) {
     }
     ASSERT_EQ(lines.asked.size(), 1u);
     EXPECT_EQ(lines.asked[0].comPort, c.built);
-    EXPECT_EQ(lines.asked[0].handshake, 3);
+    EXPECT_EQ(lines.asked[0].handshake, platform::Handshake::kBoth);
     EXPECT_EQ(rig.s.dev.line, &rig.line);
     EXPECT_TRUE(rig.line.IsOpen());
   }

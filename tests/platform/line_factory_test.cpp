@@ -187,8 +187,8 @@ TEST(TwoPathLine, ReadsBothPathsAndWritesOne) {
   int sv[2], master = -1, slave = -1;
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  platform::TwoPathLine line(platform::TtyLine::OverDescriptor(sv[0], 0),
-                             platform::TtyLine::OverDescriptor(slave, 0));
+  platform::TwoPathLine line(platform::TtyLine::OverDescriptor(sv[0], platform::Handshake::kNone),
+                             platform::TtyLine::OverDescriptor(slave, platform::Handshake::kNone));
   ASSERT_TRUE(line.Open());
   EXPECT_EQ(line.Kind(), platform::LineKind::kSocket);
   ASSERT_EQ(write(sv[1], "ab", 2), 2);

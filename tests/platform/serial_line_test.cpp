@@ -63,7 +63,7 @@ class PtyLineTest : public ::testing::Test {
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
     host_ = t;
     ASSERT_EQ(tcgetattr(slave_, &host_), 0);
-    line_ = platform::TtyLine::OverDevice(ttyname(slave_), 3);
+    line_ = platform::TtyLine::OverDevice(ttyname(slave_), platform::Handshake::kBoth);
   }
   void TearDown() override {
     line_->Close();

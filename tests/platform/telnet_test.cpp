@@ -139,7 +139,7 @@ TEST_F(SocketLineTest, AClosedConnectionIsCarrierLoss) {
 // the wait ends when the caller's side has taken every byte.
 TEST_F(SocketLineTest, LingerWaitsForTheSendQueueAtMostTwoSeconds) {
   fakes::PolledClock clock;
-  auto line = platform::TtyLine::OverDescriptor(fds_[0], 0);
+  auto line = platform::TtyLine::OverDescriptor(fds_[0], platform::Handshake::kNone);
   line->SetClock(&clock);
   ASSERT_TRUE(line->Open());
   auto Timed = [&] {

@@ -89,19 +89,19 @@ TEST(Serial, ClosedOrMissingLineDoesNothing) {
 TEST(Serial, OpenFailureIsDeviceUnavailable) {
   fakes::Rig rig;
   rig.line.Close();
-  ComOpen(rig.s, 2, 0, 8, 0, 0, 3);
+  ComOpen(rig.s, {.port = 2});
   EXPECT_TRUE(rig.line.IsOpen());
 
   rig.line.Close();
   rig.line.openFails = true;
   try {
-    ComOpen(rig.s, 2, 0, 8, 0, 0, 3);
+    ComOpen(rig.s, {.port = 2});
     FAIL() << "no error";
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.code, platform::ErrorCode::kDeviceUnavailable);
   }
   rig.s.dev.line = nullptr;
-  EXPECT_THROW(ComOpen(rig.s, 1, 0, 8, 0, 0, 3), platform::RunError);
+  EXPECT_THROW(ComOpen(rig.s, {.port = 1}), platform::RunError);
 }
 
 // Counts the frames drawn of the local screen.

@@ -147,7 +147,7 @@ std::string PlaceText(const platform::LinePlace& p) {
   const char* via[] = {"com", "stdio", "descriptor", "serial-handle"};
   return std::string("line ") + via[static_cast<int>(p.via)] + " port " +
          std::to_string(p.comPort) + " descriptor " + std::to_string(p.descriptor) + " handshake " +
-         std::to_string(p.handshake) + (p.telnet ? " telnet" : " raw") + "\n";
+         std::to_string(static_cast<int>(p.handshake)) + (p.telnet ? " telnet" : " raw") + "\n";
 }
 
 // The files of a directory, and which file each is (a file replaced by
