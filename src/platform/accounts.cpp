@@ -43,16 +43,16 @@ std::optional<std::pair<unsigned, std::string>> FindGroup(const std::string& nam
 
 }  // namespace
 
-std::optional<Account> FindAccount(std::string_view spec, std::string& why) {
-  size_t colon = spec.find(':');
-  std::string user(spec.substr(0, colon));
+std::optional<Account> FindAccount(std::string_view given, std::string& why) {
+  size_t colon = given.find(':');
+  std::string user(given.substr(0, colon));
   std::optional<Account> a = user.empty() ? std::nullopt : FindUser(user);
   if (!a) {
     why = "no user \"" + user + "\" on this system";
     return std::nullopt;
   }
   std::string groupName = colon == std::string_view::npos ? std::to_string(a->gid)
-                                                          : std::string(spec.substr(colon + 1));
+                                                          : std::string(given.substr(colon + 1));
   auto g = groupName.empty() ? std::nullopt : FindGroup(groupName);
   if (!g) {
     why = "no group \"" + groupName + "\" on this system";

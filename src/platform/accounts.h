@@ -16,6 +16,6 @@ struct Account {
 // "USER" or "USER:GROUP", each a name or a number; without a group, the
 // user's own. Nothing, with why set, for a user or group the system does
 // not have.
-std::optional<Account> FindAccount(std::string_view spec, std::string& why);
+std::optional<Account> FindAccount(std::string_view given, std::string& why);
 
 }  // namespace platform

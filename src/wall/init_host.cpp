@@ -143,10 +143,10 @@ void PrintLogRotation(const std::string& dir, const HostPlan& plan, const fs::pa
 
 bool PlanForHost(const InitRequest& r, HostPlan& plan, std::ostream& err) {
   std::string why;
-  for (auto [spec, account] :
+  for (auto [named, account] :
        {std::pair{&r.user, &plan.user}, std::pair{&r.tosser, &plan.tosser}}) {
-    if (spec->empty()) continue;
-    *account = platform::FindAccount(*spec, why);
+    if (named->empty()) continue;
+    *account = platform::FindAccount(*named, why);
     if (!*account) {
       err << "scrawl: --init: " << why << "; nothing copied\n";
       return false;

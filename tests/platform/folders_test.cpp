@@ -96,7 +96,7 @@ TEST(MakeFolderOf, MakesOnlyTheLastMissingFolder) {
 
 TEST(FindAccount, UsersAndGroupsByNameOrNumber) {
   struct {
-    const char* spec;
+    const char* given;
     bool found;
     unsigned uid, gid;
     const char* why;
@@ -112,12 +112,12 @@ TEST(FindAccount, UsersAndGroupsByNameOrNumber) {
   };
   for (const auto& c : cases) {
     std::string why;
-    auto a = platform::FindAccount(c.spec, why);
-    ASSERT_EQ(a.has_value(), c.found) << c.spec;
-    EXPECT_EQ(why, c.why) << c.spec;
+    auto a = platform::FindAccount(c.given, why);
+    ASSERT_EQ(a.has_value(), c.found) << c.given;
+    EXPECT_EQ(why, c.why) << c.given;
     if (!a) continue;
-    EXPECT_EQ(a->uid, c.uid) << c.spec;
-    EXPECT_EQ(a->gid, c.gid) << c.spec;
+    EXPECT_EQ(a->uid, c.uid) << c.given;
+    EXPECT_EQ(a->gid, c.gid) << c.given;
     EXPECT_EQ(a->user, "root");
   }
 }
