@@ -212,11 +212,33 @@ def leave_without_a_line(t):
     t.send("\r")
 
 
-def add_line_locally(d, text, notices=0):
-    """A local visit in installation d that adds text to the wall and
-    leaves without viewing it; each of the notices the start shows first
-    (as for an inter-board base not made yet) holds a pause of its own."""
-    door = Door(["LOCAL"], cwd=d)
+def to_the_line_entry(t, ruler=True):
+    """Past the opening screen's pause, Y to the add question, and (with
+    ruler) on to the line entry's ruler."""
+    t.wait_for("Press <ENTER> to Continue", timeout=15)
+    t.send("\r")
+    t.wait_for("Would you like to add to the wall [Y/n]?")
+    t.send("Y")
+    if ruler:
+        t.wait_for(">--------1")
+
+
+def leave_without_viewing(door, t):
+    """No to the view question, ENTER at the farewell's pause, and the
+    door's exit status 0."""
+    t.wait_for("Would you like to view the wall [Y/n]?")
+    t.send("n")
+    t.wait_for("Press <ENTER> to Continue")
+    t.send("\r")
+    assert door.wait() == 0, door.proc.stderr.read()
+
+
+def add_line_locally(d, text, notices=0, args=("LOCAL",), program=None):
+    """A local visit in installation d (args and program as for Door) that
+    adds text to the wall and leaves without viewing it; each of the
+    notices the start shows first (as for an inter-board base not made
+    yet) holds a pause of its own."""
+    door = Door(list(args), cwd=d, program=program)
     t = door.sysop
     try:
         for _ in range(notices):
@@ -225,17 +247,9 @@ def add_line_locally(d, text, notices=0):
             end = time.monotonic() + 10
             while "Inter-board wall: " in t.text() and time.monotonic() < end:
                 t.pump(0.05)
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        t.wait_for("Would you like to add to the wall [Y/n]?")
-        t.send("y")
-        t.wait_for(">--------1---------2")
+        to_the_line_entry(t)
         t.type(text + "\r")
-        t.wait_for("Would you like to view the wall [Y/n]?")
-        t.send("n")
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        assert door.wait() == 0
+        leave_without_viewing(door, t)
     finally:
         door.close()
 

@@ -15,7 +15,7 @@ import time
 
 import pytest
 
-from harness import Door, Terminal, make_install, read_bytes
+from harness import Door, Terminal, make_install, read_bytes, to_the_line_entry
 from test_door32 import SocketCaller, connect
 from test_remote_visit import door_sys
 
@@ -134,11 +134,7 @@ def close_all(caller, door, relay):
 def test_the_callers_sysop_keys_do_nothing_and_the_visit_is_whole(setup):
     d, caller, door, relay = SETUPS[setup](SHELL_ON)
     try:
-        caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        caller.send("\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send("Y")
-        caller.wait_for(">--------1")
+        to_the_line_entry(caller)
         # The keys that gave the caller time, the legend, a chat, the end
         # of the door and a root shell.
         for key in [UP] * 5 + [HOME, F10, F8, F5]:
@@ -167,11 +163,7 @@ def test_a_hang_up_ends_the_door_within_a_second(setup):
     d, caller, door, relay = SETUPS[setup](b"")
     wall_before = read_bytes(os.path.join(d, "SCRAWL.DTA"))
     try:
-        caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        caller.send("\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send("Y")
-        caller.wait_for(">--------1")
+        to_the_line_entry(caller)
         caller.type("Never sent")
         caller.pump(0.2)
         caller.sock.shutdown(socket.SHUT_RDWR)

@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from harness import Door, make_install, read_bytes
+from harness import Door, leave_without_viewing, make_install, read_bytes, to_the_line_entry
 
 
 def test_local_visit_adds_a_line_and_restores_the_terminal():
@@ -53,21 +53,13 @@ def test_a_utf8_terminals_letters_are_typed_as_cp437():
     door = Door(["LOCAL"], cwd=d)
     t = door.sysop
     try:
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        t.wait_for("Would you like to add to the wall [Y/n]?")
-        t.send("y")
-        t.wait_for(">--------1---------2")
+        to_the_line_entry(t)
         for ch in "Grüße aus Köln ½ €!":
             t.send(ch.encode())
             t.pump(0.01)
         t.wait_for(":Grüße aus Köln ½ !")  # echoed as typed
         t.send("\r")
-        t.wait_for("Would you like to view the wall [Y/n]?")
-        t.send("n")
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        assert door.wait() == 0
+        leave_without_viewing(door, t)
     finally:
         door.close()
     wall = read_bytes(os.path.join(d, "SCRAWL.DTA")).split(b"\r\n")
@@ -101,13 +93,6 @@ def test_the_terminal_comes_back_when_the_door_is_stopped(sig, status):
         door.close()
 
 
-def to_the_line_entry(t):
-    t.wait_for("Press <ENTER> to Continue")
-    t.send("\r")
-    t.wait_for("Would you like to add to the wall [Y/n]?")
-    t.send("y")
-
-
 def test_the_local_test_shows_a_notice_until_it_is_read():
     # A missing filter file: the notice is broken at blanks and stays over
     # the next screen's place until ENTER (longer than any timed pause).
@@ -116,7 +101,7 @@ def test_the_local_test_shows_a_notice_until_it_is_read():
     door = Door(["LOCAL"], cwd=d)
     t = door.sysop
     try:
-        to_the_line_entry(t)
+        to_the_line_entry(t, ruler=False)
         t.wait_for("lines are not filtered")
         time.sleep(3)
         t.pump()
@@ -143,7 +128,6 @@ def test_the_local_test_tells_what_a_caller_is_told(kind):
     t = door.sysop
     try:
         to_the_line_entry(t)
-        t.wait_for(">--------1---------2")
         t.type("a badword here\r")
         if kind == "refused":
             t.wait_for("Sorry, that line cannot be added to the wall.")

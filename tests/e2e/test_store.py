@@ -13,21 +13,13 @@ import time
 
 import pytest
 
-from harness import BIN, Door, Terminal, make_install, read_bytes
+from harness import BIN, Door, Terminal, make_install, read_bytes, to_the_line_entry
 from test_many_nodes import install as nodes_install, run_nodes, wall_of, expect_bulletins_show
 from test_remote_visit import door_sys
 
 CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
 NOT_ADDED = "Your line could not be added to the wall."
 SLOW_SYNC = os.path.join(os.environ.get("SCRAWL_BUILD_DIR", ""), "libscrawl_slow_sync.so")
-
-
-def to_the_line_entry(caller):
-    caller.wait_for("Press <ENTER> to Continue", timeout=15)
-    caller.send("\r")
-    caller.wait_for("Would you like to add to the wall [Y/n]?")
-    caller.send("Y")
-    caller.wait_for(">--------1")
 
 
 def leave(door, caller):

@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-from harness import BIN, Door, Terminal, add_line_locally, make_install, read_bytes
+from harness import (BIN, Door, Terminal, add_line_locally, make_install, read_bytes,
+                     to_the_line_entry)
 from test_remote_visit import door_sys
 
 CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
@@ -86,22 +87,7 @@ def as_root(args, d):
 
 
 def add_as_nobody(d, text):
-    door = Door(AS_NOBODY[1:] + [BIN, "LOCAL"], cwd=d, program=AS_NOBODY[0])
-    t = door.sysop
-    try:
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        t.wait_for("Would you like to add to the wall [Y/n]?")
-        t.send("y")
-        t.wait_for(">--------1---------2")
-        t.type(text + "\r")
-        t.wait_for("Would you like to view the wall [Y/n]?")
-        t.send("n")
-        t.wait_for("Press <ENTER> to Continue")
-        t.send("\r")
-        assert door.wait() == 0, door.proc.stderr.read()
-    finally:
-        door.close()
+    add_line_locally(d, text, args=AS_NOBODY[1:] + [BIN, "LOCAL"], program=AS_NOBODY[0])
 
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
@@ -192,11 +178,7 @@ def test_a_visit_run_by_root_refuses_a_planted_link_to_roots_file():
     caller = Terminal("cp437")
     door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": caller.slave_path})
     try:
-        caller.wait_for("Press <ENTER> to Continue", timeout=15)
-        caller.send("\r")
-        caller.wait_for("Would you like to add to the wall [Y/n]?")
-        caller.send("Y")
-        caller.wait_for(">--------1")
+        to_the_line_entry(caller)
         caller.type("through the owner's link\r")
         caller.wait_for("Thank you for using", timeout=15)
         rc = door.wait(15, pump=[caller])

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from harness import Door, Terminal, make_install, read_bytes
+from harness import Door, Terminal, make_install, read_bytes, to_the_line_entry
 from test_remote_visit import door_sys
 
 ENDINGS = ["hang-up", "SIGHUP", "SIGTERM", "SIGINT"]
@@ -110,13 +110,6 @@ def drop_file_written_back(d):
     return lines[0] == b"COM1:" and len(lines) >= 33
 
 
-def to_the_line_entry(caller):
-    caller.wait_for("Press <ENTER> to Continue", timeout=15)
-    caller.send("\r")
-    caller.wait_for("Would you like to add to the wall [Y/n]?")
-    caller.send("Y")
-
-
 @pytest.mark.parametrize("how", ENDINGS)
 def test_the_wall_error_handlers_key_wait(how):
     d = install()
@@ -124,7 +117,7 @@ def test_the_wall_error_handlers_key_wait(how):
     caller = Terminal("cp437")
     door = remote(d, caller, sysop=True)       # a sysop's terminal is there
     try:
-        to_the_line_entry(caller)
+        to_the_line_entry(caller, ruler=False)
         door.sysop.wait_for("Press any key to exit")
         blank_drop_file(d)
         settles_in_its_wait(door)                # it waits for the sysop
@@ -145,7 +138,6 @@ def test_the_wall_lock_wait(how):
     door = remote(d, caller)
     try:
         to_the_line_entry(caller)
-        caller.wait_for(">--------1")
         caller.type("waiting for the lock\r")
         waits_for_the_lock(door)
         blank_drop_file(d)
