@@ -177,6 +177,17 @@ struct StartRig : DoorRig {
   }
 };
 
+// A start whose line the factory builds once the drop file names it: the
+// rig's fake line, or none at all.
+struct FactoryRig : StartRig {
+  explicit FactoryRig(bool builds = true) {
+    if (builds) lines.line = &line;
+    s.dev.line = nullptr;
+    s.dev.lines = &lines;
+  }
+  fakes::FakeLineFactory lines;
+};
+
 TEST(StartDoor, LocalTestSession) {
   StartRig rig;
   EXPECT_EQ(rig.Start("scrawl local"), -1);
@@ -299,11 +310,7 @@ TEST(StartDoor, TheLineIsBuiltFromThePortTheDropFileNames) {
     int built;         // the port asked for; 0: none asked
   } cases[] = {{"COM2:", 2}, {"COM0:", 0}, {nullptr, 0}};
   for (const Case& c : cases) {
-    StartRig rig;
-    fakes::FakeLineFactory lines;
-    lines.line = &rig.line;
-    rig.s.dev.line = nullptr;
-    rig.s.dev.lines = &lines;
+    FactoryRig rig;
     ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
     if (c.port) {
       std::string door =
@@ -315,13 +322,13 @@ TEST(StartDoor, TheLineIsBuiltFromThePortTheDropFileNames) {
     int status = rig.Start("SCRAWL.CFG");
     EXPECT_EQ(status, c.port ? -1 : 1) << c.built;
     if (c.built == 0) {
-      EXPECT_TRUE(lines.asked.empty()) << c.built;
+      EXPECT_TRUE(rig.lines.asked.empty()) << c.built;
       EXPECT_EQ(rig.s.dev.line, nullptr);
       continue;
     }
-    ASSERT_EQ(lines.asked.size(), 1u);
-    EXPECT_EQ(lines.asked[0].comPort, c.built);
-    EXPECT_EQ(lines.asked[0].handshake, platform::Handshake::kBoth);
+    ASSERT_EQ(rig.lines.asked.size(), 1u);
+    EXPECT_EQ(rig.lines.asked[0].comPort, c.built);
+    EXPECT_EQ(rig.lines.asked[0].handshake, platform::Handshake::kBoth);
     EXPECT_EQ(rig.s.dev.line, &rig.line);
     EXPECT_TRUE(rig.line.IsOpen());
   }
@@ -344,34 +351,27 @@ TEST(StartDoor, TheSocketSpeaksTelnetUnlessTheHostDecodedIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host + std::string(" / ") + (c.ini ? c.ini : "-"));
-    StartRig rig;
-    fakes::FakeLineFactory lines;
-    lines.line = &rig.line;
-    rig.s.dev.line = nullptr;
-    rig.s.dev.lines = &lines;
+    FactoryRig rig;
     ScratchDir::Put("scrawl.cfg", "door32.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
     ScratchDir::Put("DOOR32.SYS", "2\n7\n115200\n" + std::string(c.host) +
                                       "\n42\nPat Caller\nPatty\n30\n45\n1\n3\n");
     if (c.ini) ScratchDir::Put("SCRAWL.INI", std::string(c.ini) + "\n");
     EXPECT_EQ(rig.Start("SCRAWL.CFG"), -1);
-    ASSERT_EQ(lines.asked.size(), 1u);
-    EXPECT_EQ(lines.asked[0].telnet, c.telnet);
+    ASSERT_EQ(rig.lines.asked.size(), 1u);
+    EXPECT_EQ(rig.lines.asked[0].telnet, c.telnet);
   }
 }
 
 // A port that leads nowhere is the device-unavailable error at the port's
 // step of start-up.
 TEST(StartDoor, APortWithNoLineIsDeviceUnavailable) {
-  StartRig rig;
-  fakes::FakeLineFactory lines;  // builds nothing
-  rig.s.dev.line = nullptr;
-  rig.s.dev.lines = &lines;
+  FactoryRig rig(false);  // its factory builds nothing
   ScratchDir::Put("scrawl.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
   std::string door = "COM3:\r\n19200\r\n8\r\n3\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nPAT CALLER\r\n";
   for (int n = 11; n <= 18; ++n) door += "x\r\n";
   ScratchDir::Put("DOOR.SYS", door + "30\r\nGR\r\n");
   EXPECT_EQ(rig.Start("SCRAWL.CFG"), 1);
-  EXPECT_EQ(lines.asked.size(), 1u);
+  EXPECT_EQ(rig.lines.asked.size(), 1u);
   std::string log = ScratchDir::Get("LINTEL.ERR");
   EXPECT_EQ(log.find("Lintel: ERROR #  68  in Line 1011 "), 0u) << log;
 }
@@ -391,23 +391,19 @@ TEST(StartDoor, Door32NamesTheLine) {
                {"2", "-1", Via::kStdio, -1},
                {"2", "5", Via::kDescriptor, 5}};
   for (const Case& c : cases) {
-    StartRig rig;
-    fakes::FakeLineFactory lines;
-    lines.line = &rig.line;
-    rig.s.dev.line = nullptr;
-    rig.s.dev.lines = &lines;
+    FactoryRig rig;
     ScratchDir::Put("scrawl.cfg", "door32.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
     ScratchDir::Put("SCRAWL.INI", "sysop_terminal = /dev/tty1\r\n");
     ScratchDir::Put("DOOR32.SYS", std::string(c.type) + "\n" + c.handle +
                                       "\n38400\nHost\n7\nPat Caller\nPat\n30\n45\n1\n1\n");
     EXPECT_EQ(rig.Start("SCRAWL.CFG"), -1) << c.type << c.handle;
     EXPECT_EQ(rig.s.LocalMode, 0) << c.type << c.handle;
-    ASSERT_EQ(lines.asked.size(), 1u) << c.type << c.handle;
-    EXPECT_EQ(lines.asked[0].via, c.via) << c.type << c.handle;
+    ASSERT_EQ(rig.lines.asked.size(), 1u) << c.type << c.handle;
+    EXPECT_EQ(rig.lines.asked[0].via, c.via) << c.type << c.handle;
     if (c.via == Via::kDescriptor) {
-      EXPECT_EQ(lines.asked[0].descriptor, c.descriptor);
+      EXPECT_EQ(rig.lines.asked[0].descriptor, c.descriptor);
     }
-    EXPECT_EQ(lines.asked[0].sysopTerminal, "/dev/tty1");
+    EXPECT_EQ(rig.lines.asked[0].sysopTerminal, "/dev/tty1");
   }
 }
 
