@@ -40,13 +40,9 @@ std::string IdFault(const std::string& id) {
   return {};
 }
 
-bool IsSource(const std::string& source) {
-  return source == kLocalSource || source == "unknown" || ibol::ParseAddress(source).has_value();
-}
-
 std::string LineFault(const NewLine& l) {
   if (std::string why = TextFault("a line", l.text); !why.empty()) return why;
-  if (!IsSource(l.source)) return "a source that is not an address";
+  if (!IsSourceText(l.source)) return "a source that is not an address";
   if (std::string why = IdFault(l.id); !why.empty()) return why;
   if (!l.post) return {};
   if (!ibol::ParseAddress(l.post->address)) return "a post from no address";
@@ -57,7 +53,9 @@ std::string LineFault(const NewLine& l) {
 
 }  // namespace
 
-bool IsSourceText(const std::string& source) { return IsSource(source); }
+bool IsSourceText(const std::string& source) {
+  return source == kLocalSource || source == "unknown" || ibol::ParseAddress(source).has_value();
+}
 
 bool FitPost(const SpooledPost& p) {
   return ibol::ParseAddress(p.address) && TextFault("", p.author).empty() &&
