@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -98,13 +99,7 @@ std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& p
   TextReader in(text.substr(0, text.size() - 4));
   while (!in.AtEnd()) {
     std::string line = in.ReadLine();
-    std::vector<std::string> f;
-    for (size_t at = 0;;) {
-      size_t tab = line.find('\t', at);
-      f.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
-      if (tab == std::string::npos) break;
-      at = tab + 1;
-    }
+    std::vector<std::string> f = TabFields(line);
     bool renames = f[0] == "R" && f.size() == 3, removes = f[0] == "D" && f.size() == 2;
     if (!renames && !removes) Refuse(journal, "not a whole journal");
     std::optional<EntryPath> target = paths(f[1]);

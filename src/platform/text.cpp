@@ -47,4 +47,14 @@ std::string Hex8(uint32_t v) {
   return hex;
 }
 
+std::vector<std::string> TabFields(std::string_view line) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    size_t tab = line.find('\t', at);
+    out.emplace_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+    if (tab == std::string_view::npos) return out;
+    at = tab + 1;
+  }
+}
+
 }  // namespace platform

@@ -1,10 +1,11 @@
 // Small text helpers every layer shares: trims, the ASCII case change and
-// the eight-digit hex field.
+// the eight-digit hex field, the fields of a tab-separated line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -21,5 +22,8 @@ std::string Upper(std::string_view t);
 bool SameLetters(std::string_view a, std::string_view b);
 // Eight lower-case hex digits, leading zeros kept ("0000002a").
 std::string Hex8(uint32_t v);
+// The fields of a line between its tabs, as the store's files write them
+// (a line without a tab is one field).
+std::vector<std::string> TabFields(std::string_view line);
 
 }  // namespace platform

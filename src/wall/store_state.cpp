@@ -6,6 +6,7 @@
 
 #include "ibol/ftn.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "wall/store.h"
 #include "wall/store_files.h"
 
@@ -56,14 +57,9 @@ bool RemoveLine(WallState& st, int n, const std::string& text) {
 
 // The fields of a tab-separated line, unescaped.
 std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    size_t tab = line.find('\t', at);
-    out.push_back(Unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
+  std::vector<std::string> out = platform::TabFields(line);
+  for (std::string& field : out) field = Unescape(field);
+  return out;
 }
 
 std::string Escape(const std::string& text) {
