@@ -32,20 +32,12 @@ std::string JournalText(const std::vector<Step>& steps) {
   return out + "end\n";
 }
 
-std::string DirOfPath(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOfPath(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Each directory once, however its paths spell it ("." and its full path).
 void SyncDirs(const std::vector<std::string>& paths) {
   std::vector<std::pair<dev_t, ino_t>> done;
   for (const std::string& p : paths) {
     struct stat st;
-    if (stat(DirOfPath(p).c_str(), &st) == 0) {
+    if (stat(DirOf(p).c_str(), &st) == 0) {
       std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
       if (std::find(done.begin(), done.end(), id) != done.end()) continue;
       done.push_back(id);
@@ -72,7 +64,7 @@ std::string Shown(const std::string& name) {
 // A temporary file of target as StageUnflushed names it: ".NAME." and the
 // six characters mkstemp makes.
 bool IsTempNameOf(const std::string& name, const std::string& target) {
-  std::string prefix = "." + BaseOfPath(target) + ".";
+  std::string prefix = "." + BaseOf(target) + ".";
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
                      [](unsigned char c) { return std::isalnum(c) != 0; });
@@ -108,7 +100,7 @@ std::vector<Planned> ReadJournal(const std::string& journal, const EntryPaths& p
     if (renames && !IsTempNameOf(f[2], target->path))
       Refuse(journal, "names \"" + Shown(f[2]) + "\", not a temporary file of " + target->path);
     plan.push_back(
-        {renames ? DirOfPath(target->path) + "/" + f[2] : "", target->path, target->perProcess});
+        {renames ? DirOf(target->path) + "/" + f[2] : "", target->path, target->perProcess});
   }
   return plan;
 }
@@ -155,7 +147,7 @@ void FileSet::PutInPlace() {
   std::vector<Step> steps;
   std::vector<Planned> plan;
   for (size_t i = 0; i < staged_.size(); ++i) {
-    steps.push_back({entries_[i], BaseOfPath(staged_[i].temp)});
+    steps.push_back({entries_[i], BaseOf(staged_[i].temp)});
     plan.push_back({staged_[i].temp, staged_[i].target});
   }
   for (const Named& r : removals_) {
@@ -191,7 +183,7 @@ void FileSet::Discard() {
 }
 
 std::string KeepAside(const std::string& path) {
-  std::string aside = DirOfPath(path) + "/." + BaseOfPath(path) + ".BAD." +
+  std::string aside = DirOf(path) + "/." + BaseOf(path) + ".BAD." +
                       std::to_string(static_cast<long long>(time(nullptr)));
   if (link(path.c_str(), aside.c_str()) != 0 && errno != EEXIST) throw SystemError(errno, aside);
   return aside;

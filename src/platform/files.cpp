@@ -190,17 +190,6 @@ std::string ReplaceTarget(const std::string& path) {
   return path;
 }
 
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Makes the renames into dir durable; a failure here leaves whole files.
 void SyncDirectory(const std::string& dir) {
   OwnedFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -578,6 +567,17 @@ void DiscardStaged(const StagedFile& f) {
 void SyncDirectoryOf(const std::string& path) { SyncDirectory(DirOf(path)); }
 
 std::string AbsolutePath(const std::string& path) { return Absolute(path); }
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string WhyNotAFile(const std::string& path) { return NotAFileReason(path); }
 

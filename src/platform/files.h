@@ -75,6 +75,10 @@ std::string RegularTarget(std::string_view name);
 // path from the root: relative ones from the current directory, as a
 // sysop finds them.
 std::string AbsolutePath(const std::string& path);
+// The folder of a path ("." for a bare name, "/" for the root's files) and
+// its last component.
+std::string DirOf(const std::string& path);
+std::string BaseOf(const std::string& path);
 
 // Why path, exactly as given, is not a file the door may use ("is a
 // dangling symbolic link", "is a FIFO, not a file", ...): empty when it is

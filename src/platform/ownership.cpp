@@ -29,21 +29,7 @@ mode_t UmaskedMode() {
   return 0666 & ~mask;
 }
 
-std::string DirPart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string SystemReason(int err) { return std::strerror(err); }
-
-// A path as the sysop can find it: relative ones from the current
-// directory.
-std::string Absolute(const std::string& path) {
-  char cwd[PATH_MAX];
-  if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ std::string LinkRefusal(const std::string& path, unsigned owner) {
     if (n <= 0) return {};
     std::string next(to, static_cast<size_t>(n));
     if (next[0] != '/') {
-      std::string dir = DirPart(at);
+      std::string dir = DirOf(at);
       dir += '/';
       next.insert(0, dir);
     }
@@ -102,7 +88,7 @@ std::string LinkRefusal(const std::string& path, unsigned owner) {
 
 std::string BecomeOwnerOf(std::string_view name) {
   if (!RunByRoot()) return {};
-  std::string path = Absolute(ResolvePath(name));
+  std::string path = AbsolutePath(ResolvePath(name));
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return path + ": " + SystemReason(errno);
   if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) return path + " " + why;
