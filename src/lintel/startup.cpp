@@ -290,7 +290,6 @@ void StartDoor(Session& s) {
     SetConstants(s);
     at(4);
     const CommandLineItems& items = CommandItems(s);
-    s.ComIrq = items.irq;
     if (items.local) {
       at(5);
       SetLocalSession(s);

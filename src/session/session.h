@@ -75,7 +75,6 @@ struct Session {
   std::string ConnectText, BaudLineText, SecondsLeftText;
   int16_t ComPort = 0;
   std::string ComPortText;
-  int16_t ComIrq = 0;
   int16_t LocalMode = 0;
   // An error-correcting connection. The drop files spell it each their own
   // way (1, -1, "Y", "TRUE"); their readers and writers translate.

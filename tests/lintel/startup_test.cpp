@@ -229,7 +229,7 @@ TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
   EXPECT_EQ(rig.s.SysopName, "Sam Sysop");
   EXPECT_EQ(rig.s.FirstName, "PAT");
   EXPECT_EQ(rig.s.ComPort, 2);
-  EXPECT_EQ(rig.s.ComIrq, 4);
+  EXPECT_EQ(rig.s.CommandLineRead->irq, 4);
   EXPECT_EQ(rig.s.LocalMode, 0);
   EXPECT_EQ(rig.s.DisplayOn, 0);
   EXPECT_EQ(rig.s.MinutesLeft, 30);
@@ -293,7 +293,7 @@ TEST(StartDoor, CommandLinesAndWhatTheyStart) {
     if (c.user) {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(rig.s.UserName, c.user);
-      EXPECT_EQ(rig.s.ComIrq, c.irq);
+      EXPECT_EQ(rig.s.CommandLineRead->irq, c.irq);
     } else {
       EXPECT_EQ(status, 1);
       EXPECT_TRUE(rig.ScreenHas("Configuration error!"));
