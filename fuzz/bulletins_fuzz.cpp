@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "doubles.h"
-#include "platform/files.h"
-#include "wall/wall.h"
+#include "platform/files/files.h"
+#include "wall/flow/wall.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "doubles.h"
 #include "dropfiles/dropfiles.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
 #include "screen/screen.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "doubles.h"
 #include "lintel/lintel.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/console/keyboard.h"
+#include "platform/lines/line.h"
 #include "screen/screen.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "doubles.h"
-#include "platform/errors.h"
-#include "platform/file_set.h"
-#include "wall/store.h"
-#include "wall/store_files.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_set.h"
+#include "wall/store/store.h"
+#include "wall/store/store_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "doubles.h"
-#include "platform/telnet.h"
+#include "platform/lines/telnet.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "doubles.h"
-#include "platform/utf8_filter.h"
+#include "platform/lines/utf8_filter.h"
 
 namespace {
 

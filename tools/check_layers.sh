@@ -14,7 +14,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 # The wall's lock still holds a descriptor of its own, until it moves
 # behind platform's file interface.
-descriptor_exceptions=(src/wall/lock.cpp)
+descriptor_exceptions=(src/wall/store/lock.cpp)
 
 declare -A deps=()
 while read -r name rest; do
@@ -35,6 +35,11 @@ reach() {
 }
 
 bad=0
+# The headers and sources under a folder, its sub-folders too.
+sources() {
+  find "$1" -name '*.h' -o -name '*.cpp' | sort
+}
+
 # check FILE... against the allowed list: every quoted include's folder
 # must be in it.
 check() {
@@ -70,23 +75,23 @@ for dir in "$top"/src/*/; do
     bad=1
     continue
   fi
-  shopt -s nullglob
-  check "$(reach "$lib")" "$lib" "$dir"*.h "$dir"*.cpp
+  mapfile -t srcs < <(sources "$dir")
+  check "$(reach "$lib")" "$lib" "${srcs[@]}"
   doubles=" support "
   if [ -z "${deps[$lib]// /}" ]; then
     doubles=" "
-    standalone "$lib" "$dir"*.h "$dir"*.cpp
+    standalone "$lib" "${srcs[@]}"
   fi
   if [ -d "$top/tests/$lib" ]; then
-    check "$(reach "$lib")$doubles" "the tests of $lib" "$top/tests/$lib/"*.h "$top/tests/$lib/"*.cpp
+    mapfile -t tests < <(sources "$top/tests/$lib")
+    check "$(reach "$lib")$doubles" "the tests of $lib" "${tests[@]}"
   fi
-  shopt -u nullglob
   if [ "$lib" != platform ]; then
     while IFS=: read -r file line _; do
       case " ${descriptor_exceptions[*]} " in *" ${file#"$top"/} "*) continue ;; esac
       echo "check_layers: ${file#"$top"/}:$line uses the system's descriptors outside platform" >&2
       bad=1
-    done < <(grep -HnE '^#include <(fcntl|unistd|poll|termios|sys/[a-z_]+)\.h>' "$dir"*.h "$dir"*.cpp 2>/dev/null || true)
+    done < <(grep -HnE '^#include <(fcntl|unistd|poll|termios|sys/[a-z_]+)\.h>' "${srcs[@]}" 2>/dev/null || true)
   fi
 done
 check "$(reach platform) support " "the fakes" "$top"/tests/support/fakes.* "$top"/tests/support/scratch_dir.h \

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
 
 namespace dropfiles {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "dropfiles/formats.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dropfiles/formats.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 

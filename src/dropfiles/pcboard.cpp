@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "dropfiles/formats.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "screen/cp437.h"
 
 namespace ibol {

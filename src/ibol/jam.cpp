@@ -8,7 +8,7 @@
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace ibol {
 

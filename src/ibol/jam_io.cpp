@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace ibol::io {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ibol/jam.h"
-#include "platform/data_file.h"
+#include "platform/files/data_file.h"
 
 namespace ibol::io {
 

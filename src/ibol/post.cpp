@@ -2,7 +2,7 @@
 #include "ibol/post.h"
 
 #include "ibol/charset.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace ibol {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lintel/lintel.h"
-#include "platform/shell.h"
+#include "platform/console/shell.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"

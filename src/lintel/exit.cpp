@@ -5,9 +5,9 @@
 
 #include "dropfiles/dropfiles.h"
 #include "lintel/lintel.h"
-#include "platform/errors.h"
-#include "platform/line.h"
-#include "platform/text.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/lines/line.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

@@ -10,9 +10,9 @@
 
 #include "lintel/answer.h"
 #include "lintel/lintel.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/signals.h"
+#include "platform/base/clock.h"
+#include "platform/base/signals.h"
+#include "platform/console/keyboard.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"

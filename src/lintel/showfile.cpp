@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "lintel/lintel.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/files.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

@@ -11,9 +11,9 @@
 
 #include "dropfiles/dropfiles.h"
 #include "lintel/lintel.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/files.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "lintel/lintel.h"
-#include "platform/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"

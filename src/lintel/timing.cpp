@@ -4,9 +4,9 @@
 #include <string>
 
 #include "lintel/lintel.h"
-#include "platform/errors.h"
-#include "platform/line.h"
-#include "platform/signals.h"
+#include "platform/base/errors.h"
+#include "platform/base/signals.h"
+#include "platform/lines/line.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/sequence_skip.h"
+#include "platform/files/files.h"
+#include "platform/lines/sequence_skip.h"
 #include "session/carrier_event.h"
 #include "session/command_line.h"
 #include "session/drop_kind.h"

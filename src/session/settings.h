@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 
 namespace session {
 

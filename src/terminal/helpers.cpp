@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "platform/loop.h"
-#include "platform/signals.h"
+#include "platform/base/clock.h"
+#include "platform/base/signals.h"
+#include "platform/console/display.h"
+#include "platform/console/keyboard.h"
+#include "platform/files/files.h"
+#include "platform/lines/line.h"
+#include "platform/loop/loop.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/serial.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/last_words.h"
-#include "platform/line.h"
+#include "platform/base/errors.h"
+#include "platform/base/last_words.h"
+#include "platform/files/files.h"
+#include "platform/lines/line.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"

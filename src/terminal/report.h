@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "session/session.h"
 
 namespace terminal {

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
-#include "platform/ini.h"
-#include "platform/line.h"
-#include "platform/line_factory.h"
-#include "platform/signals.h"
+#include "platform/base/errors.h"
+#include "platform/base/signals.h"
+#include "platform/files/ini.h"
+#include "platform/lines/line.h"
+#include "platform/lines/line_factory.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 

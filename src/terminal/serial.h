@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/line.h"
+#include "platform/lines/line.h"
 #include "session/session.h"
 
 namespace terminal {

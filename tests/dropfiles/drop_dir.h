@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/rig.h"
 
 class DropDir : public ::testing::Test {

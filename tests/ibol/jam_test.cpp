@@ -16,7 +16,7 @@
 
 #include "ibol/ftn.h"
 #include "ibol/jam_io.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/scratch_dir.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "door_rig.h"
-#include "platform/display.h"
-#include "platform/line_factory.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
+#include "platform/console/display.h"
+#include "platform/lines/line_factory.h"
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
 

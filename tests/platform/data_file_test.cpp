@@ -1,6 +1,6 @@
 // The data file: what each call gives back, and its record lock against
 // another process.
-#include "platform/data_file.h"
+#include "platform/files/data_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Drawing the screen model on a terminal: the writer of the frame diff.
-#include "platform/display.h"
+#include "platform/console/display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/loop.h"
+#include "platform/base/clock.h"
+#include "platform/loop/loop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The error table, the one trap and how a failure is described.
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <gtest/gtest.h>
 

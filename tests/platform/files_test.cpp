@@ -1,6 +1,6 @@
 // Files for DOS-style names: lookup ignoring case, atomic replacement,
 // record writes, appends and reading text with any line end.
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "support/device_node.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Giving an installation to its user by descriptor, following no link;
 // making its folders; finding users and groups.
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/accounts.h"
+#include "platform/files/accounts.h"
 #include "support/scratch_dir.h"
 
 namespace {

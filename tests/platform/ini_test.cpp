@@ -1,6 +1,6 @@
 // The INI reader: keys and values, comments, case, what it reports instead
 // of using, and the file found or missing.
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/pc_keys.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/pc_keys.h"
 
 namespace {
 

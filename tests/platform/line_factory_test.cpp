@@ -1,7 +1,7 @@
 // Whom the door's standard I/O belongs to once the drop file has named the
 // caller's line, the COM fallback refused where no serial port carries a
 // caller, and a caller whose keys come by two paths.
-#include "platform/line_factory.h"
+#include "platform/lines/line_factory.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/serial_line.h"
-#include "platform/signals.h"
-#include "platform/two_path_line.h"
+#include "platform/base/errors.h"
+#include "platform/base/signals.h"
+#include "platform/lines/serial_line.h"
+#include "platform/lines/two_path_line.h"
 #include "support/line_io.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // order of the filters; a sequence cut between two reads is held until the
 // rest comes; answers go out through the filters below the one answering;
 // and the transport's carrier loss is the filtered line's.
-#include "platform/line_filter.h"
+#include "platform/lines/line_filter.h"
 
 #include <gtest/gtest.h>
 

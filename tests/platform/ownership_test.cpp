@@ -2,7 +2,7 @@
 // group and mode whatever the umask, replaced files keep their own; root
 // follows a link only where its owner could reach the file; root's
 // commands give root up for the installation's owner.
-#include "platform/ownership.h"
+#include "platform/files/ownership.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/folders.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
+#include "platform/files/folders.h"
 #include "support/scratch_dir.h"
 
 namespace {

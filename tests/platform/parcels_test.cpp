@@ -1,6 +1,6 @@
 // Parcels handed between processes: who sent one, which stamps read back
 // are taken for parcels, and a parcel set aside.
-#include "platform/parcels.h"
+#include "platform/files/parcels.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The caller's escape sequences dropped whole, and what a cut one leaves.
-#include "platform/sequence_skip.h"
+#include "platform/lines/sequence_skip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The caller's line over pseudo-terminals and pipes: raw mode taken and
 // given back, flow-control bytes kept from the door, bytes unchanged both
 // ways, and a hang-up noticed while reading and while sending.
-#include "platform/serial_line.h"
+#include "platform/lines/serial_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/line_factory.h"
-#include "platform/signals.h"
+#include "platform/base/signals.h"
+#include "platform/lines/line_factory.h"
 #include "support/fakes.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"

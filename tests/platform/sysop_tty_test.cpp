@@ -1,6 +1,6 @@
 // The sysop's terminal over a pseudo-terminal: raw keys, the alternate
 // screen, the lone-ESC timer and a restore that puts everything back once.
-#include "platform/sysop_tty.h"
+#include "platform/console/sysop_tty.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/loop.h"
+#include "platform/loop/loop.h"
 #include "support/fakes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The telnet filter and the socket line: commands out of the caller's
 // bytes however the reads split them, 0xFF doubled on the way out, and a
 // closed or reset connection taken as carrier loss.
-#include "platform/telnet.h"
+#include "platform/lines/telnet.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_factory.h"
-#include "platform/loop.h"
-#include "platform/serial_line.h"
+#include "platform/lines/line_factory.h"
+#include "platform/lines/serial_line.h"
+#include "platform/loop/loop.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"
 

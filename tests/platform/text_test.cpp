@@ -1,6 +1,6 @@
 // The shared trims keep what their callers' bytes depend on: only the
 // blanks-and-tabs trim takes tabs, and a text of blanks alone becomes empty.
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // from 0x80 goes out as its character while controls and escape sequences
 // stay as they are, and UTF-8 typed by the caller comes in as CP437 bytes
 // however the reads cut it, with nothing broken let through.
-#include "platform/utf8_filter.h"
+#include "platform/lines/utf8_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/line_filter.h"
+#include "platform/lines/line_filter.h"
 #include "screen/cp437.h"
 #include "support/fakes.h"
 

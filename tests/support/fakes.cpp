@@ -8,7 +8,7 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace fakes {
 

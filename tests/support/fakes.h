@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "platform/line_factory.h"
-#include "platform/pc_keys.h"
-#include "platform/shell.h"
+#include "platform/base/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/pc_keys.h"
+#include "platform/console/shell.h"
+#include "platform/lines/line.h"
+#include "platform/lines/line_factory.h"
 #include "screen/screen.h"
 
 namespace fakes {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 class HeldLock {
  public:

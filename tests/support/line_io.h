@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/line.h"
-#include "platform/loop.h"
+#include "platform/base/clock.h"
+#include "platform/lines/line.h"
+#include "platform/loop/loop.h"
 
 namespace fakes {
 

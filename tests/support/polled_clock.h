@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "support/fakes.h"
 
 namespace fakes {

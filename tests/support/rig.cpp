@@ -1,6 +1,6 @@
 #include "support/rig.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace fakes {
 

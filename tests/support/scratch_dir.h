@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 // A process resolves each file name once (platform::ResolvePath); files a
 // test makes or moves behind the door's back are found again only after

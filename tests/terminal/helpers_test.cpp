@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/base/signals.h"
 #include "support/rig.h"
 
 namespace {

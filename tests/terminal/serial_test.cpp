@@ -6,9 +6,9 @@
 #include <csignal>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/errors.h"
-#include "platform/signals.h"
+#include "platform/base/errors.h"
+#include "platform/base/signals.h"
+#include "platform/console/display.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 

@@ -6,8 +6,8 @@
 
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/store.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
+#include "wall/store/store.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sysop's commands: the listing's form on UTF-8 and other terminals,
 // which line numbers --remove takes, and --list and --remove on a wall of
 // local and imported lines.
-#include "wall/commands.h"
+#include "wall/commands/commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,13 +16,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/ownership.h"
+#include "platform/base/clock.h"
+#include "platform/files/ownership.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/store.h"
-#include "wall/store_files.h"
+#include "wall/store/store.h"
+#include "wall/store/store_files.h"
 
 namespace {
 

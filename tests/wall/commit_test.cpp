@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "ibol/ftn.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/ini.h"
-#include "platform/parcels.h"
-#include "platform/pc_keys.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/console/display.h"
+#include "platform/console/pc_keys.h"
+#include "platform/files/files.h"
+#include "platform/files/ini.h"
+#include "platform/files/parcels.h"
 #include "session/drop_kind.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/store.h"
-#include "wall/store_files.h"
+#include "wall/store/store.h"
+#include "wall/store/store_files.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/line_factory.h"
-#include "platform/line_filter.h"
-#include "platform/telnet.h"
-#include "platform/utf8_filter.h"
+#include "platform/lines/line_factory.h"
+#include "platform/lines/line_filter.h"
+#include "platform/lines/telnet.h"
+#include "platform/lines/utf8_filter.h"
 #include "support/fakes.h"
 
 namespace corpus {

@@ -21,13 +21,13 @@
 
 #include "corpus_line.h"
 #include "corpus_script.h"
-#include "platform/last_words.h"
-#include "platform/line_factory.h"
-#include "platform/signals.h"
+#include "platform/base/last_words.h"
+#include "platform/base/signals.h"
+#include "platform/lines/line_factory.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
 
 namespace {
 

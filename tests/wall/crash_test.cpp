@@ -21,8 +21,8 @@
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 #include "visit_support.h"
-#include "wall/store.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
+#include "wall/store/store.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The word filter and the list of ignored boards: what a line or a board
 // must be to be kept off the wall, and what must still get through.
-#include "wall/filter.h"
+#include "wall/moderation/filter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "wall/ignore.h"
+#include "wall/moderation/ignore.h"
 
 namespace {
 

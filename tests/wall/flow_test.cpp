@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/signals.h"
+#include "platform/base/errors.h"
+#include "platform/base/signals.h"
+#include "platform/files/files.h"
 #include "visit_support.h"
-#include "wall/store_files.h"
+#include "wall/store/store_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // word is kept off the wall with a word to the caller and a line in the
 // filter log, and a filter that cannot be read lets lines through and says
 // so to the sysop.
-#include "wall/moderation.h"
+#include "wall/moderation/moderation.h"
 
 #include <gtest/gtest.h>
 

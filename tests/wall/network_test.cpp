@@ -2,7 +2,7 @@
 // posted to the echo area, other boards' posts join the wall at the start
 // of a visit, made safe and never twice, and a door without the settings,
 // or with broken ones, keeps its wall to itself.
-#include "wall/network.h"
+#include "wall/network/network.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "ibol/jam.h"
 #include "ibol/jam_io.h"
 #include "ibol/post.h"
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 #include "support/held_lock.h"
 #include "visit_support.h"
 

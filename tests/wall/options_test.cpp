@@ -1,6 +1,6 @@
 // The command's own options: which arguments are options, their output and
 // exit status, and --init's copy that never overwrites.
-#include "wall/options.h"
+#include "wall/commands/options.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 
 #include <sstream>
 
-#include "platform/accounts.h"
+#include "platform/files/accounts.h"
 #include "support/scratch_dir.h"
-#include "wall/init_host.h"
+#include "wall/commands/init_host.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The wall's keys of SCRAWL.INI.
-#include "wall/settings.h"
+#include "wall/commands/settings.h"
 
 #include <gtest/gtest.h>
 

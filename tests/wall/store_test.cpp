@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "screen/screen.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/base/clock.h"
+#include "platform/files/files.h"
 #include "screen/screen.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
 
 // Passes through to the fake clock and keeps the local screen as it was
 // when the door last waited with "Press any key to exit" on it.

@@ -1,6 +1,6 @@
 // The web files: the page's structure, colours and contrast, the JSON's
 // shape, and hostile lines that must stay text in both.
-#include "wall/web.h"
+#include "wall/web/web.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini.h"
+#include "platform/files/ini.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/display.h"
-#include "wall/store.h"
+#include "wall/store/store.h"
 
 namespace {
 

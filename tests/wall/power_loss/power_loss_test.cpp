@@ -12,14 +12,14 @@
 #include <string>
 
 #include "ibol/ftn.h"
-#include "platform/ini.h"
-#include "platform/parcels.h"
+#include "platform/files/ini.h"
+#include "platform/files/parcels.h"
 #include "recorder.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/store.h"
-#include "wall/store_files.h"
-#include "wall/wall.h"
+#include "wall/flow/wall.h"
+#include "wall/store/store.h"
+#include "wall/store/store_files.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+// The sysop's keyboard. Keys come in the PC forms the key handler expects:
+// one character, or 0x00 followed by the scan code (platform/pc_keys.h).
+#pragma once
+
+#include <poll.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/clock.h"
+
+namespace platform {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key, or an empty text when none is waiting. Never blocks and
+  // asks the device nothing: keys come in through Service.
+  virtual std::string ReadKey() = 0;
+  // A descriptor that becomes readable when a key may be waiting, or -1.
+  virtual int Fd() const { return -1; }
+  // The loop's side: the descriptor to watch, and reading the keys that
+  // the wait found, kept in order for ReadKey.
+  virtual void Watches(WatchSet& set) { set.Add(Fd(), POLLIN); }
+  virtual void Service(const WatchSet& found) { (void)found; }
+  // Milliseconds until a pending partial sequence (a lone ESC) should be
+  // settled by ReadKey even without more bytes; -1 when nothing is pending.
+  virtual int PendingMs() const { return -1; }
+  // True when a key above 127 is a letter the keyboard decoded whole (the
+  // CP437 form of a UTF-8 terminal's character), never a stray byte.
+  virtual bool TypesLetters() const { return false; }
+};
+
+// Decoding terminal key sequences into PC keys, on a byte buffer.
+enum class KeyMatch { kFound, kPartial, kNotFound };
+struct KeyDecode {
+  KeyMatch match;
+  std::string key;  // the PC form when found
+  size_t length;    // bytes consumed when found or not found
+};
+// Decodes the start of buf. With final set (the ESC timer ran out), a
+// partial sequence is settled: a lone ESC is ESC. The terminal speaks
+// UTF-8: a character comes as its CP437 byte, and a byte above 127 that
+// starts no whole character is dropped.
+KeyDecode DecodeKey(std::string_view buf, bool final);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The wall's keys of SCRAWL.INI.
+#include "wall/commands/settings.h"
+
+namespace wall {
+
+const std::vector<std::string_view> kWallSettingKeys = {
+    "ibol_jam", "ibol_address", "ibol_source", "ibol_ignore",
+    "web_page", "web_json",     "filter",      "filter_log",
+};
+
+WallSettings ReadWallSettings(const platform::IniFile& ini) {
+  WallSettings out;
+  auto text = [&](std::string_view key, std::string& field) {
+    if (const std::string* v = ini.Find(key)) field = *v;
+  };
+  text("ibol_jam", out.ibolJam);
+  text("ibol_address", out.ibolAddress);
+  text("ibol_source", out.ibolSource);
+  if (const std::string* v = ini.Find("ibol_ignore")) out.ibolIgnore = platform::IniWords(*v);
+  text("web_page", out.webPage);
+  text("web_json", out.webJson);
+  text("filter", out.filter);
+  text("filter_log", out.filterLog);
+  return out;
+}
+
+}  // namespace wall
