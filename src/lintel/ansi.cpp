@@ -66,6 +66,7 @@ void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
       got += c;
       s.CallerSequences.Skips(c, s.dev.clock->Millis());
     }
+    TakeCarrierEvent(s);
     if (Reports(got).size() >= reports || terminal::LeavePending(s)) return;
     if (s.dev.clock->Millis() >= until) return;
     terminal::WaitTurn(s, until);

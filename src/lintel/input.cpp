@@ -205,6 +205,7 @@ std::string RemoteKey(Session& s, bool& arrived) {
     arrived = true;
     if (s.CallerSequences.Skips(static_cast<char>(c), s.dev.clock->Millis())) c = 0;
   }
+  TakeCarrierEvent(s);
   return std::string(1, static_cast<char>(c));
 }
 

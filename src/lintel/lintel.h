@@ -58,6 +58,9 @@ void CheckTime(Session& s, int32_t& keyTime);
 // something to do (the keyboard time-out, a port re-open window).
 int32_t NextCheckTime(Session& s, int32_t keyTime);
 [[noreturn]] void CarrierLost(Session& s);
+// The carrier loss a read posted (terminal::ComCharReady) ends the visit
+// here, in the loop that read; nothing happens when none was posted.
+void TakeCarrierEvent(Session& s);
 // Leaves at once when terminal::LeavePending: a hang-up (SIGHUP or the
 // line) through CarrierLost, SIGTERM or SIGINT through ExitDoor without the farewell, both
 // with the drop file written back. Looks at the line first (LookAtLine), so

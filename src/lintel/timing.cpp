@@ -59,12 +59,8 @@ void ReopenPort(Session& s) {
   s.CarrierLoss.Disarm();
   terminal::ComClose(s);
   terminal::Delay(s, 2);
-  bool open = true;
-  try {
-    terminal::ComOpen(s, {.port = s.ComPort, .handshake = platform::Handshake::kBoth});
-  } catch (const platform::RunError&) {
-    open = false;
-  }
+  const bool open =
+      !terminal::ComTryOpen(s, {.port = s.ComPort, .handshake = platform::Handshake::kBoth});
   if (open && terminal::ComCarrierLost(s) == 0) {
     s.CarrierLoss.Arm();
     session::SetLocal(s, false);
@@ -108,6 +104,10 @@ void LeaveIfPending(Session& s) {
   if (!terminal::LeavePending(s)) return;
   if (platform::TerminateReceived() && !platform::HangupReceived()) ExitDoor(s, Farewell::kSkip);
   CarrierLost(s);
+}
+
+void TakeCarrierEvent(Session& s) {
+  if (s.CarrierLoss.Take()) CarrierLost(s);
 }
 
 // The line is gone: a note on the local screen, then the write-back

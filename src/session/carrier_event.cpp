@@ -13,11 +13,25 @@ void CarrierEvent::Arm() {
   if (!spent_) armed_ = true;
 }
 
-void CarrierEvent::Fire(Session& s) {
-  if (!armed_) return;
+bool CarrierEvent::Spend() {
+  if (!armed_) return false;
   armed_ = false;
   spent_ = true;
-  if (handler_) handler_(s);
+  return true;
+}
+
+void CarrierEvent::Fire(Session& s) {
+  if (Spend() && handler_) handler_(s);
+}
+
+void CarrierEvent::Post() {
+  if (Spend() && handler_) posted_ = true;
+}
+
+bool CarrierEvent::Take() {
+  const bool posted = posted_;
+  posted_ = false;
+  return posted;
 }
 
 }  // namespace session

@@ -1,8 +1,10 @@
-// The carrier-loss event of a session: the one call that runs upward, from
-// the serial operations of the terminal layer into the door framework that
-// ends the visit. The line reports the loss (a read or write whose status
-// is kLost); the terminal layer fires the event after the call that
-// noticed it; start-up installs the handler. Neither layer includes the other for it.
+// The carrier-loss event of a session. A look for the caller's bytes that
+// finds the line gone posts it, and the loop that read takes it and ends
+// the visit: nothing runs from inside the read. A write that finds the line
+// gone, between the loop's turns, fires it: the handler start-up installs
+// (the one call that runs upward, from the terminal layer into the door
+// framework) ends the visit at once. Neither layer includes the other for
+// it.
 #pragma once
 
 #include <functional>
@@ -25,11 +27,21 @@ class CarrierEvent {
   // before the handler starts, so a handler that sends on the dead line, or
   // ends the door through routines that do, never comes back in here.
   void Fire(Session& s);
+  // When the event is armed, disarms and spends it as Fire does, but runs
+  // nothing: the loss waits for Take (when a handler is installed, as Fire
+  // would have run one).
+  void Post();
+  // True once after a Post: the taker handles the loss.
+  bool Take();
 
  private:
+  // Disarmed and spent; false when it was not armed.
+  bool Spend();
+
   Handler handler_;
   bool armed_ = false;
   bool spent_ = false;
+  bool posted_ = false;
 };
 
 }  // namespace session

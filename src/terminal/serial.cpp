@@ -68,16 +68,19 @@ void NoteDroppedCharacter(Session& s) {
 }  // namespace
 
 void ComOpen(Session& s, const ComOptions& options) {
+  if (std::optional<platform::RunError> e = ComTryOpen(s, options)) throw *e;
+}
+
+std::optional<platform::RunError> ComTryOpen(Session& s, const ComOptions& options) {
   const platform::LinePlace place = PlaceOf(s, options);
   if (!s.dev.line && s.dev.lines) s.dev.line = s.dev.lines->Build(place);
   errno = 0;
-  if (s.dev.line && s.dev.line->Open()) return;
-  // Which line, and why the system refused it.
+  if (s.dev.line && s.dev.line->Open()) return std::nullopt;
   platform::PlaceName name = platform::NameOf(place);
   platform::RunError e(platform::ErrorCode::kDeviceUnavailable, 0, name.what);
   e.path = name.path;
   e.reason = s.dev.line ? errno : 0;
-  throw e;
+  return e;
 }
 
 bool ComSurvivesReopen(Session& s) {
@@ -119,7 +122,7 @@ int ComCharReady(Session& s) {
   const bool waiting = line->Waiting() > 0;
   if (!s.DroppedNoted && line->DroppedCharacters() > 0) NoteDroppedCharacter(s);
   if (waiting) return 1;
-  if (line->CarrierLost()) s.CarrierLoss.Fire(s);
+  if (line->CarrierLost()) s.CarrierLoss.Post();
   return 0;
 }
 

@@ -2,8 +2,10 @@
 // None of them is called in a local session.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "platform/base/errors.h"
 #include "platform/lines/line.h"
 #include "session/session.h"
 
@@ -21,7 +23,11 @@ struct ComOptions {
 
 // The first open builds the line for the port the drop file named; a
 // re-open takes the same line again.
+// Throws the error ComTryOpen gives.
 void ComOpen(Session& s, const ComOptions& options);
+// The same open, giving back what went wrong (which line, and why the
+// system refused it) instead of throwing; nothing when the line is open.
+std::optional<platform::RunError> ComTryOpen(Session& s, const ComOptions& options);
 // True unless the line is one that a close would hang up (anything but a
 // serial port); a line not built yet is opened as start-up opens it.
 bool ComSurvivesReopen(Session& s);
@@ -31,8 +37,8 @@ void ComClose(Session& s);
 // is gone, or the door is asked to end (then the queue is dropped).
 void ComDrain(Session& s);
 void ComFlush(Session& s);
-// 1 when a received byte waits; 0 and the carrier-loss event fired when
-// the carrier is gone.
+// 1 when a received byte waits; 0 and the carrier-loss event posted when
+// the carrier is gone (the caller's loop takes it).
 int ComCharReady(Session& s);
 int ComReadChar(Session& s);  // the byte, 0 when none
 // Sends the bytes: queued on the line, waiting in the door's loop while

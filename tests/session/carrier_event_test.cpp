@@ -1,4 +1,4 @@
-// The carrier-loss event: armed, fired once, and never re-entered.
+// The carrier-loss event: armed, fired or posted once, and never re-entered.
 #include "session/carrier_event.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,28 @@ TEST(CarrierEvent, TheHandlerNeverComesBackIn) {
   s.CarrierLoss.Arm();
   s.CarrierLoss.Fire(s);
   EXPECT_EQ(runs, 1);
+}
+
+// A posted loss runs nothing: it waits, once, for the loop to take it; an
+// event that is not armed (or has no handler to stand for) posts nothing.
+TEST(CarrierEvent, APostedLossWaitsToBeTakenOnce) {
+  session::Session bare;
+  bare.CarrierLoss.Arm();
+  bare.CarrierLoss.Post();  // nothing installed
+  EXPECT_FALSE(bare.CarrierLoss.Take());
+  session::Session s;
+  int runs = 0;
+  s.CarrierLoss.Install([&](session::Session&) { ++runs; });
+  s.CarrierLoss.Disarm();
+  s.CarrierLoss.Post();
+  EXPECT_FALSE(s.CarrierLoss.Take());
+  s.CarrierLoss.Arm();
+  s.CarrierLoss.Post();
+  EXPECT_FALSE(s.CarrierLoss.Armed());
+  s.CarrierLoss.Fire(s);  // spent by the post
+  EXPECT_TRUE(s.CarrierLoss.Take());
+  EXPECT_FALSE(s.CarrierLoss.Take());
+  EXPECT_EQ(runs, 0);
 }
 
 }  // namespace

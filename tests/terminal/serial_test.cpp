@@ -39,10 +39,16 @@ TEST_F(CarrierTest, ASendOnADeadLineRunsTheHandlerOnce) {
   EXPECT_EQ(rig.line.sent, "");
 }
 
-TEST_F(CarrierTest, CharReadyNoticesTheLossToo) {
+// A look for the caller's bytes runs nothing from inside itself: the loss
+// is posted for the loop that looked, and a send after it finds the event
+// spent.
+TEST_F(CarrierTest, CharReadyPostsTheLossForTheLoop) {
   EXPECT_EQ(ComCharReady(rig.s), 0);
-  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(handled, 0);
   EXPECT_EQ(ComCarrierLost(rig.s), 1);
+  ComSendString(rig.s, "hello");
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(rig.s.CarrierLoss.Take());
 }
 
 TEST_F(CarrierTest, AnEventRaisedWhileDisarmedHasNoEffect) {
