@@ -1,8 +1,11 @@
-// Sysop chat and shell, and the replay of the screen they interrupted.
+// The sysop's chat and shell as modes of the input, and the replay of the
+// screen they interrupted.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "lintel/input_state.h"
 #include "lintel/lintel.h"
 #include "platform/console/shell.h"
 #include "screen/screen.h"
@@ -71,47 +74,91 @@ void RestoreLocalRows(Session& s, const std::array<uint16_t, 2000>& saved) {
 
 std::string HourMinute(Session& s) { return terminal::ClockText(s).substr(0, 5); }
 
-}  // namespace
-
 // Both sides type into the same lines until the sysop presses ESC; the
-// clock minutes of the chat are given back to the caller.
-void SysopChat(Session& s) {
-  bool displayWas = session::DisplayShown(s);
+// clock minutes of the chat are given back to the caller. Each line is a
+// question of its own; the pause prompt comes after the last one.
+class Chat : public InputMode {
+ public:
+  void Enter(InputState& state) override;
+  Next Returned(InputState& state) override;
+
+ private:
+  void End(InputState& state);
+
+  bool displayWas_ = false;
+  Interrupted was_;
+  int chatStart_ = 0;
+  bool pausing_ = false;  // the chat is over; the pause prompt is on top
+};
+
+void Chat::Enter(InputState& state) {
+  Session& s = state.session();
+  displayWas_ = session::DisplayShown(s);
   session::SetDisplayShown(s, true);
-  Interrupted was = Interrupt(s);
+  was_ = Interrupt(s);
   terminal::ClearScreen(s, 0);
   ShowText(s, "Sysop CHAT active at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
-  int chatStart = terminal::MinuteOfDay(s);
+  chatStart_ = terminal::MinuteOfDay(s);
   session::SetInChat(s, true);
   s.CursorRow = 3;
   s.CursorCol = 1;
-  for (;;) {
-    terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
-    if (s.InputText == s.EscChar) break;
-    GetInput(s, {.maxLength = 0, .fg = 10, .autoReturn = true});  // no length limit
+  Returned(state);
+}
+
+// A line is done (the first time: the chat has begun): the next one, unless
+// the sysop's ESC ended this one.
+InputMode::Next Chat::Returned(InputState& state) {
+  Session& s = state.session();
+  if (pausing_) {
+    Resume(s, was_);
+    return Next::kDone;
   }
+  terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
+  if (s.InputText == s.EscChar) {
+    End(state);
+  } else {
+    state.Ask({.maxLength = 0, .fg = 10, .autoReturn = true});  // no length limit
+  }
+  return Next::kStay;
+}
+
+void Chat::End(InputState& state) {
+  Session& s = state.session();
   s.InputText.clear();
   terminal::NewLines(s, 2);
   ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatEnd = terminal::MinuteOfDay(s);
   // Counted across midnight: a chat from 23:58 to 00:03 gives back five.
-  int credit = terminal::DaySpan(chatStart, chatEnd, 1440);
+  int credit = terminal::DaySpan(chatStart_, chatEnd, 1440);
   s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust - credit, INT16_MIN, INT16_MAX));
   terminal::StatusLine(s);
   session::SetInChat(s, false);
-  session::SetDisplayShown(s, displayWas);
+  session::SetDisplayShown(s, displayWas_);
   if (!session::DisplayShown(s)) {
     terminal::LocalColor(s, 7, 0);
     ClearWholeLocal(s);
   }
-  PressEnter(s);
-  Resume(s, was);
+  pausing_ = true;
+  state.Push(PressEnterMode());
 }
 
 // The sysop's command shell; nothing is watched while it runs and the
-// minutes spent in it are not given back.
-void SysopShell(Session& s) {
-  Interrupted was = Interrupt(s);
+// minutes spent in it are not given back. The pause prompt comes after it.
+class Shell : public InputMode {
+ public:
+  void Enter(InputState& state) override;
+  Next Returned(InputState& state) override {
+    Resume(state.session(), was_);
+    return Next::kDone;
+  }
+
+ private:
+  Interrupted was_;
+};
+
+void Shell::Enter(InputState& state) {
+  Session& s = state.session();
+  was_ = Interrupt(s);
   terminal::NewLines(s, 1);
   ShowText(s, "Sysop has exited to DOS ...", {.fg = 12});
   terminal::NewLines(s, 1);
@@ -126,9 +173,14 @@ void SysopShell(Session& s) {
   terminal::ClearScreen(s, 0);
   terminal::NewLines(s, 2);
   ShowText(s, "I'm back. Thanks for waiting!", {.fg = 11, .centre = true});
-  PressEnter(s);
-  Resume(s, was);
+  state.Push(PressEnterMode());
 }
+
+}  // namespace
+
+void StartChat(InputState& state) { state.Push(std::make_unique<Chat>()); }
+
+void StartShell(InputState& state) { state.Push(std::make_unique<Shell>()); }
 
 // Rows 1 to 23 of a saved screen, sent as runs of one colour each, as
 // literal text: a "@" on the screen comes back as a "@".

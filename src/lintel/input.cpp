@@ -1,14 +1,17 @@
-// The line input editor: the one loop in which the door waits, reading the
-// caller's line and the local keyboard, editing the answer, and running
-// the watchdogs and the sysop keys on every pass.
+// The line input editor: the question, the input's mode in which the door
+// waits, reading the caller's line and the local keyboard, editing the
+// answer, and running the watchdogs and the sysop keys on every pass.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lintel/answer.h"
+#include "lintel/input_state.h"
 #include "lintel/lintel.h"
 #include "platform/base/clock.h"
 #include "platform/base/signals.h"
@@ -307,15 +310,91 @@ void InputWatch::Sleep(int32_t now) {
   WaitForInput(s_, {nextRefresh, NextCheckTime(s_, s_.LastKeyTime), limitAt});
 }
 
-// Whatever the local key was, it goes to the sysop-key handler. True when
-// the handler ends the call (ESC during chat).
-bool SysopKey(Session& s, const std::string& local, InputWatch& watch) {
-  s.LastKeyTime = terminal::SecondsNow(s);
-  SetKeyCode(s, local);
-  const int32_t before = terminal::SecondsNow(s);
-  if (HandleSysopKey(s)) return true;
-  watch.Pause(before);
-  return false;
+// One answer being typed: the question's mode of the input. Each pass:
+// the watchdogs, the two keys, the editing, the sysop's key, the answer's
+// time limit; then asleep unless a key came. A sysop key that starts the
+// chat or the shell leaves the pass there; the rest of it runs when they
+// are done.
+class Question : public InputMode {
+ public:
+  Question(Session& s, const InputOptions& o) : s_(s), o_(o) {}
+
+  void Enter(InputState& state) override;
+  Next Pass(InputState& state) override;
+  Next Returned(InputState& state) override;
+
+ private:
+  Next SysopKey(InputState& state, const std::string& local);
+  Next PassEnd();
+
+  Session& s_;
+  const InputOptions o_;
+  std::optional<InputWatch> watch_;
+  std::optional<Editor> editor_;
+  int32_t now_ = 0;       // the pass's second since midnight
+  int32_t before_ = 0;    // when the sysop's key came
+  bool arrived_ = false;  // a byte or a key came: the next pass runs at once
+};
+
+void Question::Enter(InputState& /*state*/) {
+  s_.InputText.clear();
+  s_.InputTimedOut = false;
+  s_.LastKeyTime = terminal::SecondsNow(s_);
+  watch_.emplace(s_, o_.timeout);
+  editor_.emplace(s_, o_);
+  ShowText(s_, o_.prompt,
+           {.fg = o_.fg, .bg = o_.bg, .row = o_.row, .col = o_.col, .newLine = false});
+  editor_->SetTypingColumn(s_.CursorCol);
+  watch_->StartRefresh();
+}
+
+InputMode::Next Question::Pass(InputState& state) {
+  now_ = watch_->Pass();
+  const PassKeys keys = ReadKeys(s_);
+  if (editor_->Edit(keys.remote, keys.local)) {
+    editor_->Finish();
+    return Next::kDone;
+  }
+  arrived_ = keys.arrived;
+  if (!keys.local.empty()) return SysopKey(state, keys.local);
+  return PassEnd();
+}
+
+// Whatever the local key was, it goes to the sysop-key handler. The time
+// a chat or shell takes is left out of the answer's limit.
+InputMode::Next Question::SysopKey(InputState& state, const std::string& local) {
+  s_.LastKeyTime = terminal::SecondsNow(s_);
+  SetKeyCode(s_, local);
+  before_ = terminal::SecondsNow(s_);
+  switch (HandleSysopKey(s_)) {
+    case SysopAction::kEnd:
+      s_.InputText = s_.EscChar;
+      return Next::kDone;
+    case SysopAction::kChat:
+      StartChat(state);
+      return Next::kStay;
+    case SysopAction::kShell:
+      StartShell(state);
+      return Next::kStay;
+    case SysopAction::kNone:
+      break;
+  }
+  return Returned(state);
+}
+
+InputMode::Next Question::Returned(InputState& /*state*/) {
+  watch_->Pause(before_);
+  return PassEnd();
+}
+
+InputMode::Next Question::PassEnd() {
+  if (watch_->Expired(now_)) {
+    s_.InputText = "-1";
+    s_.InputTimedOut = true;  // apart from a caller who typed "-1"
+    return Next::kDone;
+  }
+  if (!arrived_) watch_->Sleep(now_);
+  return Next::kStay;
 }
 
 }  // namespace
@@ -326,33 +405,12 @@ void SetKeyCode(Session& s, const std::string& key) {
   s.KeyCode = static_cast<int16_t>(first + 256 * second);
 }
 
-// Each pass: the watchdogs, the two keys, the editing, the sysop's key,
-// the answer's time limit; then asleep unless a key came.
-void GetInput(Session& s, const InputOptions& o) {
-  s.InputText.clear();
-  s.InputTimedOut = false;
-  s.LastKeyTime = terminal::SecondsNow(s);
-  InputWatch watch(s, o.timeout);
-  Editor editor(s, o);
-  ShowText(s, o.prompt, {.fg = o.fg, .bg = o.bg, .row = o.row, .col = o.col, .newLine = false});
-  editor.SetTypingColumn(s.CursorCol);
-  watch.StartRefresh();
+void InputState::Ask(const InputOptions& o) { Push(std::make_unique<Question>(session(), o)); }
 
-  for (;;) {
-    const int32_t now = watch.Pass();
-    const PassKeys keys = ReadKeys(s);
-    if (editor.Edit(keys.remote, keys.local)) {
-      editor.Finish();
-      return;
-    }
-    if (!keys.local.empty() && SysopKey(s, keys.local, watch)) return;
-    if (watch.Expired(now)) {
-      s.InputText = "-1";
-      s.InputTimedOut = true;  // apart from a caller who typed "-1"
-      return;
-    }
-    if (!keys.arrived) watch.Sleep(now);
-  }
+void GetInput(Session& s, const InputOptions& o) {
+  InputState state(s);
+  state.Ask(o);
+  state.Run();
 }
 
 }  // namespace lintel

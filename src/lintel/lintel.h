@@ -46,9 +46,6 @@ void SetKeyCode(Session& s, const std::string& key);
 // is none); draws the local screen first.
 void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds);
 
-// The sysop-key handler for the local key in KeyCode. Returns true when the
-// current GetInput must return at once (ESC during chat).
-bool HandleSysopKey(Session& s);
 // Draws rows 1 to 23 of a saved screen again for the caller and locally.
 void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved);
 
@@ -131,10 +128,6 @@ std::string ExpandDropFilePath(const std::string& line);
 // The same line as the sysop wrote it: trimmed, the tokens (in any case)
 // replaced, not upper-cased.
 std::string WrittenDropFilePath(const std::string& line);
-
-// Sysop chat (F10) and shell (F5), run from the key handler.
-void SysopChat(Session& s);
-void SysopShell(Session& s);
 
 // Reads SCRAWL.INI into s.Ini and the framework's keys into s.Settings;
 // gives back what could not be used: lines, values, and keys that neither

@@ -1,5 +1,9 @@
 // The pause prompts: on line 23 and removed afterwards for an ANSI caller,
 // a further line for a plain one. The key is not shown.
+#include <memory>
+#include <utility>
+
+#include "lintel/input_state.h"
 #include "lintel/lintel.h"
 #include "session/switches.h"
 #include "terminal/display.h"
@@ -8,39 +12,71 @@
 namespace lintel {
 namespace {
 
-void Pause(Session& s, const char* ansiText, const char* plainText) {
+// A pause prompt as a mode: the prompt, its one-key answer as a question,
+// then the cursor back where it was.
+class Pause : public InputMode {
+ public:
+  Pause(const char* ansiText, const char* plainText) : ansiText_(ansiText), plainText_(plainText) {}
+
+  void Enter(InputState& state) override;
+  Next Returned(InputState& state) override;
+
+ private:
+  const char* ansiText_;
+  const char* plainText_;
+  int16_t row_ = 1, col_ = 1;
+};
+
+void Pause::Enter(InputState& state) {
+  Session& s = state.session();
   if (s.CursorRow == 23) {
     terminal::NewLines(s, 1);
   } else {
     terminal::ClearEol(s, 23, 1, 0);
   }
-  int16_t row = s.CursorRow, col = s.CursorCol;
+  row_ = s.CursorRow;
+  col_ = s.CursorCol;
   if (session::SendsAnsi(s)) {
-    terminal::ShowText(s, ansiText,
+    terminal::ShowText(s, ansiText_,
                        {.fg = 12, .row = 23, .col = 1, .newLine = false, .centre = true});
   } else {
     if (s.CursorRow < 23) terminal::NewLines(s, 1);
-    terminal::ShowText(s, plainText);
+    terminal::ShowText(s, plainText_);
   }
   session::SetSkipsNewline(s, true);
-  GetInput(s, {.maxLength = 1, .fg = 10, .autoReturn = true, .echo = false});
+  state.Ask({.maxLength = 1, .fg = 10, .autoReturn = true, .echo = false});
+}
+
+InputMode::Next Pause::Returned(InputState& state) {
+  Session& s = state.session();
   if (session::SendsAnsi(s)) {
     terminal::ClearEol(s, 23, 1, 0);
-    s.CursorRow = row;
-    s.CursorCol = col;
+    s.CursorRow = row_;
+    s.CursorCol = col_;
   }
+  return Next::kDone;
+}
+
+std::unique_ptr<InputMode> PressEnterOrExitMode() {
+  return std::make_unique<Pause>(" Press <%}ENTER}> to Continue or <%}E}> to Exit ",
+                                 "                    Press <ENTER> to Continue or <E> to Exit");
+}
+
+void Run(Session& s, std::unique_ptr<InputMode> pause) {
+  InputState state(s);
+  state.Push(std::move(pause));
+  state.Run();
 }
 
 }  // namespace
 
-void PressEnter(Session& s) {
-  Pause(s, " Press <%}ENTER}> to Continue ",
-        "                            Press <ENTER> to Continue ");
+std::unique_ptr<InputMode> PressEnterMode() {
+  return std::make_unique<Pause>(" Press <%}ENTER}> to Continue ",
+                                 "                            Press <ENTER> to Continue ");
 }
 
-void PressEnterOrExit(Session& s) {
-  Pause(s, " Press <%}ENTER}> to Continue or <%}E}> to Exit ",
-        "                    Press <ENTER> to Continue or <E> to Exit");
-}
+void PressEnter(Session& s) { Run(s, PressEnterMode()); }
+
+void PressEnterOrExit(Session& s) { Run(s, PressEnterOrExitMode()); }
 
 }  // namespace lintel

@@ -1,7 +1,9 @@
 // The sysop's function keys while the door waits for input.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
+#include "lintel/input_state.h"
 #include "lintel/lintel.h"
 #include "platform/console/pc_keys.h"
 #include "screen/screen.h"
@@ -68,38 +70,34 @@ void AdjustLevel(Session& s, int step) {
 
 constexpr uint16_t Key(char scan) { return platform::ExtendedKeyCode(scan); }
 
-// F3 to F10: the switches, the shell, the farewell and the chat. True when
-// the key was one of them.
-bool FunctionKey(Session& s, uint16_t code) {
+// F3 to F10: the switches, the shell, the farewell and the chat. Nothing
+// when the key is none of them.
+std::optional<SysopAction> FunctionKey(Session& s, uint16_t code) {
   switch (code) {
     case Key(platform::kF3):
       ToggleSwitch(s, session::PrinterLogged, session::SetPrinterLogged);
-      return true;
+      return SysopAction::kNone;
     case Key(platform::kF4):
       ToggleSwitch(s, session::PageBellRings, session::SetPageBellRings);
-      return true;
+      return SysopAction::kNone;
     case Key(platform::kF5):
       // Hosts may run the door on the caller's own terminal and still call
       // the session local: a shell runs only where the sysop turned it on.
-      if (s.Settings.sysopShell) {
-        SysopShell(s);
-      } else {
-        terminal::LocalBell(s);
-      }
-      return true;
+      if (s.Settings.sysopShell) return SysopAction::kShell;
+      terminal::LocalBell(s);
+      return SysopAction::kNone;
     case Key(platform::kF7):
       ToggleSwitch(s, session::CallerAlarmOn, session::SetCallerAlarmOn);
-      return true;
+      return SysopAction::kNone;
     case Key(platform::kF8):
       ExitDoor(s, Farewell::kShow);
     case Key(platform::kF9):
       ToggleDisplay(s);
-      return true;
+      return SysopAction::kNone;
     case Key(platform::kF10):
-      if (!session::InChat(s)) SysopChat(s);
-      return true;
+      return session::InChat(s) ? SysopAction::kNone : SysopAction::kChat;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
@@ -136,15 +134,13 @@ bool StatusKey(Session& s, uint16_t code) {
 
 }  // namespace
 
-bool HandleSysopKey(Session& s) {
+SysopAction HandleSysopKey(Session& s) {
   const auto code = static_cast<uint16_t>(s.KeyCode);
-  if (FunctionKey(s, code) || StatusKey(s, code)) return false;
+  if (std::optional<SysopAction> action = FunctionKey(s, code)) return *action;
+  if (StatusKey(s, code)) return SysopAction::kNone;
   // ESC ends a chat.
-  if (code == 0x001B && session::InChat(s)) {
-    s.InputText = s.EscChar;
-    return true;
-  }
-  return false;
+  if (code == 0x001B && session::InChat(s)) return SysopAction::kEnd;
+  return SysopAction::kNone;
 }
 
 }  // namespace lintel

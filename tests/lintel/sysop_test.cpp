@@ -212,6 +212,36 @@ TEST(Chat, AtAPausePromptLinesEndAsTyped) {
   EXPECT_EQ(rig.s.SkipInputNewline, 0);
 }
 
+// Modes on top of modes: the shell opened in a chat line, whose pause
+// prompt the sysop's ESC ends (not the chat); the chat line goes on where
+// the shell found it, the next ESC ends the chat, and after its pause the
+// caller's answer goes on.
+TEST(Chat, AShellInAChatGivesBackTheChatLine) {
+  DoorRig rig;
+  rig.s.Settings.sysopShell = true;
+  rig.line.Type("ab");
+  rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF10));
+  rig.line.TypeAt(rig.In(2), "hel");
+  rig.keys.PressAt(rig.In(3), ExtendedKey(platform::kF5));
+  rig.keys.PressAt(rig.In(4), "\x1b");  // ends the pause after the shell
+  rig.line.TypeAt(rig.In(5), "lo\r");
+  rig.keys.PressAt(rig.In(6), "\x1b");  // ends the chat
+  rig.line.TypeAt(rig.In(7), "k");      // the pause after the chat
+  rig.line.TypeAt(rig.In(8), "c\r");
+  std::string chatScreen;  // the local screen as the chat ends
+  rig.line.onSend = [&](std::string_view bytes) {
+    if (bytes.find("CHAT ended") != std::string_view::npos) chatScreen = rig.screen.Dump();
+  };
+  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.s.InputText, "abc");
+  EXPECT_EQ(rig.shell.runs, 1);
+  EXPECT_TRUE(rig.SentHas("I'm back. Thanks for waiting!"));
+  EXPECT_NE(chatScreen.find("hello"), std::string::npos) << chatScreen;
+  EXPECT_EQ(Count(rig.line.sent, "Sysop CHAT ended at"), 1);
+  EXPECT_EQ(rig.s.ChatActive, 0);
+  EXPECT_EQ(rig.Row(9), "Line:abc");
+}
+
 TEST(Chat, ShowsOnTheLocalScreenEvenWithTheDisplayOff) {
   DoorRig rig;
   rig.s.DisplayOn = 0;

@@ -206,6 +206,20 @@ TEST(CarrierLost, HangUpWhileWaiting) {
   ExpectCarrierLostExit(rig);
 }
 
+// In the middle of a chat line, as the sysop's chat runs on top of the
+// caller's answer: the visit ends as from any other wait.
+TEST(CarrierLost, HangUpInAChat) {
+  DoorRig rig;
+  ArmCarrier(rig);
+  rig.keys.PressAt(rig.In(1), platform::ExtendedKey(platform::kF10));
+  rig.line.TypeAt(rig.In(2), "hel");
+  rig.line.HangUpAt(rig.In(3));
+  EXPECT_EQ(rig.Input({.maxLength = 10}), 0);
+  EXPECT_LT(rig.clock.Millis(), 4000);
+  ExpectCarrierLostExit(rig);
+  EXPECT_FALSE(rig.SentHas("Sysop CHAT ended"));
+}
+
 TEST(CarrierLost, HangUpWhileAFileIsSent) {
   DoorRig rig;
   ArmCarrier(rig);
