@@ -104,7 +104,7 @@ class QuietLine : public platform::Line {
 // and the text constants that start-up would set.
 inline void Wire(session::Session& s, platform::Clock& clock, platform::Line* line,
                  screen::Screen& screen, platform::Keyboard* keys = nullptr) {
-  screen.SetRegion(1, 23);
+  screen.SetRegion(::screen::Row(1), ::screen::Row(23));
   s.dev.clock = &clock;
   s.dev.line = line;
   s.dev.screen = &screen;

@@ -15,8 +15,8 @@ namespace {
 using fuzzing::Check;
 
 void CheckSane(const screen::Screen& s) {
-  Check(s.Row() >= 1 && s.Row() <= screen::Screen::kRows);
-  Check(s.Col() >= 1 && s.Col() <= screen::Screen::kCols);
+  Check(s.CursorRow() >= screen::Row(1) && s.CursorRow() <= screen::Row(screen::Screen::kRows));
+  Check(s.CursorCol() >= screen::Col(1) && s.CursorCol() <= screen::Col(screen::Screen::kCols));
 }
 
 }  // namespace
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t split = size ? data[0] * size / 256 : 0;
 
   screen::Screen whole, pieces;
-  whole.SetRegion(1, 23);
-  pieces.SetRegion(1, 23);
+  whole.SetRegion(screen::Row(1), screen::Row(23));
+  pieces.SetRegion(screen::Row(1), screen::Row(23));
   whole.Write(bytes);
   pieces.Write(bytes.substr(0, split));
   pieces.Write(bytes.substr(split));
   CheckSane(whole);
   Check(whole.Cells() == pieces.Cells());
-  Check(whole.Row() == pieces.Row() && whole.Col() == pieces.Col());
+  Check(whole.CursorRow() == pieces.CursorRow() && whole.CursorCol() == pieces.CursorCol());
   Check(whole.Attr() == pieces.Attr());
 
   screen::Frame first = screen::Snapshot(whole);

@@ -11,6 +11,7 @@
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
@@ -54,7 +55,7 @@ void Resume(Session& s, const Interrupted& was) {
 
 // The whole local screen cleared, outside the status-line framing.
 void ClearWholeLocal(Session& s) {
-  s.dev.screen->SetRegion(1, 25);
+  s.dev.screen->SetRegion(terminal::kTopRow, terminal::kStatusBottom);
   s.dev.screen->ClearAll();
 }
 
@@ -67,7 +68,7 @@ void RestoreLocalRows(Session& s, const std::array<uint16_t, 2000>& saved) {
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 80; ++col) {
       uint16_t cell = saved[static_cast<size_t>((row - 1) * 80 + col - 1)];
-      s.dev.screen->PutCell(row, col, static_cast<uint8_t>(cell & 0xFF),
+      s.dev.screen->PutCell(screen::Row(row), screen::Col(col), static_cast<uint8_t>(cell & 0xFF),
                             static_cast<uint8_t>(cell >> 8));
     }
 }

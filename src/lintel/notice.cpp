@@ -40,7 +40,7 @@ void ShowNotices(Session& s, const std::vector<std::string>& notices) {
   terminal::LocalColor(s, 7, 0);
   if (CommandItems(s).local) {
     // The next screen goes on below the notices.
-    s.CursorRow = static_cast<int16_t>(s.dev.screen->Row());
+    s.CursorRow = static_cast<int16_t>(s.dev.screen->CursorRow().Value());
     s.CursorCol = 1;
     PressEnter(s);
   } else if (s.dev.display) {

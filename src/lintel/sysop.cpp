@@ -8,6 +8,7 @@
 #include "platform/console/pc_keys.h"
 #include "screen/screen.h"
 #include "session/switches.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 
@@ -35,22 +36,23 @@ void ToggleDisplay(Session& s) {
   screen::Screen& scr = *s.dev.screen;
   if (!session::DisplayShown(s)) {
     session::SetDisplayShown(s, true);
-    scr.SetRegion(1, 25);
-    scr.Locate(24, 1);
+    scr.SetRegion(terminal::kTopRow, terminal::kStatusBottom);
+    scr.Locate(terminal::kStatusTop, terminal::kLeftCol);
     scr.ShowCursor(true);
     uint8_t bar = screen::PackAttr(0, 7);
-    for (int row = 24; row <= 25; ++row)
-      for (int col = 1; col <= screen::Screen::kCols; ++col) scr.PutCell(row, col, ' ', bar);
+    for (screen::Row row = terminal::kStatusTop; row <= terminal::kStatusBottom; ++row)
+      for (screen::Col col = terminal::kLeftCol; col <= terminal::kRightCol; ++col)
+        scr.PutCell(row, col, ' ', bar);
     scr.SetColor(7, 0);
-    scr.SetRegion(1, 23);
-    scr.Locate(1, 1);
+    scr.SetRegion(terminal::kTopRow, terminal::kSessionBottom);
+    scr.Locate(terminal::kTopRow, terminal::kLeftCol);
     scr.ShowCursor(true);
     terminal::StatusLine(s);
   } else {
     session::SetDisplayShown(s, false);
-    scr.SetRegion(1, 25);
+    scr.SetRegion(terminal::kTopRow, terminal::kStatusBottom);
     scr.SetColor(7, 0);
-    scr.Locate(1, 1);
+    scr.Locate(terminal::kTopRow, terminal::kLeftCol);
     scr.ShowCursor(false);
     scr.ClearAll();
   }

@@ -45,8 +45,8 @@ void AppendSgr(std::string& out, uint8_t attr) {
 Frame Snapshot(const Screen& screen) {
   Frame f;
   f.cells = screen.Cells();
-  f.row = screen.Row();
-  f.col = screen.Col();
+  f.row = screen.CursorRow();
+  f.col = screen.CursorCol();
   f.cursorVisible = screen.CursorVisible();
   f.valid = true;
   return f;
@@ -92,8 +92,10 @@ std::string RenderDiff(const Frame& last, const Screen& current) {
     }
   }
 
-  bool moved = current.Row() != last.row || current.Col() != last.col;
-  if (!out.empty() || moved || !last.valid) AppendCup(out, current.Row(), current.Col());
+  bool moved = current.CursorRow() != last.row || current.CursorCol() != last.col;
+  if (!out.empty() || moved || !last.valid) {
+    AppendCup(out, current.CursorRow().Value(), current.CursorCol().Value());
+  }
   if (!last.valid || current.CursorVisible() != last.cursorVisible) {
     out += current.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
   }

@@ -15,7 +15,8 @@ namespace screen {
 // cursor. A frame with no previous one (first) redraws everything.
 struct Frame {
   std::array<uint16_t, Screen::kRows * Screen::kCols> cells{};
-  int row = 1, col = 1;
+  Row row{1};
+  Col col{1};
   bool cursorVisible = true;
   bool valid = false;
 };

@@ -23,6 +23,10 @@ uint16_t Blank(uint8_t attr) { return static_cast<uint16_t>(attr << 8 | 0x20); }
 
 int Index(int row, int col) { return (row - 1) * Screen::kCols + (col - 1); }
 
+bool OnScreen(Row row, Col col) {
+  return row >= Row(1) && row <= Row(Screen::kRows) && col >= Col(1) && col <= Col(Screen::kCols);
+}
+
 // The bytes Control acts on; every other byte in text state is a glyph.
 bool IsControl(uint8_t byte) {
   return byte == 0x1B || byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a' ||
@@ -150,7 +154,7 @@ void Screen::Csi(uint8_t final) {
   switch (final) {
     case 'H':  // CUP and HVP: row;col, each 1 by default
     case 'f':
-      Locate(Param(0, 1), Param(1, 1));
+      MoveTo(Param(0, 1), Param(1, 1));
       return;
     case 'A':  // CUU, CUD, CUF, CUB: move by a count, stopping at the edge
       row_ = std::max(1, row_ - Param(0, 1));
@@ -169,7 +173,7 @@ void Screen::Csi(uint8_t final) {
       savedCol_ = col_;
       return;
     case 'u':
-      Locate(savedRow_, savedCol_);
+      MoveTo(savedRow_, savedCol_);
       return;
     case 'J':
       EraseDisplay(Param(0, 0));
@@ -196,7 +200,7 @@ void Screen::EraseDisplay(int mode) {
     Fill(0, here + 1, attr_);
   } else if (mode == 2) {
     Fill(0, kRows * kCols, attr_);
-    Locate(1, 1);
+    MoveTo(1, 1);
   }
 }
 
@@ -300,7 +304,9 @@ void Screen::NewLine() {
   LineDown();
 }
 
-void Screen::Locate(int row, int col) {
+void Screen::Locate(Row row, Col col) { MoveTo(row.Value(), col.Value()); }
+
+void Screen::MoveTo(int row, int col) {
   row_ = std::clamp(row, 1, kRows);
   col_ = std::clamp(col, 1, kCols);
   wrapPending_ = false;
@@ -308,37 +314,37 @@ void Screen::Locate(int row, int col) {
 
 void Screen::SetColor(int fg, int bg) { attr_ = PackAttr(fg, bg & 7); }
 
-void Screen::SetRegion(int top, int bottom) {
-  top_ = std::clamp(top, 1, kRows);
-  bottom_ = std::clamp(bottom, top_, kRows);
+void Screen::SetRegion(Row top, Row bottom) {
+  top_ = std::clamp(top.Value(), 1, kRows);
+  bottom_ = std::clamp(bottom.Value(), top_, kRows);
 }
 
 void Screen::ClearRegion() {
   Fill(Index(top_, 1), Index(bottom_ + 1, 1), attr_);
-  Locate(top_, 1);
+  MoveTo(top_, 1);
 }
 
 void Screen::ClearAll() {
   Fill(0, kRows * kCols, attr_);
-  Locate(1, 1);
+  MoveTo(1, 1);
 }
 
-void Screen::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) return;
-  cells_[Index(row, col)] = static_cast<uint16_t>(attr << 8 | ch);
+void Screen::PutCell(Row row, Col col, uint8_t ch, uint8_t attr) {
+  if (!OnScreen(row, col)) return;
+  cells_[Index(row.Value(), col.Value())] = static_cast<uint16_t>(attr << 8 | ch);
 }
 
-uint16_t Screen::Cell(int row, int col) const {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) return 0;
-  return cells_[Index(row, col)];
+uint16_t Screen::Cell(Row row, Col col) const {
+  if (!OnScreen(row, col)) return 0;
+  return cells_[Index(row.Value(), col.Value())];
 }
 
-std::string Screen::RowText(int row) const {
+std::string Screen::RowText(Row row) const {
   std::string text;
-  if (row < 1 || row > kRows) return text;
+  if (!OnScreen(row, Col(1))) return text;
   text.reserve(kCols);
   for (int col = 1; col <= kCols; ++col) {
-    text += static_cast<char>(cells_[Index(row, col)] & 0xFF);
+    text += static_cast<char>(cells_[Index(row.Value(), col)] & 0xFF);
   }
   return text;
 }

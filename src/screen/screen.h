@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "screen/attr.h"
+#include "screen/position.h"
 
 namespace screen {
 
@@ -35,36 +36,37 @@ class Screen {
   // scrolls up by one.
   void NewLine();
 
-  void Locate(int row, int col);  // 1-based, clamped to the screen
+  void Locate(Row row, Col col);  // clamped to the screen
   // The attribute of PackAttr; fg 16..31 blinks, bg keeps three bits.
   void SetColor(int fg, int bg);
   void SetAttr(uint8_t attr) { attr_ = attr; }
   uint8_t Attr() const { return attr_; }
-  void SetRegion(int top, int bottom);  // rows that scroll (1..23 normally)
+  void SetRegion(Row top, Row bottom);  // rows that scroll (1..23 normally)
   void ClearRegion();                   // clears the region in the colour
   void ClearAll();                      // clears all 25 rows
   void ShowCursor(bool visible) { cursorVisible_ = visible; }
   void Bell() { ++bells_; }
 
-  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
-  uint16_t Cell(int row, int col) const;  // char low byte, attr high byte
+  void PutCell(Row row, Col col, uint8_t ch, uint8_t attr);
+  uint16_t Cell(Row row, Col col) const;  // char low byte, attr high byte
   const std::array<uint16_t, kRows * kCols>& Cells() const { return cells_; }
 
-  int Row() const { return row_; }
-  int Col() const { return col_; }
+  Row CursorRow() const { return Row(row_); }
+  Col CursorCol() const { return Col(col_); }
   bool CursorVisible() const { return cursorVisible_; }
   int Bells() const { return bells_; }
-  int RegionTop() const { return top_; }
-  int RegionBottom() const { return bottom_; }
+  Row RegionTop() const { return Row(top_); }
+  Row RegionBottom() const { return Row(bottom_); }
 
-  // The text of one row (1-based) as CP437 bytes, trailing blanks kept.
-  std::string RowText(int row) const;
+  // The text of one row as CP437 bytes, trailing blanks kept.
+  std::string RowText(Row row) const;
   // All 25 rows as UTF-8, trailing blanks removed, one '\n' after each.
   std::string Dump() const;
 
  private:
   // ANSI interpreter state (the parser never throws).
   enum class ParseState { kText, kEsc, kCsi };
+  void MoveTo(int row, int col);  // Locate for the interpreter's numbers
   void Feed(uint8_t byte);
   void Control(uint8_t byte);
   void CsiByte(uint8_t byte);

@@ -64,7 +64,7 @@ void BigText(Session& s, const std::string& text, const std::string& fill, int r
       for (int b = 0; b < 8; ++b) {
         int x = col + 8 * static_cast<int>(i) + b;
         if ((bits & (0x80 >> b)) && x >= 1 && x <= screen::Screen::kCols)
-          scr.PutCell(y, x, ch, attribute);
+          scr.PutCell(screen::Row(y), screen::Col(x), ch, attribute);
       }
     }
   }

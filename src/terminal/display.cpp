@@ -269,7 +269,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   }
 
   if (session::DisplayShown(s)) {
-    s.dev.screen->Locate(s.CursorRow, s.CursorCol);
+    s.dev.screen->Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
     WriteConsole(s, out);
   }
   if (!session::IsLocal(s)) {

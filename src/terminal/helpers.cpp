@@ -13,6 +13,7 @@
 #include "platform/loop/loop.h"
 #include "screen/screen.h"
 #include "session/switches.h"
+#include "terminal/geometry.h"
 #include "terminal/serial.h"
 
 namespace terminal {
@@ -124,17 +125,18 @@ void GetDosVersion(int16_t& major, int16_t& minor) {
 
 void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
   screen::Screen& scr = *s.dev.screen;
-  int r = scr.Row(), c = scr.Col();
-  if (c > 1) {
+  screen::Row r = scr.CursorRow();
+  screen::Col c = scr.CursorCol();
+  if (c > kLeftCol) {
     --c;
-  } else if (r > 1) {
+  } else if (r > kTopRow) {
     --r;
-    c = screen::Screen::kCols;
+    c = kRightCol;
   }
   uint8_t attr = static_cast<uint8_t>(scr.Cell(r, c) >> 8);
   scr.PutCell(r, c, ' ', attr);
-  row = static_cast<int16_t>(r);
-  col = static_cast<int16_t>(c);
+  row = static_cast<int16_t>(r.Value());
+  col = static_cast<int16_t>(c.Value());
 }
 
 void SaveScreen(Session& s, SavedScreen& buffer) {
@@ -143,7 +145,9 @@ void SaveScreen(Session& s, SavedScreen& buffer) {
 }
 
 void LocalColor(Session& s, int fg, int bg) { s.dev.screen->SetColor(fg, bg); }
-void LocalLocate(Session& s, int row, int col) { s.dev.screen->Locate(row, col); }
+void LocalLocate(Session& s, int row, int col) {
+  s.dev.screen->Locate(screen::Row(row), screen::Col(col));
+}
 
 void LocalPrint(Session& s, const std::string& text, bool lineEnd) {
   s.dev.screen->Print(text);

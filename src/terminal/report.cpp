@@ -11,6 +11,7 @@
 #include "platform/lines/line.h"
 #include "screen/screen.h"
 #include "session/switches.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 
 namespace terminal {
@@ -81,7 +82,7 @@ void ReportError(Session& s, const platform::RunError& e) {
   }
   // The local screen shows the report whatever DisplayOn says.
   screen::Screen& scr = *s.dev.screen;
-  scr.SetRegion(1, 23);
+  scr.SetRegion(kTopRow, kSessionBottom);
   scr.SetColor(15, 0);
   ErrorBanner(s);
   LocalColor(s, 28, 0);

@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
+#include "terminal/geometry.h"
 #include "terminal/serial.h"
 #include "terminal/status.h"
 
@@ -40,7 +41,7 @@ void ClearScreen(Session& s, int16_t& colour) {
   if (session::DisplayShown(s)) {
     // The local console always gets the ANSI form. It wipes rows 24 and 25
     // too, so the status lines are drawn again at once.
-    s.dev.screen->Locate(1, 1);
+    s.dev.screen->Locate(kTopRow, kLeftCol);
     WriteConsole(s, seq);
     StatusLine(s);
   }
@@ -65,7 +66,7 @@ void ClearEol(Session& s, int row, int col, int colour) {
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   std::string seq = EraseSequence(s, colour, "[0K");
   if (session::DisplayShown(s)) {
-    s.dev.screen->Locate(row, col);
+    s.dev.screen->Locate(screen::Row(row), screen::Col(col));
     WriteConsole(s, seq);
   }
   if (!session::IsLocal(s)) {
@@ -74,7 +75,7 @@ void ClearEol(Session& s, int row, int col, int colour) {
     if (session::SendsAnsi(s)) ComSendString(s, seq);
   }
   ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = false});
-  s.dev.screen->Locate(s.CursorRow, s.CursorCol);
+  s.dev.screen->Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
 }
 
 }  // namespace terminal

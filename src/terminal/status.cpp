@@ -7,6 +7,7 @@
 
 #include "screen/screen.h"
 #include "session/switches.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 
 namespace terminal {
@@ -36,7 +37,7 @@ void DrawAt(screen::Screen& scr, Place at, Pen pen, std::string_view text,
   std::string shown(text.substr(0, static_cast<size_t>(last - col + 1)));
   std::replace(shown.begin(), shown.end(), '\0', ' ');
   scr.SetColor(pen.fg, pen.bg);
-  scr.Locate(at.row, col);
+  scr.Locate(screen::Row(at.row), screen::Col(col));
   scr.Print(shown);
 }
 
@@ -156,12 +157,12 @@ void DrawLegend(Session& s, screen::Screen& scr) {
 template <typename Draw>
 void DrawBottomRows(Session& s, Draw draw) {
   screen::Screen& scr = *s.dev.screen;
-  scr.SetRegion(1, 25);
+  scr.SetRegion(kTopRow, kStatusBottom);
   scr.ShowCursor(false);
   draw(s, scr);
-  scr.SetRegion(1, 23);
+  scr.SetRegion(kTopRow, kSessionBottom);
   scr.SetColor(15, 0);
-  scr.Locate(s.CursorRow, s.CursorCol);
+  scr.Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
   scr.ShowCursor(true);
 }
 

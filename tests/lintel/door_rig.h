@@ -54,7 +54,7 @@ struct DoorRig : fakes::Rig {
   }
   // Row text of the local screen without trailing blanks.
   std::string Row(int row) const {
-    std::string t = screen.RowText(row);
+    std::string t = screen.RowText(screen::Row(row));
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
 };

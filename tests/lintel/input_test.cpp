@@ -9,6 +9,8 @@
 
 #include "door_rig.h"
 
+using screen::Row;
+
 namespace {
 
 using lintel::GetInput;
@@ -189,7 +191,7 @@ TEST(GetInput, PlainCallersScreenShowsTheStoredText) {
     screen::Screen caller;  // the caller's terminal
     caller.Write(rig.line.sent);
     auto row = [&caller](int r) {
-      std::string t = caller.RowText(r);
+      std::string t = caller.RowText(Row(r));
       return t.substr(0, t.find_last_not_of(' ') + 1);
     };
     EXPECT_EQ(row(1), rig.Row(9)) << c.typed;

@@ -9,6 +9,9 @@
 #include "door_rig.h"
 #include "screen/screen.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using platform::ExtendedKey;
@@ -299,7 +302,8 @@ TEST(ReplayScreen, SendsRowsOneToTwentyThreeInTheirColours) {
   EXPECT_TRUE(rig.SentHas(std::string("\x1b[6;1f\x1b[1;31;40m\x1b[5;31;40m") + '\0'));
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 80; ++col)
-      ASSERT_EQ(rig.screen.Cell(row, col), saved[static_cast<size_t>((row - 1) * 80 + col - 1)])
+      ASSERT_EQ(rig.screen.Cell(Row(row), Col(col)),
+                saved[static_cast<size_t>((row - 1) * 80 + col - 1)])
           << row << "," << col;
   EXPECT_NE(rig.Row(24).find("PAT CALLER"), std::string::npos);
 }

@@ -13,6 +13,9 @@
 #include "platform/base/clock.h"
 #include "platform/loop/loop.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using screen::Frame;
@@ -25,7 +28,8 @@ using screen::Screen;
 TEST(TtyDisplay, WritesWholeFramesAndBells) {
   Screen s;
   for (int i = 0; i < 2000; ++i) {
-    s.PutCell(i / 80 + 1, i % 80 + 1, static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i));
+    s.PutCell(Row(i / 80 + 1), Col(i % 80 + 1), static_cast<uint8_t>('a' + i % 26),
+              static_cast<uint8_t>(i));
   }
   const std::string first = RenderDiff(Frame{}, s);
   ASSERT_GT(first.size(), 16000u);
@@ -50,7 +54,7 @@ TEST(TtyDisplay, WritesWholeFramesAndBells) {
     present();
     present();  // unchanged: nothing at all
     s.Bell();
-    s.PutCell(1, 1, 'Z', 0x07);
+    s.PutCell(Row(1), Col(1), 'Z', 0x07);
     present();
   }
   close(fds[1]);
@@ -67,7 +71,8 @@ TEST(TtyDisplay, WritesWholeFramesAndBells) {
 // whole.
 TEST(TtyDisplay, AStalledTerminalNeverHoldsPresent) {
   Screen s;
-  for (int i = 0; i < 2000; ++i) s.PutCell(i / 80 + 1, i % 80 + 1, 'a', static_cast<uint8_t>(i));
+  for (int i = 0; i < 2000; ++i)
+    s.PutCell(Row(i / 80 + 1), Col(i % 80 + 1), 'a', static_cast<uint8_t>(i));
   const std::string first = RenderDiff(Frame{}, s);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -80,7 +85,7 @@ TEST(TtyDisplay, AStalledTerminalNeverHoldsPresent) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) platform::TtyDisplay(fds[1]).Present(s);
   for (int i = 0; i < 50; ++i) {
-    s.PutCell(2, 1, static_cast<uint8_t>('A' + i % 26), 0x07);
+    s.PutCell(Row(2), Col(1), static_cast<uint8_t>('A' + i % 26), 0x07);
     display.Present(s);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));

@@ -9,6 +9,9 @@
 
 #include <string>
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 // Standard error redirected into a pipe for the test's lifetime.
@@ -72,9 +75,9 @@ TEST(LastWords, ScreenTextEndsAtItsLastShownRow) {
   screen::Screen blank;
   platform::LeaveScreenText(fds[1], blank);  // nothing shown, nothing written
   screen::Screen screen;
-  screen.Locate(3, 5);
+  screen.Locate(Row(3), Col(5));
   screen.Print("Returning you to DOS");
-  screen.Locate(1, 1);
+  screen.Locate(Row(1), Col(1));
   screen.Print("\xC9\xCD");  // box corners, as the sysop saw them
   platform::LeaveScreenText(fds[1], screen);
   close(fds[1]);

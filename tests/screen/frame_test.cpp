@@ -10,6 +10,9 @@
 
 #include "screen/cp437.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using screen::Frame;
@@ -21,18 +24,18 @@ using screen::Snapshot;
 // status rows.
 Screen Sample() {
   Screen s;
-  s.SetRegion(1, 23);
+  s.SetRegion(Row(1), Row(23));
   s.Write("\x1b[2J\x1b[1;33;44mWall \x1b[0;5;31mScrawls\x1b[0m\r\n\xc9\xcd\xcd\xbb");
   s.Write("\x1b[12;30H\x1b[1;32mmiddle\x1b[0m");
-  s.SetRegion(1, 25);
-  s.Locate(24, 1);
+  s.SetRegion(Row(1), Row(25));
+  s.Locate(Row(24), Col(1));
   s.SetColor(0, 7);
   s.Print(std::string(79, ' '));
-  s.Locate(24, 1);
+  s.Locate(Row(24), Col(1));
   s.SetColor(14, 4);
   s.Print("1 ");
-  s.SetRegion(1, 23);
-  s.Locate(3, 7);
+  s.SetRegion(Row(1), Row(23));
+  s.Locate(Row(3), Col(7));
   return s;
 }
 
@@ -58,16 +61,16 @@ std::string ToCp437(std::string_view utf8) {
 void ExpectReplayShows(const std::vector<std::string>& frames, const Screen& want) {
   for (int regionRow : {1, 25}) {
     Screen got;
-    got.SetRegion(regionRow, regionRow);
+    got.SetRegion(Row(regionRow), Row(regionRow));
     for (const auto& bytes : frames) got.Write(ToCp437(bytes));
     for (int row = 1; row <= Screen::kRows; ++row) {
       if (row == regionRow) continue;
       for (int col = 1; col <= Screen::kCols; ++col) {
-        ASSERT_EQ(got.Cell(row, col), want.Cell(row, col)) << row << "," << col;
+        ASSERT_EQ(got.Cell(Row(row), Col(col)), want.Cell(Row(row), Col(col))) << row << "," << col;
       }
     }
-    EXPECT_EQ(got.Row(), want.Row());
-    EXPECT_EQ(got.Col(), want.Col());
+    EXPECT_EQ(got.CursorRow(), want.CursorRow());
+    EXPECT_EQ(got.CursorCol(), want.CursorCol());
   }
 }
 
@@ -90,21 +93,21 @@ TEST(RenderDiff, NothingChangedSendsNothing) {
 TEST(RenderDiff, SendsOnlyTheChangedCells) {
   Screen s = Sample();
   Frame last = Snapshot(s);
-  s.PutCell(5, 10, 'X', 0x1E);
+  s.PutCell(Row(5), Col(10), 'X', 0x1E);
   EXPECT_EQ(RenderDiff(last, s), "\x1b[5;10H\x1b[0;93;44mX\x1b[3;7H");
 
   // Near cells share one jump; far ones get their own.
   s = Sample();
-  s.PutCell(7, 1, 'a', 0x07);
-  s.PutCell(7, 5, 'b', 0x07);
-  s.PutCell(7, 60, 'c', 0x07);
+  s.PutCell(Row(7), Col(1), 'a', 0x07);
+  s.PutCell(Row(7), Col(5), 'b', 0x07);
+  s.PutCell(Row(7), Col(60), 'c', 0x07);
   EXPECT_EQ(RenderDiff(last, s), "\x1b[7;1H\x1b[0;37;40ma   b\x1b[7;60Hc\x1b[3;7H");
 }
 
 TEST(RenderDiff, CursorMovesAndVisibility) {
   Screen s = Sample();
   Frame last = Snapshot(s);
-  s.Locate(23, 80);
+  s.Locate(Row(23), Col(80));
   EXPECT_EQ(RenderDiff(last, s), "\x1b[23;80H");
   last = Snapshot(s);
   s.ShowCursor(false);
@@ -118,7 +121,7 @@ TEST(RenderDiff, MapsPcColoursToAnsi) {
   Frame last = Snapshot(Screen());
   for (int attr = 0; attr < 256; ++attr) {
     Screen s;
-    s.PutCell(1, 1, 'x', static_cast<uint8_t>(attr));
+    s.PutCell(Row(1), Col(1), 'x', static_cast<uint8_t>(attr));
     std::string sgr = std::string("\x1b[0;") + ((attr & 0x80) ? "5;" : "") +
                       std::to_string(fg[attr & 15]) + ";" + std::to_string(bg[attr >> 4 & 7]) + "m";
     EXPECT_EQ(RenderDiff(last, s), "\x1b[1;1H" + sgr + "x\x1b[1;1H") << attr;
@@ -130,12 +133,12 @@ TEST(RenderDiff, ReplayedFramesRebuildTheScreen) {
   std::vector<std::string> frames{RenderDiff(Frame{}, s)};
   Frame last = Snapshot(s);
   s.Write("\x1b[23;1H\x1b[1;36mscrolls away\r\n\x1b[0;35m\xdb\xb2\xb1\xb0 next");
-  s.SetRegion(1, 25);
-  s.Locate(25, 75);
+  s.SetRegion(Row(1), Row(25));
+  s.Locate(Row(25), Col(75));
   s.SetColor(0, 7);
   s.Print("12:34");
-  s.SetRegion(1, 23);
-  s.Locate(22, 40);
+  s.SetRegion(Row(1), Row(23));
+  s.Locate(Row(22), Col(40));
   frames.push_back(RenderDiff(last, s));
   ExpectReplayShows(frames, s);
 }

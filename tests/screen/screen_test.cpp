@@ -9,30 +9,33 @@
 
 #include "screen/cp437.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using screen::Screen;
 
 // A row's text with trailing blanks dropped.
 std::string Trimmed(const Screen& s, int row) {
-  std::string t = s.RowText(row);
+  std::string t = s.RowText(Row(row));
   t.erase(t.find_last_not_of(' ') + 1);
   return t;
 }
 
-uint8_t AttrAt(const Screen& s, int row, int col) { return s.Cell(row, col) >> 8; }
+uint8_t AttrAt(const Screen& s, int row, int col) { return s.Cell(Row(row), Col(col)) >> 8; }
 
 // The screen as the door keeps it: rows 1..23 scroll, 24 and 25 are the
 // status lines.
 struct DoorScreen : ::testing::Test {
   Screen s;
   void SetUp() override {
-    s.SetRegion(1, 23);
-    s.Locate(24, 1);
+    s.SetRegion(Row(1), Row(23));
+    s.Locate(Row(24), Col(1));
     s.Print("status one");
-    s.Locate(25, 1);
+    s.Locate(Row(25), Col(1));
     s.Print("status two");
-    s.Locate(1, 1);
+    s.Locate(Row(1), Col(1));
   }
   void ExpectStatusKept() {
     EXPECT_EQ(Trimmed(s, 24), "status one");
@@ -86,8 +89,8 @@ TEST_F(DoorScreen, InterpretsCursorAndEditingSequences) {
     s = Screen();
     SetUp();
     s.Write(c.input);
-    EXPECT_EQ(s.Row(), c.row) << c.name;
-    EXPECT_EQ(s.Col(), c.col) << c.name;
+    EXPECT_EQ(s.CursorRow(), Row(c.row)) << c.name;
+    EXPECT_EQ(s.CursorCol(), Col(c.col)) << c.name;
     EXPECT_EQ(Trimmed(s, c.checkRow), c.text) << c.name;
   }
 }
@@ -116,12 +119,12 @@ TEST(Screen, ClearsInTheCurrentColour) {
   Screen s;
   s.Write("hello\x1b[1;37;44m\x1b[2J");
   for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int col = 1; col <= Screen::kCols; ++col) ASSERT_EQ(s.Cell(row, col), 0x1F20);
+    for (int col = 1; col <= Screen::kCols; ++col) ASSERT_EQ(s.Cell(Row(row), Col(col)), 0x1F20);
   }
   s.Write("\x1b[0;31mAB\x1b[1;2H\x1b[K");
-  EXPECT_EQ(s.Cell(1, 1), 0x0441);
-  EXPECT_EQ(s.Cell(1, 2), 0x0420);  // cleared in red on black
-  EXPECT_EQ(s.Cell(2, 1), 0x1F20);
+  EXPECT_EQ(s.Cell(Row(1), Col(1)), 0x0441);
+  EXPECT_EQ(s.Cell(Row(1), Col(2)), 0x0420);  // cleared in red on black
+  EXPECT_EQ(s.Cell(Row(2), Col(1)), 0x1F20);
 }
 
 TEST(Screen, BellCountsAndShowsNothing) {
@@ -136,11 +139,11 @@ TEST_F(DoorScreen, ScrollingStaysInsideTheRegion) {
   EXPECT_EQ(Trimmed(s, 1), "line 9");
   EXPECT_EQ(Trimmed(s, 22), "line 30");
   EXPECT_EQ(Trimmed(s, 23), "");
-  EXPECT_EQ(s.Row(), 23);
+  EXPECT_EQ(s.CursorRow(), Row(23));
   ExpectStatusKept();
 
   // A wrap on the region's last row scrolls it too.
-  s.Locate(23, 1);
+  s.Locate(Row(23), Col(1));
   s.Write(std::string(80, 'w') + "x");
   EXPECT_EQ(Trimmed(s, 22), std::string(80, 'w'));
   EXPECT_EQ(Trimmed(s, 23), "x");
@@ -154,40 +157,40 @@ TEST_F(DoorScreen, ScrollingStaysInsideTheRegion) {
 }
 
 TEST_F(DoorScreen, ScrolledInRowTakesTheCurrentColour) {
-  s.Locate(23, 1);
+  s.Locate(Row(23), Col(1));
   s.Write("\x1b[44m\n");
-  EXPECT_EQ(s.Cell(23, 1), 0x1720);
-  EXPECT_EQ(s.Cell(22, 1), 0x0720);
+  EXPECT_EQ(s.Cell(Row(23), Col(1)), 0x1720);
+  EXPECT_EQ(s.Cell(Row(22), Col(1)), 0x0720);
 }
 
 TEST_F(DoorScreen, LineEndsBelowTheRegionNeverScroll) {
-  s.Locate(24, 1);
+  s.Locate(Row(24), Col(1));
   s.Write("\n\n\n");
-  EXPECT_EQ(s.Row(), 25);
-  s.Locate(25, 75);
+  EXPECT_EQ(s.CursorRow(), Row(25));
+  s.Locate(Row(25), Col(75));
   s.Write("12:34\r\n");
-  EXPECT_EQ(s.Row(), 25);
+  EXPECT_EQ(s.CursorRow(), Row(25));
   EXPECT_EQ(Trimmed(s, 24), "status one");
   EXPECT_EQ(Trimmed(s, 25), "status two" + std::string(64, ' ') + "12:34");
 }
 
 TEST_F(DoorScreen, PrintShowsEveryByteAsACharacter) {
   s.Print("\x1b[2J\r\n\a\t");
-  EXPECT_EQ(s.RowText(1).substr(0, 8), "\x1b[2J\r\n\a\t");
-  EXPECT_EQ(s.Col(), 9);
+  EXPECT_EQ(s.RowText(Row(1)).substr(0, 8), "\x1b[2J\r\n\a\t");
+  EXPECT_EQ(s.CursorCol(), Col(9));
   EXPECT_EQ(s.Bells(), 0);
 }
 
 TEST_F(DoorScreen, PrintFillsTheLastRowWithoutScrolling) {
   // The status lines fill whole rows; the region is widened meanwhile.
-  s.SetRegion(1, 25);
-  s.Locate(25, 1);
+  s.SetRegion(Row(1), Row(25));
+  s.Locate(Row(25), Col(1));
   s.SetColor(0, 7);
   s.Print(std::string(80, ' '));
-  EXPECT_EQ(s.Row(), 25);
-  EXPECT_EQ(s.Col(), 80);
+  EXPECT_EQ(s.CursorRow(), Row(25));
+  EXPECT_EQ(s.CursorCol(), Col(80));
   EXPECT_EQ(Trimmed(s, 24), "status one");
-  EXPECT_EQ(s.Cell(25, 1), 0x7020);
+  EXPECT_EQ(s.Cell(Row(25), Col(1)), 0x7020);
   // Only a further character wraps, and then the region scrolls.
   s.Print("z");
   EXPECT_EQ(Trimmed(s, 25), "z");
@@ -195,21 +198,21 @@ TEST_F(DoorScreen, PrintFillsTheLastRowWithoutScrolling) {
 }
 
 TEST_F(DoorScreen, PrintWrapsWithinTheRegion) {
-  s.Locate(23, 75);
+  s.Locate(Row(23), Col(75));
   s.Print("0123456789");
   EXPECT_EQ(Trimmed(s, 22).substr(74), "012345");
   EXPECT_EQ(Trimmed(s, 23), "6789");
-  EXPECT_EQ(s.Row(), 23);
-  EXPECT_EQ(s.Col(), 5);
+  EXPECT_EQ(s.CursorRow(), Row(23));
+  EXPECT_EQ(s.CursorCol(), Col(5));
   ExpectStatusKept();
   // A full printed row leaves the wrap to the next character, which may
   // come through the console device.
-  s.Locate(5, 1);
+  s.Locate(Row(5), Col(1));
   s.Print(std::string(80, 'p'));
   s.Write("ab");
   EXPECT_EQ(Trimmed(s, 5), std::string(80, 'p'));
   EXPECT_EQ(Trimmed(s, 6), "ab");
-  EXPECT_EQ(s.Col(), 3);
+  EXPECT_EQ(s.CursorCol(), Col(3));
 }
 
 TEST(Screen, SetColorAndPackAttr) {
@@ -225,40 +228,40 @@ TEST(Screen, SetColorAndPackAttr) {
 
 TEST(Screen, RegionAndLocateAreClamped) {
   Screen s;
-  s.SetRegion(0, 99);
-  EXPECT_EQ(s.RegionTop(), 1);
-  EXPECT_EQ(s.RegionBottom(), 25);
-  s.SetRegion(20, 5);
-  EXPECT_EQ(s.RegionTop(), 20);
-  EXPECT_EQ(s.RegionBottom(), 20);
-  s.Locate(-3, 500);
-  EXPECT_EQ(s.Row(), 1);
-  EXPECT_EQ(s.Col(), 80);
-  s.PutCell(0, 1, 'x', 7);
-  s.PutCell(26, 1, 'x', 7);
-  EXPECT_EQ(s.Cell(0, 1), 0);
-  EXPECT_EQ(s.RowText(26), "");
+  s.SetRegion(Row(0), Row(99));
+  EXPECT_EQ(s.RegionTop(), Row(1));
+  EXPECT_EQ(s.RegionBottom(), Row(25));
+  s.SetRegion(Row(20), Row(5));
+  EXPECT_EQ(s.RegionTop(), Row(20));
+  EXPECT_EQ(s.RegionBottom(), Row(20));
+  s.Locate(Row(-3), Col(500));
+  EXPECT_EQ(s.CursorRow(), Row(1));
+  EXPECT_EQ(s.CursorCol(), Col(80));
+  s.PutCell(Row(0), Col(1), 'x', 7);
+  s.PutCell(Row(26), Col(1), 'x', 7);
+  EXPECT_EQ(s.Cell(Row(0), Col(1)), 0);
+  EXPECT_EQ(s.RowText(Row(26)), "");
 }
 
 TEST_F(DoorScreen, ClearRegionAndClearAll) {
   s.Write("top");
   s.SetColor(15, 1);
   s.ClearRegion();
-  EXPECT_EQ(s.Cell(1, 1), 0x1F20);
-  EXPECT_EQ(s.Cell(23, 80), 0x1F20);
-  EXPECT_EQ(s.Row(), 1);
+  EXPECT_EQ(s.Cell(Row(1), Col(1)), 0x1F20);
+  EXPECT_EQ(s.Cell(Row(23), Col(80)), 0x1F20);
+  EXPECT_EQ(s.CursorRow(), Row(1));
   ExpectStatusKept();
-  s.SetRegion(5, 10);
-  s.Locate(12, 12);
+  s.SetRegion(Row(5), Row(10));
+  s.Locate(Row(12), Col(12));
   s.ClearRegion();
-  EXPECT_EQ(s.Row(), 5);
-  EXPECT_EQ(s.Col(), 1);
+  EXPECT_EQ(s.CursorRow(), Row(5));
+  EXPECT_EQ(s.CursorCol(), Col(1));
   s.SetColor(7, 0);
-  s.Locate(9, 9);
+  s.Locate(Row(9), Col(9));
   s.ClearAll();
-  EXPECT_EQ(s.Cell(25, 1), 0x0720);
-  EXPECT_EQ(s.Row(), 1);
-  EXPECT_EQ(s.Col(), 1);
+  EXPECT_EQ(s.Cell(Row(25), Col(1)), 0x0720);
+  EXPECT_EQ(s.CursorRow(), Row(1));
+  EXPECT_EQ(s.CursorCol(), Col(1));
 }
 
 TEST(Screen, HostileSequencesEndFastAndLeaveASaneState) {
@@ -282,17 +285,17 @@ TEST(Screen, HostileSequencesEndFastAndLeaveASaneState) {
   };
   for (const auto& input : inputs) {
     Screen s;
-    s.SetRegion(1, 23);
+    s.SetRegion(Row(1), Row(23));
     s.Write(input);
-    EXPECT_GE(s.Row(), 1);
-    EXPECT_LE(s.Row(), 25);
-    EXPECT_GE(s.Col(), 1);
-    EXPECT_LE(s.Col(), 80);
+    EXPECT_GE(s.CursorRow(), Row(1));
+    EXPECT_LE(s.CursorRow(), Row(25));
+    EXPECT_GE(s.CursorCol(), Col(1));
+    EXPECT_LE(s.CursorCol(), Col(80));
     // Afterwards it still answers to ordinary sequences.
     s.Write("x\x1b[0m\x1b[2JOK");
     EXPECT_EQ(Trimmed(s, 1), "OK");
-    EXPECT_EQ(s.Cell(1, 1), 0x074F);
-    EXPECT_EQ(s.Col(), 3);
+    EXPECT_EQ(s.Cell(Row(1), Col(1)), 0x074F);
+    EXPECT_EQ(s.CursorCol(), Col(3));
   }
 }
 
@@ -303,7 +306,7 @@ TEST(Screen, SplitInputGivesTheSameScreen) {
       std::string(170, 'z') + "\x1b[99;99H\x1b[7mend\x1b\x1b[12;0H\x1bQx";
   auto feed = [&](size_t split, bool byteByByte) {
     Screen s;
-    s.SetRegion(1, 23);
+    s.SetRegion(Row(1), Row(23));
     if (byteByByte) {
       for (char c : stream) s.Write(std::string_view(&c, 1));
     } else {
@@ -315,8 +318,8 @@ TEST(Screen, SplitInputGivesTheSameScreen) {
   Screen whole = feed(stream.size(), false);
   auto same = [&](const Screen& other, const std::string& how) {
     EXPECT_EQ(other.Cells(), whole.Cells()) << how;
-    EXPECT_EQ(other.Row(), whole.Row()) << how;
-    EXPECT_EQ(other.Col(), whole.Col()) << how;
+    EXPECT_EQ(other.CursorRow(), whole.CursorRow()) << how;
+    EXPECT_EQ(other.CursorCol(), whole.CursorCol()) << how;
     EXPECT_EQ(other.Attr(), whole.Attr()) << how;
     EXPECT_EQ(other.Bells(), whole.Bells()) << how;
   };
@@ -329,9 +332,9 @@ TEST(Screen, SplitInputGivesTheSameScreen) {
 TEST(Screen, DumpShowsRowsAsUtf8) {
   Screen s;
   s.Write("\xc9\xcd\xbb  \r\n\x18\x19\x1a\x1b\x1b[C");
-  s.PutCell(2, 4, 0x1B, 0x07);
-  s.PutCell(3, 1, 0x00, 0x07);
-  s.PutCell(3, 2, 0xFF, 0x07);
+  s.PutCell(Row(2), Col(4), 0x1B, 0x07);
+  s.PutCell(Row(3), Col(1), 0x00, 0x07);
+  s.PutCell(Row(3), Col(2), 0xFF, 0x07);
   const std::string top = "╔═╗\n↑↓→←\n \xC2\xA0\n\n";
   std::string dump = s.Dump();
   EXPECT_EQ(dump.substr(0, top.size()), top);

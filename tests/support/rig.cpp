@@ -2,6 +2,8 @@
 
 #include "platform/base/errors.h"
 
+using screen::Row;
+
 namespace fakes {
 
 Rig::Rig() {
@@ -27,7 +29,7 @@ Rig::Rig() {
   s.NodeNumber = 1;
   s.TimeLeft = 60;
   s.SysopNextFlag = " ";
-  screen.SetRegion(1, 23);
+  screen.SetRegion(Row(1), Row(23));
   line.Open();
 }
 

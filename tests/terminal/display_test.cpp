@@ -9,6 +9,9 @@
 
 #include "support/rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using terminal::ShowText;
@@ -140,7 +143,7 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
     rig.s.DisplayOn = c.displayOn;
     ShowText(rig.s, "Hello @World@", {.row = 3, .col = 7, .newLine = false});
     EXPECT_EQ(!rig.line.sent.empty(), c.toCaller) << c.localMode << c.displayOn;
-    EXPECT_EQ(rig.screen.RowText(3).substr(6, 11) == "Hello World", c.toScreen)
+    EXPECT_EQ(rig.screen.RowText(Row(3)).substr(6, 11) == "Hello World", c.toScreen)
         << c.localMode << c.displayOn;
     EXPECT_EQ(rig.s.CursorCol, 18);
   }
@@ -149,14 +152,14 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
 TEST(ShowText, MirrorsInColourAndLeavesTheLocalColourWhite) {
   fakes::Rig rig;
   ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
-  EXPECT_EQ(rig.screen.Cell(5, 1), 0x0F00 | 'H');
-  EXPECT_EQ(rig.screen.Cell(5, 7), 0x0B00 | 'W');  // bright cyan
+  EXPECT_EQ(rig.screen.Cell(Row(5), Col(1)), 0x0F00 | 'H');
+  EXPECT_EQ(rig.screen.Cell(Row(5), Col(7)), 0x0B00 | 'W');  // bright cyan
   EXPECT_EQ(rig.screen.Attr(), screen::PackAttr(15, 0));
 
   // Plain mode mirrors the visible text at the tracked position.
   rig.s.AnsiMode = 0;
   ShowText(rig.s, "plain", {.row = 9, .col = 30, .newLine = false});
-  EXPECT_EQ(rig.screen.RowText(9).substr(29, 5), "plain");
+  EXPECT_EQ(rig.screen.RowText(Row(9)).substr(29, 5), "plain");
 }
 
 TEST(ShowText, PositionIsClampedAndTheColumnAdvanceCapped) {

@@ -14,6 +14,9 @@
 #include "platform/base/signals.h"
 #include "support/rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,37 +189,37 @@ TEST(LocalBackspace, ErasesTheCellBeforeTheCursor) {
   } cases[] = {{5, 1, 4, 80}, {1, 1, 1, 1}, {3, 10, 3, 9}};
   for (const Case& c : cases) {
     fakes::Rig rig;
-    rig.screen.PutCell(c.erasedRow, c.erasedCol, 'x', 0x1E);
-    rig.screen.Locate(c.row, c.col);
+    rig.screen.PutCell(Row(c.erasedRow), Col(c.erasedCol), 'x', 0x1E);
+    rig.screen.Locate(Row(c.row), Col(c.col));
     int16_t row = 0, col = 0;
     terminal::LocalBackspace(rig.s, row, col);
     EXPECT_EQ(row, c.erasedRow);
     EXPECT_EQ(col, c.erasedCol);
-    EXPECT_EQ(rig.screen.Cell(c.erasedRow, c.erasedCol), 0x1E00 | ' ');
+    EXPECT_EQ(rig.screen.Cell(Row(c.erasedRow), Col(c.erasedCol)), 0x1E00 | ' ');
   }
 }
 
 TEST(SaveScreen, CopiesAllCellsAsCharacterAndAttribute) {
   fakes::Rig rig;
-  rig.screen.PutCell(1, 1, 'A', 0x8C);
-  rig.screen.PutCell(25, 80, 'Z', 0x70);
+  rig.screen.PutCell(Row(1), Col(1), 'A', 0x8C);
+  rig.screen.PutCell(Row(25), Col(80), 'Z', 0x70);
   terminal::SavedScreen saved{};
   terminal::SaveScreen(rig.s, saved);
   EXPECT_EQ(saved[0], 0x8C00 | 'A');
   EXPECT_LT(static_cast<int16_t>(saved[0]), 0);  // blink reads negative
   EXPECT_EQ(saved[1999], 0x7000 | 'Z');
-  EXPECT_EQ(saved[80], rig.screen.Cell(2, 1));
+  EXPECT_EQ(saved[80], rig.screen.Cell(Row(2), Col(1)));
 }
 
 TEST(BigText, DrawsDotsOnlyAndLetsTextShowThrough) {
   fakes::Rig rig;
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) rig.screen.PutCell(r, c, '.', 0x07);
+    for (int c = 1; c <= 80; ++c) rig.screen.PutCell(Row(r), Col(c), '.', 0x07);
   terminal::BigText(rig.s, "ERROR!", "#", 8, 20, 207);
   int dots[6] = {};
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      uint16_t cell = rig.screen.Cell(r, c);
+      uint16_t cell = rig.screen.Cell(Row(r), Col(c));
       if (cell == (0x0700 | '.')) continue;
       ASSERT_EQ(cell, (207 << 8) | '#') << r << "," << c;
       ASSERT_TRUE(r >= 8 && r <= 15 && c >= 20 && c <= 67) << r << "," << c;
@@ -229,7 +232,7 @@ TEST(BigText, DrawsDotsOnlyAndLetsTextShowThrough) {
 
   // The same letters at the same rows: each R's box is identical.
   for (int r = 8; r <= 15; ++r)
-    EXPECT_EQ(rig.screen.RowText(r).substr(27, 8), rig.screen.RowText(r).substr(35, 8));
+    EXPECT_EQ(rig.screen.RowText(Row(r)).substr(27, 8), rig.screen.RowText(Row(r)).substr(35, 8));
 }
 
 TEST(BigText, DefaultFillEmptyTextAndEdges) {
@@ -237,13 +240,13 @@ TEST(BigText, DefaultFillEmptyTextAndEdges) {
   terminal::BigText(rig.s, "", "#", 1, 1, 0x0F);
   EXPECT_EQ(rig.screen.Dump().find('#'), std::string::npos);
   terminal::BigText(rig.s, "O", "", 1, 1, 0x0F);
-  EXPECT_NE(rig.screen.RowText(2).find('\xDB'), std::string::npos);
+  EXPECT_NE(rig.screen.RowText(Row(2)).find('\xDB'), std::string::npos);
   // Dots beyond the screen are dropped, not folded onto its edge.
   terminal::BigText(rig.s, "O", "#", 1, 76, 0x0F);
-  EXPECT_EQ(rig.screen.RowText(2).substr(75, 5), " ##  ");
+  EXPECT_EQ(rig.screen.RowText(Row(2)).substr(75, 5), " ##  ");
   terminal::BigText(rig.s, "!", "#", 20, 76, 0x0F);
-  EXPECT_EQ(rig.screen.RowText(24).substr(75, 5), "   ##");
-  EXPECT_EQ(rig.screen.RowText(25).substr(75, 5), "     ");
+  EXPECT_EQ(rig.screen.RowText(Row(24)).substr(75, 5), "   ##");
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(75, 5), "     ");
 }
 
 }  // namespace

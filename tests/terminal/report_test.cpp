@@ -15,6 +15,9 @@
 
 #include "support/rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,7 +61,7 @@ TEST(ErrorLogLine, IntegersCarryASignPositionAndATrailingBlank) {
 
 TEST_F(ReportTest, ShowsTheBannerLogsAndEnds) {
   rig.s.DisplayOn = 0;  // the report is shown even with the display off
-  rig.screen.Locate(3, 1);
+  rig.screen.Locate(Row(3), Col(1));
   rig.screen.Print("session text");
   EXPECT_EQ(Report(53, 20), 1);
 
@@ -67,13 +70,13 @@ TEST_F(ReportTest, ShowsTheBannerLogsAndEnds) {
   EXPECT_EQ(rig.s.DisplayOn, -1);
   EXPECT_EQ(rig.line.sent, "");
   EXPECT_EQ(rig.screen.Bells(), 1);
-  EXPECT_EQ(rig.screen.RowText(3), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(3)), std::string(80, ' '));
 
   // The banner: "#" in 207 within rows 8..15, columns 20..67 only.
   int dots = 0;
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      uint16_t cell = rig.screen.Cell(r, c);
+      uint16_t cell = rig.screen.Cell(Row(r), Col(c));
       if ((cell & 0xFF) != '#') continue;
       ++dots;
       EXPECT_EQ(cell >> 8, 207);
@@ -82,12 +85,12 @@ TEST_F(ReportTest, ShowsTheBannerLogsAndEnds) {
   }
   EXPECT_GT(dots, 60);
 
-  EXPECT_EQ(rig.screen.RowText(20),
+  EXPECT_EQ(rig.screen.RowText(Row(20)),
             std::string(19, ' ') + "File not found  Aborting......." + std::string(30, ' '));
-  EXPECT_EQ(rig.screen.Cell(20, 20) >> 8, screen::PackAttr(28, 0));
-  EXPECT_EQ(rig.screen.Cell(20, 36) >> 8, screen::PackAttr(15, 0));
-  EXPECT_EQ(rig.screen.Row(), 21);
-  EXPECT_EQ(rig.screen.Col(), 1);
+  EXPECT_EQ(rig.screen.Cell(Row(20), Col(20)) >> 8, screen::PackAttr(28, 0));
+  EXPECT_EQ(rig.screen.Cell(Row(20), Col(36)) >> 8, screen::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.CursorRow(), Row(21));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(1));
 
   // The two-second wait ran before the line was written.
   EXPECT_GE(rig.clock.Millis(), 1978);
@@ -101,7 +104,7 @@ TEST_F(ReportTest, OtherLocationsKeepTheRoutingAndALocalKeyEndsTheWait) {
   EXPECT_EQ(rig.s.LocalMode, 0);
   EXPECT_EQ(rig.clock.Millis(), 500);
   EXPECT_EQ(rig.line.sent, "");
-  EXPECT_EQ(rig.screen.RowText(20).substr(19, 15), "Undefined error");
+  EXPECT_EQ(rig.screen.RowText(Row(20)).substr(19, 15), "Undefined error");
   EXPECT_EQ(ReadFile("LINTEL.ERR"),
             "Lintel: ERROR #  999  in Line 25  ON 12-20-2026 AT 10:00:00\r\n");
 }

@@ -8,6 +8,9 @@
 #include "support/rig.h"
 #include "terminal/display.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using terminal::ClearEol;
@@ -44,37 +47,37 @@ TEST(ClearScreen, PlainCallerGetsAFormFeedWhileTheConsoleIsCleared) {
   fakes::Rig rig;
   rig.s.AnsiMode = 0;
   rig.s.UserName = "JANE ROE";
-  rig.screen.Locate(5, 1);
+  rig.screen.Locate(Row(5), Col(1));
   rig.screen.Print("old text");
   int16_t colour = 1;
   ClearScreen(rig.s, colour);
   EXPECT_EQ(rig.line.sent, "\f");
-  EXPECT_EQ(rig.screen.RowText(5), std::string(80, ' '));
-  EXPECT_EQ(rig.screen.Cell(5, 1) >> 8, screen::PackAttr(15, 1));  // blue
+  EXPECT_EQ(rig.screen.RowText(Row(5)), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.Cell(Row(5), Col(1)) >> 8, screen::PackAttr(15, 1));  // blue
   // The status lines are back and the local cursor is home.
-  EXPECT_NE(rig.screen.RowText(24).find("JANE ROE"), std::string::npos);
-  EXPECT_NE(rig.screen.RowText(25).find("HOME=Help"), std::string::npos);
-  EXPECT_EQ(rig.screen.Row(), 1);
-  EXPECT_EQ(rig.screen.Col(), 1);
-  EXPECT_EQ(rig.screen.RegionBottom(), 23);
+  EXPECT_NE(rig.screen.RowText(Row(24)).find("JANE ROE"), std::string::npos);
+  EXPECT_NE(rig.screen.RowText(Row(25)).find("HOME=Help"), std::string::npos);
+  EXPECT_EQ(rig.screen.CursorRow(), Row(1));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(1));
+  EXPECT_EQ(rig.screen.RegionBottom(), Row(23));
 }
 
 TEST(ClearScreen, FollowsTheRoutingRule) {
   fakes::Rig rig;
   rig.s.LocalMode = 1;
-  rig.screen.Locate(5, 1);
+  rig.screen.Locate(Row(5), Col(1));
   rig.screen.Print("old text");
   ClearScreen(rig.s, 0);
   EXPECT_EQ(rig.line.sent, "");
-  EXPECT_EQ(rig.screen.RowText(5), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(5)), std::string(80, ' '));
 
   fakes::Rig off;
   off.s.DisplayOn = 0;
-  off.screen.Locate(5, 1);
+  off.screen.Locate(Row(5), Col(1));
   off.screen.Print("old text");
   ClearScreen(off.s, 0);
-  EXPECT_EQ(off.screen.RowText(5).substr(0, 8), "old text");
-  EXPECT_EQ(off.screen.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(off.screen.RowText(Row(5)).substr(0, 8), "old text");
+  EXPECT_EQ(off.screen.RowText(Row(24)), std::string(80, ' '));
 }
 
 TEST(NewLines, CountsBelowOneChangeNothing) {
@@ -111,15 +114,15 @@ TEST(NewLines, LocalScreenScrollsRowsOneToTwentyThreeOnly) {
   rig.s.LocalMode = 1;
   terminal::ShowText(rig.s, "top", {.row = 1, .col = 1, .newLine = false});
   terminal::ShowText(rig.s, "bottom", {.row = 23, .col = 1, .newLine = false});
-  rig.screen.PutCell(24, 1, 'S', 0x70);
+  rig.screen.PutCell(Row(24), Col(1), 'S', 0x70);
   NewLines(rig.s, 1);
   EXPECT_EQ(rig.line.sent, "");
-  EXPECT_EQ(rig.screen.RowText(22).substr(0, 6), "bottom");
-  EXPECT_EQ(rig.screen.RowText(23), std::string(80, ' '));
-  EXPECT_EQ(rig.screen.RowText(1).substr(0, 3), "   ");
-  EXPECT_EQ(rig.screen.Cell(24, 1), 0x7000 | 'S');
-  EXPECT_EQ(rig.screen.Row(), 23);
-  EXPECT_EQ(rig.screen.Col(), 1);
+  EXPECT_EQ(rig.screen.RowText(Row(22)).substr(0, 6), "bottom");
+  EXPECT_EQ(rig.screen.RowText(Row(23)), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(1)).substr(0, 3), "   ");
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(1)), 0x7000 | 'S');
+  EXPECT_EQ(rig.screen.CursorRow(), Row(23));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(1));
 }
 
 TEST(ClearEol, OutOfRangeDoesNothingOnEitherScreen) {
@@ -140,17 +143,17 @@ TEST(ClearEol, RemoteAnsiMovesTheCursorClearsAndRepositions) {
   fakes::Rig rig;
   rig.s.CursorRow = 3;
   rig.s.CursorCol = 3;
-  rig.screen.Locate(10, 1);
+  rig.screen.Locate(Row(10), Col(1));
   rig.screen.Print(std::string(80, 'x'));
   ClearEol(rig.s, 10, 5, 1);
   const std::string home = "\x1b[10;5f\x1b[0;30;40m\x1b[0m";
   EXPECT_EQ(rig.line.sent, home + "\x1b[1;37;44m\x1b[0K" + home);
   EXPECT_EQ(rig.s.CursorRow, 10);
   EXPECT_EQ(rig.s.CursorCol, 5);
-  EXPECT_EQ(rig.screen.RowText(10), "xxxx" + std::string(76, ' '));
-  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, screen::PackAttr(15, 1));
-  EXPECT_EQ(rig.screen.Row(), 10);
-  EXPECT_EQ(rig.screen.Col(), 5);
+  EXPECT_EQ(rig.screen.RowText(Row(10)), "xxxx" + std::string(76, ' '));
+  EXPECT_EQ(rig.screen.Cell(Row(10), Col(80)) >> 8, screen::PackAttr(15, 1));
+  EXPECT_EQ(rig.screen.CursorRow(), Row(10));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(5));
 }
 
 TEST(ClearEol, PlainCallerGetsNothing) {
@@ -166,15 +169,15 @@ TEST(ClearEol, LocalSessionKeepsTheTrackedPosition) {
   rig.s.LocalMode = 1;
   rig.s.CursorRow = 3;
   rig.s.CursorCol = 7;
-  rig.screen.Locate(10, 1);
+  rig.screen.Locate(Row(10), Col(1));
   rig.screen.Print(std::string(80, 'x'));
   ClearEol(rig.s, 10, 5, 8);  // background 8 is not folded: black
-  EXPECT_EQ(rig.screen.RowText(10), "xxxx" + std::string(76, ' '));
-  EXPECT_EQ(rig.screen.Cell(10, 80) >> 8, screen::PackAttr(15, 0));
+  EXPECT_EQ(rig.screen.RowText(Row(10)), "xxxx" + std::string(76, ' '));
+  EXPECT_EQ(rig.screen.Cell(Row(10), Col(80)) >> 8, screen::PackAttr(15, 0));
   EXPECT_EQ(rig.s.CursorRow, 3);
   EXPECT_EQ(rig.s.CursorCol, 7);
-  EXPECT_EQ(rig.screen.Row(), 3);
-  EXPECT_EQ(rig.screen.Col(), 7);
+  EXPECT_EQ(rig.screen.CursorRow(), Row(3));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(7));
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 
 #include "support/rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using terminal::StatusHelp;
 using terminal::StatusLine;
 
 // An 80-column row with texts placed at 1-based columns.
-std::string Row(const std::vector<std::pair<int, std::string>>& parts) {
+std::string PlacedRow(const std::vector<std::pair<int, std::string>>& parts) {
   std::string row(80, ' ');
   for (const auto& [col, text] : parts) row.replace(col - 1, text.size(), text);
   return row;
@@ -48,28 +51,28 @@ struct StatusTest : ::testing::Test {
 
 TEST_F(StatusTest, PcBoardSession) {
   StatusLine(s);
-  EXPECT_EQ(rig.screen.RowText(24), Row({{1, "7 (19200E) JOHN DOE"},
-                                         {31, "Wall Scrawls 2.0"},
-                                         {71, " 15"},
-                                         {74, "N"},
-                                         {75, "09:45"}}));
-  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "G (12-19-26)  Sec(0)=110"},
-                                         {27, "Times On= 5   Up:Dn=3:12"},
-                                         {60, "HOME=Help"},
-                                         {71, " 60"},
-                                         {75, "10:00"}}));
-  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, screen::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 2) >> 8, screen::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, screen::PackAttr(0, 7));
-  EXPECT_EQ(rig.screen.Cell(24, 74) >> 8, screen::PackAttr(16, 7));
-  EXPECT_EQ(rig.screen.Cell(25, 80) >> 8, screen::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.RowText(Row(24)), PlacedRow({{1, "7 (19200E) JOHN DOE"},
+                                                    {31, "Wall Scrawls 2.0"},
+                                                    {71, " 15"},
+                                                    {74, "N"},
+                                                    {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)), PlacedRow({{1, "G (12-19-26)  Sec(0)=110"},
+                                                    {27, "Times On= 5   Up:Dn=3:12"},
+                                                    {60, "HOME=Help"},
+                                                    {71, " 60"},
+                                                    {75, "10:00"}}));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(1)) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(2)) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(3)) >> 8, screen::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(74)) >> 8, screen::PackAttr(16, 7));
+  EXPECT_EQ(rig.screen.Cell(Row(25), Col(80)) >> 8, screen::PackAttr(0, 7));
   EXPECT_EQ(rig.line.sent, "");
   // The session gets its region, colour and cursor back.
-  EXPECT_EQ(rig.screen.RegionTop(), 1);
-  EXPECT_EQ(rig.screen.RegionBottom(), 23);
+  EXPECT_EQ(rig.screen.RegionTop(), Row(1));
+  EXPECT_EQ(rig.screen.RegionBottom(), Row(23));
   EXPECT_EQ(rig.screen.Attr(), screen::PackAttr(15, 0));
-  EXPECT_EQ(rig.screen.Row(), 6);
-  EXPECT_EQ(rig.screen.Col(), 11);
+  EXPECT_EQ(rig.screen.CursorRow(), Row(6));
+  EXPECT_EQ(rig.screen.CursorCol(), Col(11));
   EXPECT_TRUE(rig.screen.CursorVisible());
 }
 
@@ -83,13 +86,14 @@ TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
   s.TimeLeft = 999;
   s.LogonMinute = 600;
   StatusLine(s);
-  EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1, "12(LOCAL) JOHN DOE"}, {31, "Wall Scrawls 2.0"}, {71, "  0"}, {75, "09:45"}}));
-  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "A (12-19-26)  Sec(0)=110"},
-                                         {27, "Times On=12,345  Up:Dn=3:12"},
-                                         {60, "HOME=Help"},
-                                         {71, "999"},
-                                         {75, "10:00"}}));
+  EXPECT_EQ(
+      rig.screen.RowText(Row(24)),
+      PlacedRow({{1, "12(LOCAL) JOHN DOE"}, {31, "Wall Scrawls 2.0"}, {71, "  0"}, {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)), PlacedRow({{1, "A (12-19-26)  Sec(0)=110"},
+                                                    {27, "Times On=12,345  Up:Dn=3:12"},
+                                                    {60, "HOME=Help"},
+                                                    {71, "999"},
+                                                    {75, "10:00"}}));
 }
 
 TEST_F(StatusTest, LongNamePushesTheDoorNameAndLargeMinutesWiden) {
@@ -99,12 +103,13 @@ TEST_F(StatusTest, LongNamePushesTheDoorNameAndLargeMinutesWiden) {
   s.TimeAdjust = -1000;  // 1060 minutes left
   StatusLine(s);
   EXPECT_EQ(s.MinutesUsed, 1200);
-  EXPECT_EQ(rig.screen.RowText(24), Row({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
-                                         {49, "Wall Scrawls 2.0"},
-                                         {70, "1200"},
-                                         {74, "N"},
-                                         {75, "09:45"}}));
-  EXPECT_EQ(rig.screen.RowText(25).substr(69, 4), "1060");
+  EXPECT_EQ(rig.screen.RowText(Row(24)),
+            PlacedRow({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
+                       {49, "Wall Scrawls 2.0"},
+                       {70, "1200"},
+                       {74, "N"},
+                       {75, "09:45"}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(69, 4), "1060");
 }
 
 TEST_F(StatusTest, TimesOnPictureFormats) {
@@ -118,7 +123,7 @@ TEST_F(StatusTest, TimesOnPictureFormats) {
     s.TimesOn = c.timesOn;
     StatusLine(s);
     std::string expected = std::string("Times On=") + c.shown + "  Up:Dn=3:12";
-    EXPECT_EQ(rig.screen.RowText(25).substr(26, expected.size()), expected);
+    EXPECT_EQ(rig.screen.RowText(Row(25)).substr(26, expected.size()), expected);
   }
 }
 
@@ -136,7 +141,7 @@ TEST_F(StatusTest, MinuteAccountingAcrossMidnight) {
   s.TimeAdjust = 100;  // the sysop took more than was left
   StatusLine(s);
   EXPECT_EQ(s.MinutesLeft, 0);
-  EXPECT_EQ(rig.screen.RowText(25).substr(70, 3), "  0");
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(70, 3), "  0");
 }
 
 TEST_F(StatusTest, DisplayOffCountsButDrawsNothing) {
@@ -144,13 +149,13 @@ TEST_F(StatusTest, DisplayOffCountsButDrawsNothing) {
   rig.clock.Set(10, 20, 0);
   StatusLine(s);
   EXPECT_EQ(s.MinutesLeft, 40);
-  EXPECT_EQ(rig.screen.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(24)), std::string(80, ' '));
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 1);
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 0);
-  EXPECT_EQ(rig.screen.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(rig.screen.RowText(25), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(24)), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(25)), std::string(80, ' '));
 }
 
 TEST_F(StatusTest, LegendWithMarksAndBack) {
@@ -159,22 +164,22 @@ TEST_F(StatusTest, LegendWithMarksAndBack) {
   s.CallerAlarm = -1;
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 1);
-  EXPECT_EQ(rig.screen.RowText(24),
-            Row({{1,
-                  "7 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
-                  "\x1a = Level+   \x1b = Level-"}}));
-  EXPECT_EQ(rig.screen.RowText(25),
-            Row({{1,
-                  "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
-                  "F9=Display  F10=Chat"}}));
-  EXPECT_EQ(rig.screen.Cell(24, 1) >> 8, screen::PackAttr(14, 4));
-  EXPECT_EQ(rig.screen.Cell(24, 3) >> 8, screen::PackAttr(0, 7));
-  EXPECT_EQ(rig.screen.Row(), 6);
-  EXPECT_EQ(rig.screen.RegionBottom(), 23);
+  EXPECT_EQ(rig.screen.RowText(Row(24)),
+            PlacedRow({{1,
+                        "7 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
+                        "\x1a = Level+   \x1b = Level-"}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)),
+            PlacedRow({{1,
+                        "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
+                        "F9=Display  F10=Chat"}}));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(1)) >> 8, screen::PackAttr(14, 4));
+  EXPECT_EQ(rig.screen.Cell(Row(24), Col(3)) >> 8, screen::PackAttr(0, 7));
+  EXPECT_EQ(rig.screen.CursorRow(), Row(6));
+  EXPECT_EQ(rig.screen.RegionBottom(), Row(23));
 
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 0);
-  EXPECT_EQ(rig.screen.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(59, 9), "HOME=Help");
   EXPECT_EQ(rig.line.sent, "");
 }
 
@@ -182,10 +187,11 @@ TEST_F(StatusTest, LegendForOtherDropFiles) {
   s.DropFileType = session::DropKind::kChainTxt;
   s.NodeNumber = 12;
   StatusHelp(s);
-  EXPECT_EQ(rig.screen.RowText(24), Row({{1,
-                                          "12 \x18 = Add Time     \x19 = Subtract Time     "
-                                          "\x1a = Add Level     \x1b = Subtract Level "}}));
-  EXPECT_EQ(rig.screen.RowText(25).substr(0, 48),
+  EXPECT_EQ(rig.screen.RowText(Row(24)),
+            PlacedRow({{1,
+                        "12 \x18 = Add Time     \x19 = Subtract Time     "
+                        "\x1a = Add Level     \x1b = Subtract Level "}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(0, 48),
             "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]");
 }
 
@@ -193,17 +199,17 @@ TEST_F(StatusTest, StatusLineReplacesTheLegend) {
   StatusHelp(s);
   StatusLine(s);
   EXPECT_EQ(s.HelpShown, 0);
-  EXPECT_EQ(rig.screen.RowText(24).substr(0, 19), "7 (19200E) JOHN DOE");
+  EXPECT_EQ(rig.screen.RowText(Row(24)).substr(0, 19), "7 (19200E) JOHN DOE");
 }
 
 TEST_F(StatusTest, OverlongTextsAreClippedAtTheRowEnd) {
   s.UserName = std::string(120, 'N');
   s.LastDate = std::string(120, 'D');
   StatusLine(s);
-  EXPECT_EQ(rig.screen.RowText(24).substr(0, 11), "7 (19200E) ");
-  EXPECT_EQ(rig.screen.Cell(1, 1) & 0xFF, ' ');  // nothing wrapped or scrolled
-  EXPECT_EQ(rig.screen.RowText(23), std::string(80, ' '));
-  EXPECT_EQ(rig.screen.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(rig.screen.RowText(Row(24)).substr(0, 11), "7 (19200E) ");
+  EXPECT_EQ(rig.screen.Cell(Row(1), Col(1)) & 0xFF, ' ');  // nothing wrapped or scrolled
+  EXPECT_EQ(rig.screen.RowText(Row(23)), std::string(80, ' '));
+  EXPECT_EQ(rig.screen.RowText(Row(25)).substr(59, 9), "HOME=Help");
 }
 
 // Numbers too wide for their places are clamped so that each field keeps
@@ -220,14 +226,15 @@ TEST_F(StatusTest, FieldsHoldTheirPlaces) {
   s.TimeLeft = 32767;
   s.LogonMinute = -30000;  // a host's nonsense: minutes used far out of range
   StatusLine(s);
-  EXPECT_EQ(rig.screen.RowText(25), Row({{1, "G (03/17/19)  Sec(0)=9999"},
-                                         {27, "Times On=-9999   Up:Dn=9999:9999"},
-                                         {60, "HOME=Help"},
-                                         {70, "9999"},
-                                         {75, "10:00"}}));
+  EXPECT_EQ(rig.screen.RowText(Row(25)), PlacedRow({{1, "G (03/17/19)  Sec(0)=9999"},
+                                                    {27, "Times On=-9999   Up:Dn=9999:9999"},
+                                                    {60, "HOME=Help"},
+                                                    {70, "9999"},
+                                                    {75, "10:00"}}));
   EXPECT_EQ(
-      rig.screen.RowText(24),
-      Row({{1, "7 (5760 E) " + std::string(57, 'N')}, {70, "9999"}, {74, "N"}, {75, "09:45"}}));
+      rig.screen.RowText(Row(24)),
+      PlacedRow(
+          {{1, "7 (5760 E) " + std::string(57, 'N')}, {70, "9999"}, {74, "N"}, {75, "09:45"}}));
 }
 
 // Up:Dn shows both counts whole when they end before column 58; only where
@@ -251,7 +258,8 @@ TEST_F(StatusTest, UploadAndDownloadCountsWholeWhereTheyFit) {
     s.Downloads = c.down;
     StatusLine(s);
     // Columns 27 to 59: the text, then blanks up to "HOME=Help".
-    EXPECT_EQ(rig.screen.RowText(25).substr(26, 33), (c.shown + std::string(33, ' ')).substr(0, 33))
+    EXPECT_EQ(rig.screen.RowText(Row(25)).substr(26, 33),
+              (c.shown + std::string(33, ' ')).substr(0, 33))
         << c.up << ":" << c.down;
   }
 }

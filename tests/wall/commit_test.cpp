@@ -30,6 +30,9 @@
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -609,7 +612,7 @@ struct RecordingDisplay : platform::Display {
   void Present(const screen::Screen& scr) override {
     std::string row;
     for (int col = 1; col <= screen::Screen::kCols; ++col)
-      row += static_cast<char>(scr.Cell(25, col) & 0xFF);
+      row += static_cast<char>(scr.Cell(Row(25), Col(col)) & 0xFF);
     shown.emplace_back(clock.Millis(), row);
   }
 };
@@ -623,7 +626,7 @@ TEST_F(CommitTest, TheLockWaitServesTheSysop) {
   RecordingDisplay display(rig.clock);
   rig.s.dev.display = &display;
   rig.clock.Set(10, 0, 25);
-  rig.screen.PutCell(25, 1, 'Z', 7);
+  rig.screen.PutCell(Row(25), Col(1), 'Z', 7);
   const int64_t start = rig.clock.Millis();
   rig.keys.PressAt(start + 1000, platform::ExtendedKey(platform::kF10));  // the chat
   HeldLock other("SCRAWL.LCK");

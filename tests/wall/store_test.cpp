@@ -10,6 +10,9 @@
 #include "support/scratch_dir.h"
 #include "wall/flow/wall.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 using wall::WallLines;
@@ -101,18 +104,18 @@ TEST_F(ShowWallTest, RowsAndColoursOnTheLocalScreen) {
   wall::ShowWall(rig.s);
   const screen::Screen& scr = rig.screen;
   std::string top = "\xDA" + std::string(76, '\xC2') + "\xBF";
-  EXPECT_EQ(scr.RowText(1).substr(0, 78), top);
-  EXPECT_EQ(scr.RowText(3).substr(0, 78), "\xC3" + std::string(28, '\xC5') +
-                                              "\xB4 Wall Scrawls 2.0 \xC3" +
-                                              std::string(28, '\xC5') + "\xB4");
-  EXPECT_EQ(scr.RowText(16).substr(0, 78), top);
-  EXPECT_EQ(scr.RowText(18).substr(0, 78), "\xC3" + std::string(76, '\xC5') + "\xB4");
-  EXPECT_EQ(scr.Cell(1, 1) >> 8, screen::PackAttr(8, 0));
+  EXPECT_EQ(scr.RowText(Row(1)).substr(0, 78), top);
+  EXPECT_EQ(scr.RowText(Row(3)).substr(0, 78), "\xC3" + std::string(28, '\xC5') +
+                                                   "\xB4 Wall Scrawls 2.0 \xC3" +
+                                                   std::string(28, '\xC5') + "\xB4");
+  EXPECT_EQ(scr.RowText(Row(16)).substr(0, 78), top);
+  EXPECT_EQ(scr.RowText(Row(18)).substr(0, 78), "\xC3" + std::string(76, '\xC5') + "\xB4");
+  EXPECT_EQ(scr.Cell(Row(1), Col(1)) >> 8, screen::PackAttr(8, 0));
   const int cycle[] = {10, 14, 11, 12, 13, 10, 14, 11, 12, 13};
   for (int n = 1; n <= 10; ++n) {
     int row = 5 + n;
-    EXPECT_EQ(scr.RowText(row).substr(0, 5), "line ") << n;
-    EXPECT_EQ(scr.Cell(row, 1) >> 8, screen::PackAttr(cycle[n - 1], 0)) << "line " << n;
+    EXPECT_EQ(scr.RowText(Row(row)).substr(0, 5), "line ") << n;
+    EXPECT_EQ(scr.Cell(Row(row), Col(1)) >> 8, screen::PackAttr(cycle[n - 1], 0)) << "line " << n;
   }
   EXPECT_EQ(rig.s.CursorRow, 21);
 }

@@ -28,7 +28,7 @@ bool TtyDisplay::Drain() {
 // True when screen differs from the frame last sent (a bell included).
 bool TtyDisplay::Changed(const screen::Screen& screen) const {
   return !last_.valid || screen.Bells() > bells_ || screen.Cells() != last_.cells ||
-         screen.Row() != last_.row || screen.Col() != last_.col ||
+         screen.CursorRow() != last_.row || screen.CursorCol() != last_.col ||
          screen.CursorVisible() != last_.cursorVisible;
 }
 
