@@ -35,9 +35,10 @@ struct InputOptions {
   bool echo = true;         // accepted characters are shown
 };
 
-// The one waiting loop: a hot key, a line, a pause key or a chat line. The
-// answer is left in InputText ("-1" after its time-out, which also sets
-// InputTimedOut).
+// The door's wait for an answer: a hot key, a line or a pause key, asked
+// as the question of a new input state (input_state.h), in which the
+// sysop's chat and shell run on top of it. The answer is left in InputText
+// ("-1" after its time-out, which also sets InputTimedOut).
 void GetInput(Session& s, const InputOptions& o);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);
