@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "doubles.h"
-#include "platform/base/clock.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/line.h"
 #include "screen/screen.h"
 #include "session/session.h"
 #include "terminal/display.h"

@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "check.h"
-#include "platform/base/clock.h"
-#include "platform/console/keyboard.h"
-#include "platform/lines/line.h"
 #include "platform/lines/line_filter.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/keyboard.h"
+#include "platform/loop/line.h"
 #include "screen/screen.h"
 #include "session/session.h"
 

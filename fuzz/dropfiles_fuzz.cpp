@@ -14,8 +14,8 @@
 
 #include "doubles.h"
 #include "dropfiles/dropfiles.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
+#include "platform/loop/clock.h"
 #include "screen/screen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "doubles.h"
-#include "platform/console/keyboard.h"
+#include "platform/console/keydecode.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "doubles.h"
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/files.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/line.h"
 #include "screen/screen.h"
 
 namespace {

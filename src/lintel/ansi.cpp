@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/line.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/serial.h"

@@ -7,7 +7,7 @@
 #include "lintel/lintel.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

@@ -5,7 +5,7 @@
 
 #include "lintel/input_state.h"
 #include "lintel/lintel.h"
-#include "platform/console/pc_keys.h"
+#include "platform/loop/pc_keys.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"

@@ -5,8 +5,8 @@
 
 #include "lintel/lintel.h"
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
+#include "platform/loop/signals.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"

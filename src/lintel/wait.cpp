@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 

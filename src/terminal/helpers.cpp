@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/base/clock.h"
-#include "platform/base/signals.h"
-#include "platform/console/display.h"
-#include "platform/console/keyboard.h"
 #include "platform/files/files.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/display.h"
+#include "platform/loop/keyboard.h"
+#include "platform/loop/line.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/signals.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"

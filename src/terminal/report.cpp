@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/base/errors.h"
-#include "platform/base/last_words.h"
 #include "platform/files/files.h"
-#include "platform/lines/line.h"
+#include "platform/loop/last_words.h"
+#include "platform/loop/line.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"

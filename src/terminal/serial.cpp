@@ -5,10 +5,10 @@
 #include <cerrno>
 
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
 #include "platform/files/ini.h"
-#include "platform/lines/line.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/line.h"
+#include "platform/loop/signals.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/base/errors.h"
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
 #include "session/session.h"
 
 namespace terminal {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "lintel/lintel.h"
-#include "platform/base/signals.h"
+#include "platform/loop/signals.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"

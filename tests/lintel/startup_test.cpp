@@ -10,8 +10,8 @@
 
 #include "door_rig.h"
 #include "platform/base/text.h"
-#include "platform/console/display.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/display.h"
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
 

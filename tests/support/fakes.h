@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/clock.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/pc_keys.h"
 #include "platform/console/shell.h"
-#include "platform/lines/line.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/keyboard.h"
+#include "platform/loop/line.h"
+#include "platform/loop/pc_keys.h"
 #include "screen/screen.h"
 
 namespace fakes {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 class HeldLock {
  public:

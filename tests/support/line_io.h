@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/base/clock.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/line.h"
 #include "platform/loop/loop.h"
 
 namespace fakes {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 #include "support/fakes.h"
 
 namespace fakes {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/base/signals.h"
+#include "platform/loop/signals.h"
 #include "support/rig.h"
 
 using screen::Col;

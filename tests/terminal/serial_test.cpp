@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
-#include "platform/console/display.h"
+#include "platform/loop/display.h"
+#include "platform/loop/signals.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 

@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/base/clock.h"
 #include "platform/files/ownership.h"
+#include "platform/loop/clock.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"

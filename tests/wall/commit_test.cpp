@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "ibol/ftn.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
-#include "platform/console/display.h"
-#include "platform/console/pc_keys.h"
 #include "platform/files/files.h"
 #include "platform/files/ini.h"
 #include "platform/files/parcels.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/display.h"
+#include "platform/loop/pc_keys.h"
 #include "session/drop_kind.h"
 #include "support/device_node.h"
 #include "support/held_lock.h"

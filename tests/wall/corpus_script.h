@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/pc_keys.h"
+#include "platform/loop/pc_keys.h"
 
 namespace corpus {
 

@@ -21,9 +21,9 @@
 
 #include "corpus_line.h"
 #include "corpus_script.h"
-#include "platform/base/last_words.h"
-#include "platform/base/signals.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/last_words.h"
+#include "platform/loop/signals.h"
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"

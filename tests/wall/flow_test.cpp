@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
 #include "platform/files/files.h"
+#include "platform/loop/signals.h"
 #include "visit_support.h"
 #include "wall/store/store_files.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/clock.h"
 #include "platform/files/files.h"
+#include "platform/loop/clock.h"
 #include "screen/screen.h"
 #include "support/held_lock.h"
 #include "support/rig.h"

@@ -1,9 +1,10 @@
 // Decoding the sysop terminal's key bytes into PC keys. Pure: works on a
 // buffer, reads nothing, and says how many bytes a key took.
+#include "platform/console/keydecode.h"
+
 #include <string>
 
-#include "platform/console/keyboard.h"
-#include "platform/console/pc_keys.h"
+#include "platform/loop/pc_keys.h"
 #include "screen/cp437.h"
 
 namespace platform {

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/base/clock.h"
+#include "platform/console/keydecode.h"
+#include "platform/loop/clock.h"
 
 namespace platform {
 namespace {

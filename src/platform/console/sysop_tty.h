@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/clock.h"
-#include "platform/base/fd.h"
-#include "platform/console/display.h"
-#include "platform/console/keyboard.h"
 #include "platform/console/shell.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/display.h"
+#include "platform/loop/fd.h"
+#include "platform/loop/keyboard.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/fd.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 

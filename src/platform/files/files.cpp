@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/fd.h"
 #include "platform/files/ownership.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/fd.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/base/fd.h"
 #include "platform/files/files.h"
 #include "platform/files/ownership.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 namespace {

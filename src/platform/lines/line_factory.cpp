@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/fd.h"
-#include "platform/base/last_words.h"
 #include "platform/lines/line_filter.h"
 #include "platform/lines/serial_line.h"
 #include "platform/lines/telnet.h"
 #include "platform/lines/two_path_line.h"
 #include "platform/lines/utf8_filter.h"
+#include "platform/loop/fd.h"
+#include "platform/loop/last_words.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
 
 namespace platform {
 

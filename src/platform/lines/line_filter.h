@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
 
 namespace platform {
 

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/base/clock.h"
-#include "platform/base/signals.h"
+#include "platform/loop/clock.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/signals.h"
 
 namespace platform {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/fd.h"
-#include "platform/lines/line.h"
+#include "platform/loop/fd.h"
+#include "platform/loop/line.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/lines/line.h"
+#include "platform/loop/line.h"
 
 namespace platform {
 

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "platform/base/clock.h"
-#include "platform/console/display.h"
-#include "platform/console/keyboard.h"
-#include "platform/lines/line.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/display.h"
+#include "platform/loop/keyboard.h"
+#include "platform/loop/line.h"
 
 namespace platform {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
-#include "platform/base/last_words.h"
-#include "platform/base/signals.h"
 #include "platform/console/sysop_tty.h"
 #include "platform/files/ownership.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/last_words.h"
+#include "platform/loop/signals.h"
 #include "screen/screen.h"
 #include "session/session.h"
 #include "terminal/report.h"

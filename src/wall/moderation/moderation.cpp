@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/files.h"
+#include "platform/loop/clock.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"

@@ -6,11 +6,11 @@
 
 #include "ibol/post.h"
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
 #include "platform/base/text.h"
 #include "platform/files/files.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/signals.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"

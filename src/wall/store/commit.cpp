@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "lintel/lintel.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/file_set.h"
 #include "platform/files/files.h"
 #include "platform/files/parcels.h"
+#include "platform/loop/clock.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "wall/store/store.h"

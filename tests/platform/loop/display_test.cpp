@@ -1,5 +1,5 @@
 // Drawing the screen model on a terminal: the writer of the frame diff.
-#include "platform/console/display.h"
+#include "platform/loop/display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 #include "platform/loop/loop.h"
 
 using screen::Col;

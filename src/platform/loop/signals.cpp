@@ -1,5 +1,5 @@
 // Signal flags and the self-pipe that wakes the waiting loop.
-#include "platform/base/signals.h"
+#include "platform/loop/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,14 +1,14 @@
 // Drawing the screen model on the sysop's terminal: a Display that writes
 // the frame diff once per frame.
-#include "platform/console/display.h"
+#include "platform/loop/display.h"
 
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/base/clock.h"
-#include "platform/base/fd.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 // Writes what the terminal takes now of what waits; false while some of it

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 #include "screen/frame.h"
 #include "screen/screen.h"
 

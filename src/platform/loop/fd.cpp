@@ -1,5 +1,5 @@
 // The owned descriptor and the write-everything loop.
-#include "platform/base/fd.h"
+#include "platform/loop/fd.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 namespace platform {
 

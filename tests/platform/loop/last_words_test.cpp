@@ -1,7 +1,7 @@
 // The door's last words: failure lines on standard error, written, held
 // for the sysop's terminal or left out for the caller's line; and the last
 // screen as text.
-#include "platform/base/last_words.h"
+#include "platform/loop/last_words.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

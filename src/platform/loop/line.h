@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 namespace platform {
 

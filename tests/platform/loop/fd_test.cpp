@@ -1,6 +1,6 @@
 // The owned descriptor and the one write loop: whole buffers across a
 // small pipe, a bounded wait on a full one, and the error of a broken one.
-#include "platform/base/fd.h"
+#include "platform/loop/fd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

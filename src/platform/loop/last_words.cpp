@@ -1,7 +1,7 @@
 // Failure lines on standard error, written at once, held for a terminal
 // the door is drawing on, or left out when standard error is the caller;
 // and the sysop's last screen as text.
-#include "platform/base/last_words.h"
+#include "platform/loop/last_words.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/fd.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 namespace {

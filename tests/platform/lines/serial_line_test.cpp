@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/base/signals.h"
 #include "platform/lines/line_factory.h"
+#include "platform/loop/signals.h"
 #include "support/fakes.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
 #include "platform/lines/serial_line.h"
 #include "platform/lines/two_path_line.h"
+#include "platform/loop/signals.h"
 #include "support/line_io.h"
 
 namespace {

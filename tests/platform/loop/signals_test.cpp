@@ -1,5 +1,5 @@
 // Signals as flags with a wake-up, and the real clock's wait that they end.
-#include "platform/base/signals.h"
+#include "platform/loop/signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 namespace {
 

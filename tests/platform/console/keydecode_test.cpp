@@ -1,11 +1,12 @@
 // Terminal key bytes decoded into the PC keys the key handler expects.
+#include "platform/console/keydecode.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/console/keyboard.h"
-#include "platform/console/pc_keys.h"
+#include "platform/loop/pc_keys.h"
 
 namespace {
 

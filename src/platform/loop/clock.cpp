@@ -1,7 +1,7 @@
 // The real clock: local time, a monotonic millisecond count, a wait in
 // poll() that ends on input, a hang-up, a signal or the time-out, and the
 // wait for a file lock.
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/base/errors.h"
-#include "platform/base/signals.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/signals.h"
 
 namespace platform {
 namespace {

@@ -1,13 +1,12 @@
 // The sysop's keyboard. Keys come in the PC forms the key handler expects:
-// one character, or 0x00 followed by the scan code (platform/pc_keys.h).
+// one character, or 0x00 followed by the scan code (pc_keys.h).
 #pragma once
 
 #include <poll.h>
 
 #include <string>
-#include <string_view>
 
-#include "platform/base/clock.h"
+#include "platform/loop/clock.h"
 
 namespace platform {
 
@@ -30,18 +29,5 @@ class Keyboard {
   // CP437 form of a UTF-8 terminal's character), never a stray byte.
   virtual bool TypesLetters() const { return false; }
 };
-
-// Decoding terminal key sequences into PC keys, on a byte buffer.
-enum class KeyMatch { kFound, kPartial, kNotFound };
-struct KeyDecode {
-  KeyMatch match;
-  std::string key;  // the PC form when found
-  size_t length;    // bytes consumed when found or not found
-};
-// Decodes the start of buf. With final set (the ESC timer ran out), a
-// partial sequence is settled: a lone ESC is ESC. The terminal speaks
-// UTF-8: a character comes as its CP437 byte, and a byte above 127 that
-// starts no whole character is dropped.
-KeyDecode DecodeKey(std::string_view buf, bool final);
 
 }  // namespace platform
