@@ -58,9 +58,12 @@ int16_t CallinfoPort(const std::string& text) {
 
 }  // namespace
 
-void ReadCallinfo(Session& s) {
+Status ReadCallinfo(Session& s) {
   s.DropFileType = DropKind::kCallinfo;
-  Lines l = ReadLines(s, s.DropFilePath, {36, 29, kWhereCallinfo, kWhereCallinfoRead}, &s.DropForm);
+  Result<Lines> read =
+      ReadLines(s, s.DropFilePath, {36, 29, kWhereCallinfo, kWhereCallinfoRead}, &s.DropForm);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.KeptLines = l;
   s.NodeNumber = 1;
   s.UserName = l[1];
@@ -103,9 +106,10 @@ void ReadCallinfo(Session& s) {
     if (s.NodeNumber <= 0) s.NodeNumber = 1;
   }
   session::SetDisplayShown(s, true);
+  return Done{};
 }
 
-void WriteCallinfo(Session& s) {
+Status WriteCallinfo(Session& s) {
   // Numbers the session only carries go back as the host wrote them when
   // they were clamped on reading.
   auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
@@ -152,7 +156,7 @@ void WriteCallinfo(Session& s) {
              kept(34),
              back(35, s.NodeNumber),
              kept(36)};
-  WriteLines(s, s.DropFilePath, l, kWhereWriteCallinfo);
+  return WriteLines(s, s.DropFilePath, l, kWhereWriteCallinfo);
 }
 
 }  // namespace dropfiles

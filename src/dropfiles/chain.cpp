@@ -28,9 +28,11 @@ void LogonFromSeconds(Session& s) {
 
 }  // namespace
 
-void ReadChainTxt(Session& s) {
+Status ReadChainTxt(Session& s) {
   s.DropFileType = DropKind::kChainTxt;
-  Lines l = ReadLines(s, s.DropFilePath, {29, 21, kWhereChain, kWhereChainRead});
+  Result<Lines> read = ReadLines(s, s.DropFilePath, {29, 21, kWhereChain, kWhereChainRead});
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.UserRecord = Number16(l[1]);
   s.Alias = l[2];
   s.UserName = l[3];
@@ -52,6 +54,7 @@ void ReadChainTxt(Session& s) {
   session::SetDisplayShown(s, true);
   s.NodeNumber = 1;
   LogonFromSeconds(s);
+  return Done{};
 }
 
 }  // namespace dropfiles

@@ -16,9 +16,11 @@ constexpr LineKind kDoor32Lines{11, 9, kWhereDoor32, kWhereDoor32Read};
 
 }  // namespace
 
-void ReadDoor32(Session& s) {
+Status ReadDoor32(Session& s) {
   s.DropFileType = DropKind::kDoor32;
-  Lines l = ReadLines(s, s.DropFilePath, kDoor32Lines);
+  Result<Lines> read = ReadLines(s, s.DropFilePath, kDoor32Lines);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.CommType = Number16(l[1]);
   s.CommHandle = Number32(l[2]);
   // Comm type 0 says "local", but the hosts that write it run the door on
@@ -44,6 +46,7 @@ void ReadDoor32(Session& s) {
   s.NodeNumber = l[11].empty() ? 1 : Number16(l[11]);
   session::SetDisplayShown(s, true);
   SetStartTime(s);
+  return Done{};
 }
 
 }  // namespace dropfiles

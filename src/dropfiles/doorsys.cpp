@@ -155,23 +155,28 @@ void AppendExtended(const Session& s, Lines& l) {
 
 }  // namespace
 
-void ReadDoorSys(Session& s) {
+Status ReadDoorSys(Session& s) {
   s.DropFileType = DropKind::kDoorSys;
-  Lines l = ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
+  Result<Lines> read =
+      ReadLines(s, s.DropFilePath, {52, 19, kWhereDoorSys, kWhereDoorSysRead}, &s.DropForm);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.KeptLines = l;
   ReadLineAndSwitches(s, l);
   ReadCaller(s, l);
   ReadExtended(s, l);
   if (s.LogonTime.empty()) SetStartTime(s);
+  return Done{};
 }
 
-void WriteDoorSys(Session& s) {
+Status WriteDoorSys(Session& s) {
   Lines l = WrittenBase(s);
   // The extended part too: the write-back keeps as many lines as the host
   // wrote.
   AppendExtended(s, l);
-  WriteLines(s, s.DropFilePath, l,
-             s.DropFileType == DropKind::kUserinfo ? kWhereWriteUserinfo : kWhereWriteDoorSys);
+  return WriteLines(
+      s, s.DropFilePath, l,
+      s.DropFileType == DropKind::kUserinfo ? kWhereWriteUserinfo : kWhereWriteDoorSys);
 }
 
 }  // namespace dropfiles

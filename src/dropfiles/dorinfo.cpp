@@ -19,9 +19,12 @@ int16_t DorinfoNode(const std::string& path) {
   return node <= 0 ? 1 : node;
 }
 
-void ReadDorinfo(Session& s) {
+Status ReadDorinfo(Session& s) {
   s.DropFileType = DropKind::kDorinfo;
-  Lines l = ReadLines(s, s.DropFilePath, {13, 12, kWhereDorinfo, kWhereDorinfoRead}, &s.DropForm);
+  Result<Lines> read =
+      ReadLines(s, s.DropFilePath, {13, 12, kWhereDorinfo, kWhereDorinfoRead}, &s.DropForm);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.HostBbsName = l[1];
   s.HostSysopFirstName = l[2];
   s.HostSysopLastName = l[3];
@@ -55,9 +58,10 @@ void ReadDorinfo(Session& s) {
   SetStartTime(s);
   s.TimesOn = 1;
   s.LastDate = "01-01-80";
+  return Done{};
 }
 
-void WriteDorinfo(Session& s) {
+Status WriteDorinfo(Session& s) {
   Lines l = {"",
              TrimBlanks(s.HostBbsName),
              s.HostSysopFirstName,
@@ -72,7 +76,7 @@ void WriteDorinfo(Session& s) {
              SignedText(s.SecurityLevel),
              SignedText(s.MinutesLeft)};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
-  WriteLines(s, s.DropFilePath, l, kWhereWriteDorinfo);
+  return WriteLines(s, s.DropFilePath, l, kWhereWriteDorinfo);
 }
 
 }  // namespace dropfiles

@@ -15,9 +15,10 @@
 
 namespace dropfiles {
 
-// Location numbers handed to ReportError: one per kind for its existence
-// check (the number the error log has always shown for a missing file of
-// that kind), and one for each later step of a reader and for each writer.
+// Location numbers of the failures, the error report's line: one per kind
+// for its existence check (the number the error log has always shown for a
+// missing file of that kind), and one for each later step of a reader and
+// for each writer.
 enum Where : int {
   kWhereConfigLines = 44,
   kWhereCallinfo = 20,
@@ -68,8 +69,8 @@ struct Kind {
   std::string_view name;
   Match match;
   DropKind kind;
-  void (*read)(Session&);
-  void (*write)(Session&);  // null: the host's file is not written back
+  Status (*read)(Session&);
+  Status (*write)(Session&);  // null: the host's file is not written back
 };
 // The first row, in table order, whose name matches the path; null for none.
 const Kind* KindByPath(std::string_view path);
@@ -77,36 +78,37 @@ const Kind* KindByPath(std::string_view path);
 const Kind* KindOf(DropKind kind);
 
 // Readers, one per kind; each sets DropFileType first.
-void ReadPcboardSys(Session& s);
-void ReadUsersSys(Session& s);
-void ReadPcboardDat(Session& s);
-void ReadDoorSys(Session& s);
-void ReadCallinfo(Session& s);
-void ReadChainTxt(Session& s);
-void ReadDorinfo(Session& s);
+Status ReadPcboardSys(Session& s);
+Status ReadUsersSys(Session& s);
+Status ReadPcboardDat(Session& s);
+Status ReadDoorSys(Session& s);
+Status ReadCallinfo(Session& s);
+Status ReadChainTxt(Session& s);
+Status ReadDorinfo(Session& s);
 // The node a DORINFOx.DEF path names.
 int16_t DorinfoNode(const std::string& path);
-void ReadSfdoors(Session& s);
-void ReadUserinfo(Session& s);
-void ReadGtuser(Session& s);
-void ReadTribbs(Session& s);
-void ReadDoor32(Session& s);
+Status ReadSfdoors(Session& s);
+Status ReadUserinfo(Session& s);
+Status ReadGtuser(Session& s);
+Status ReadTribbs(Session& s);
+Status ReadDoor32(Session& s);
 
 // Writers, run by PutSys.
-void WritePcboardSys(Session& s);
-void WriteUsersSys(Session& s);
-void WriteDoorSys(Session& s);
-void WriteCallinfo(Session& s);
-void WriteDorinfo(Session& s);
-void WriteSfdoors(Session& s);
-void WriteTribbs(Session& s);
+Status WritePcboardSys(Session& s);
+Status WriteUsersSys(Session& s);
+Status WriteDoorSys(Session& s);
+Status WriteCallinfo(Session& s);
+Status WriteDorinfo(Session& s);
+Status WriteSfdoors(Session& s);
+Status WriteTribbs(Session& s);
 
 // Runs one step of a reader or writer under the drop-file error trap: a
-// run-time failure (or running out of memory) ends in ReportError with the
-// step's location.
+// run-time failure (or running out of memory) comes back as kTrapped with
+// the step's location.
 template <class Fn>
-void Trapped(Session& s, int location, Fn&& step);
-[[noreturn]] void TrapFailure(Session& s, const platform::RunError& e);
+Status Trapped(const Session& s, int location, Fn&& step);
+// A trapped failure, its file named in the sysop's terms.
+Failure TrapFailure(const Session& s, const platform::RunError& e);
 
 // A drop file's path on disk: resolved with the sysop's own spelling of
 // the drop file tried first, so that it and the files beside it are found
@@ -132,19 +134,20 @@ struct LineKind {
 };
 // Checks the file, then reads its lines under the trap. A leading UTF-8
 // byte-order mark and a Ctrl-Z that ends the file are no part of any line.
-// A file with fewer lines than the kind's minimum ends in the error report.
-// When form is given, it gets the host's line end, line count, extra lines,
-// mark and Ctrl-Z for the write-back.
-Lines ReadLines(Session& s, const std::string& path, const LineKind& kind,
-                LineForm* form = nullptr);
+// A file with fewer lines than the kind's minimum is unreadable. When form
+// is given, it gets the host's line end, line count, extra lines, mark and
+// Ctrl-Z for the write-back.
+Result<Lines> ReadLines(const Session& s, const std::string& path, const LineKind& kind,
+                        LineForm* form = nullptr);
 // Replaces the file with the lines under the trap, in the form of the file
 // that was read (DropForm): its line end, its number of lines (the lines
 // cut or padded with empty ones, then its extra lines), its mark and its
 // Ctrl-Z. Without a form read, each line ends with CR LF.
-void WriteLines(Session& s, const std::string& path, Lines lines, int location);
-// The local message of an unreadable drop file, then the error report.
-[[noreturn]] void DropFileUnreadable(Session& s, platform::ErrorCode code, int location);
-[[noreturn]] void DropFileUnreadable(Session& s, const platform::RunError& e);
+Status WriteLines(const Session& s, const std::string& path, Lines lines, int location);
+// An unreadable drop file: the local message, then the error report. The
+// first is a file cut short at location.
+Failure DropFileUnreadable(const Session& s, platform::ErrorCode code, int location);
+Failure DropFileUnreadable(const Session& s, const platform::RunError& e);
 
 // The stored line n of the kept lines, or empty.
 const std::string& KeptLine(const Session& s, size_t n);
@@ -182,11 +185,12 @@ std::string SignedText(long v);
 std::string YesNo(bool on);
 
 template <class Fn>
-void Trapped(Session& s, int location, Fn&& step) {
+Status Trapped(const Session& s, int location, Fn&& step) {
   if (auto failed = platform::Trap(location, step)) {
     failed->location = static_cast<int16_t>(location);  // the step's own number
-    TrapFailure(s, *failed);
+    return TrapFailure(s, *failed);
   }
+  return Done{};
 }
 
 }  // namespace dropfiles

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dropfiles/formats.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
-#include "terminal/helpers.h"
 
 namespace dropfiles {
 namespace {
@@ -58,11 +58,14 @@ void SetSpeed(Session& s, const std::string& word) {
 
 }  // namespace
 
-void ReadGtuser(Session& s) {
+Status ReadGtuser(Session& s) {
   s.DropFileType = DropKind::kGtuser;
-  std::string line = ReadLines(s, s.DropFilePath, {1, 1, kWhereGtuser, kWhereGtuserRead})[1];
+  Result<Lines> read = ReadLines(s, s.DropFilePath, {1, 1, kWhereGtuser, kWhereGtuserRead});
+  if (!read.Ok()) return read.Failed();
+  const std::string& line = (*read)[1];
   std::vector<std::string> w;
-  Trapped(s, kWhereGtuserWords, [&] { w = Words(line); });
+  Status split = Trapped(s, kWhereGtuserWords, [&] { w = Words(line); });
+  if (!split.Ok()) return split;
   s.SecurityLevel = LevelOf(line[0]);
   s.FirstName = w[1];
   s.LastName = w[2] == ";" ? " " : w[2];
@@ -75,10 +78,11 @@ void ReadGtuser(Session& s) {
   session::SetDisplayShown(s, true);
   // Minutes left: the smaller limit less the minutes since logon (across
   // midnight too).
-  int elapsed = terminal::MinuteOfDay(s) - s.LogonMinute;
+  int elapsed = session::MinuteOfDay(s) - s.LogonMinute;
   if (elapsed < 0) elapsed += 1440;
   int limit = std::min<int>(Number16(w[7]), Number16(w[8]));
   s.TimeLeft = Clamp16(limit - elapsed);
+  return Done{};
 }
 
 }  // namespace dropfiles

@@ -9,35 +9,38 @@ namespace {
 
 // DOOR.SYS beside the USERINFO.DAT, then USERINFO.DAT itself; the values
 // of USERINFO.DAT win.
-void ReadUserinfoPair(Session& s) {
+Status ReadUserinfoPair(Session& s) {
   std::string kept = s.DropFilePath;
   s.DropFilePath = ReplaceTail(kept, 12, "DOOR.SYS");
-  ReadDoorSys(s);
+  Status beside = ReadDoorSys(s);
   s.DropFilePath = kept;
-  ReadUserinfo(s);
+  if (!beside.Ok()) return beside;
+  return ReadUserinfo(s);
 }
 
 // The DOOR.SYS beside the USERINFO.DAT; USERINFO.DAT stays as it is.
-void WriteUserinfoPair(Session& s) {
+Status WriteUserinfoPair(Session& s) {
   std::string kept = s.DropFilePath;
   s.DropFilePath = ReplaceTail(kept, 12, "DOOR.SYS");
-  WriteDoorSys(s);
+  Status written = WriteDoorSys(s);
   s.DropFilePath = kept;
+  return written;
 }
 
 // GTUSER.BBS: the port and node come from the configuration file's lines
 // 5 and 6 when it has them.
-void ReadGtuserPair(Session& s) {
-  Trapped(s, kWhereConfigLines, [&] {
+Status ReadGtuserPair(Session& s) {
+  Status config = Trapped(s, kWhereConfigLines, [&] {
     if (s.ConfigOpen && !s.Config.AtEnd()) {
       s.ComPortText = s.Config.ReadLine();
       s.ComPort = Number16(s.ComPortText);
       if (!s.Config.AtEnd()) s.NodeNumber = Number16(s.Config.ReadLine());
     }
   });
+  if (!config.Ok()) return config;
   if (s.ComPort <= 0) s.ComPort = 1;
   if (s.NodeNumber <= 0) s.NodeNumber = 1;
-  ReadGtuser(s);
+  return ReadGtuser(s);
 }
 
 using M = Kind::Match;

@@ -4,12 +4,13 @@
 
 #include "dropfiles/formats.h"
 #include "platform/files/files.h"
-#include "terminal/helpers.h"
-#include "terminal/report.h"
+#include "session/clock_text.h"
 
 namespace dropfiles {
 
-void TrapFailure(Session& s, const platform::RunError& e) { terminal::ReportError(s, Named(s, e)); }
+Failure TrapFailure(const Session& s, const platform::RunError& e) {
+  return {.what = Failure::What::kTrapped, .error = Named(s, e)};
+}
 
 std::string OnDisk(const Session& s, const std::string& path) {
   return platform::ResolvePath(path, s.DropFileWritten);
@@ -72,11 +73,12 @@ std::string HostText(std::string data, LineForm& form) {
 
 }  // namespace
 
-Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineForm* form) {
-  CheckDropFile(s, path, kind.location);
+Result<Lines> ReadLines(const Session& s, const std::string& path, const LineKind& kind,
+                        LineForm* form) {
+  if (Status there = CheckDropFile(s, path, kind.location); !there.Ok()) return there.Failed();
   Lines lines(static_cast<size_t>(kind.capacity) + 1);
   LineForm read;
-  Trapped(s, kind.readLocation, [&] {
+  Status done = Trapped(s, kind.readLocation, [&] {
     platform::TextReader file(HostText(platform::ReadWholeFile(OnDisk(s, path)), read));
     while (!file.AtEnd()) {
       std::string line = file.ReadLine();
@@ -87,13 +89,14 @@ Lines ReadLines(Session& s, const std::string& path, const LineKind& kind, LineF
       }
     }
   });
+  if (!done.Ok()) return done.Failed();
   if (read.Count < static_cast<size_t>(kind.minimum))
-    DropFileUnreadable(s, platform::ErrorCode::kInputPastEnd, kind.location);
+    return DropFileUnreadable(s, platform::ErrorCode::kInputPastEnd, kind.location);
   if (form) *form = read;
   return lines;
 }
 
-void WriteLines(Session& s, const std::string& path, Lines lines, int location) {
+Status WriteLines(const Session& s, const std::string& path, Lines lines, int location) {
   const LineForm& form = s.DropForm;
   if (form.Count > 0) {
     lines.resize(form.Count + 1);
@@ -103,33 +106,19 @@ void WriteLines(Session& s, const std::string& path, Lines lines, int location) 
   for (size_t n = 1; n < lines.size(); ++n) text += lines[n] + form.LineEnd;
   if (form.CtrlZ) text += kCtrlZ;
   // The host needs its drop file back even from a full disk.
-  Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(OnDisk(s, path), text); });
+  return Trapped(s, location, [&] { platform::ReplaceOrRewriteFile(OnDisk(s, path), text); });
 }
 
-namespace {
-
-// The local screen's word before the report of an unreadable drop file.
-void SayUnreadable(Session& s) {
-  terminal::LocalClear(s);
-  terminal::LocalBell(s);
-  terminal::LocalColor(s, 12, 0);
-  terminal::LocalLocate(s, 19, 20);
-  terminal::LocalPrint(s, "Error reading System File!!", false);
-  terminal::Delay(s, 4, true);
-}
-
-}  // namespace
-
-void DropFileUnreadable(Session& s, platform::ErrorCode code, int location) {
-  SayUnreadable(s);
+Failure DropFileUnreadable(const Session& s, platform::ErrorCode code, int location) {
   platform::RunError e(code, static_cast<int16_t>(location), "cut short");
   e.path = s.DropFilePath;
-  terminal::ReportError(s, Named(s, e));
+  return DropFileUnreadable(s, e);
 }
 
-void DropFileUnreadable(Session& s, const platform::RunError& e) {
-  SayUnreadable(s);
-  terminal::ReportError(s, Named(s, e));
+Failure DropFileUnreadable(const Session& s, const platform::RunError& e) {
+  return {.what = Failure::What::kUnreadable,
+          .error = Named(s, e),
+          .message = "Error reading System File!!"};
 }
 
 const std::string& KeptLine(const Session& s, size_t n) {
@@ -146,12 +135,12 @@ std::string NumberBack(const Session& s, size_t n, long value) {
 }
 
 void SetStartTime(Session& s) {
-  s.LogonTime = Left(terminal::ClockText(s), 5);
+  s.LogonTime = Left(session::ClockText(s), 5);
   s.LogonMinute = TimeToMinute(s.LogonTime);
 }
 
 std::string TodayShort(Session& s) {
-  std::string date = terminal::DateText(s);  // MM-DD-YYYY
+  std::string date = session::DateText(s);  // MM-DD-YYYY
   return Left(date, 6) + Right(date, 2);
 }
 

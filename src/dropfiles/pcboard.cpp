@@ -8,9 +8,8 @@
 
 #include "dropfiles/formats.h"
 #include "platform/files/files.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
-#include "terminal/helpers.h"
-#include "terminal/report.h"
 
 namespace dropfiles {
 namespace {
@@ -90,14 +89,15 @@ std::string CText(const std::string& r, size_t at, size_t width) {
   return t.substr(0, t.find('\0'));
 }
 
-// Ends the program without a word to the caller and without write-back:
-// the host wrote no connect speed. Only the log says why.
-void RequireSpeed(Session& s) {
-  if (!s.BaudRate.empty()) return;
+// The host wrote no connect speed: the door ends without a word to the
+// caller and without write-back; only the log says why.
+Status RequireSpeed(const Session& s) {
+  if (!s.BaudRate.empty()) return Done{};
   const std::string where = WrittenPath(s) + ": " + s.DropFileNamedBy;
-  terminal::LogFailure(s, terminal::FailureLogLine(s, "No connect speed in the drop file"), where,
-                       where + ": no connect speed");
-  throw platform::ProgramEnd{1};
+  return Failure{.what = Failure::What::kNoSpeed,
+                 .logged = "No connect speed in the drop file",
+                 .note = where,
+                 .plain = where + ": no connect speed"};
 }
 
 // The PCBOARD.SYS fields both kinds read.
@@ -144,11 +144,12 @@ void TakeSpeeds(Session& s) {
 }
 
 // The caller's record of the host's USERS file.
-std::string UsersRecord(Session& s) {
+Result<std::string> UsersRecord(const Session& s) {
   std::string r;
-  Trapped(s, kWhereUsersFile, [&] {
+  Status read = Trapped(s, kWhereUsersFile, [&] {
     r = Record(platform::ReadWholeFile(OnDisk(s, s.UsersFilePath)), s.UserRecord, kUsersSize);
   });
+  if (!read.Ok()) return read.Failed();
   return r;
 }
 
@@ -176,25 +177,36 @@ std::string& Kept(std::string& record, size_t size) {
   return record;
 }
 
-// PCBOARD.SYS beside USERS.SYS, whole; a file missing or shorter than a
-// record is said on the local screen and in the log, and ends the door.
-std::string PcbSysBesideUsers(Session& s) {
+// USERS.SYS's PCBOARD.SYS missing, or shorter than a record: said on the
+// local screen and in the log, and the door ends.
+Failure PcbSysMissing(const Session& s, const std::string& pcbSys) {
+  std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
+  Failure f{.what = Failure::What::kBesideMissing,
+            .message = "Error reading PCBOARD.SYS",
+            .logged = "Error reading PCBOARD.SYS"};
+  if (why) {
+    f.error = Named(s, *why);
+    f.note = platform::Describe(f.error, false);
+    f.plain = platform::Describe(f.error);
+  } else {
+    f.error.path = pcbSys;
+    f.error.detail = "shorter than a PCBOARD.SYS record";
+    f.note = f.plain = pcbSys + ": " + f.error.detail;
+  }
+  return f;
+}
+
+// PCBOARD.SYS beside USERS.SYS, whole.
+Result<std::string> PcbSysBesideUsers(const Session& s) {
   std::string pcbSys = PcbSysPathOfUsers(s);
   std::string file;
-  Trapped(s, kWhereUsersPcbSys, [&] {
+  Status read = Trapped(s, kWhereUsersPcbSys, [&] {
     if (!platform::ReadFailure(OnDisk(s, pcbSys)))
       file = platform::ReadWholeFile(OnDisk(s, pcbSys));
   });
-  if (file.size() >= kPcbSysSize) return file;
-  terminal::LocalBell(s);
-  terminal::LocalPrint(s, "Error reading PCBOARD.SYS", true);
-  std::optional<platform::RunError> why = platform::ReadFailure(OnDisk(s, pcbSys));
-  const std::string shortFile = pcbSys + ": shorter than a PCBOARD.SYS record";
-  terminal::LogFailure(s, terminal::FailureLogLine(s, "Error reading PCBOARD.SYS"),
-                       why ? platform::Describe(Named(s, *why), false) : shortFile,
-                       why ? platform::Describe(Named(s, *why)) : shortFile);
-  terminal::Delay(s, 4, true);
-  throw platform::ProgramEnd{1};
+  if (!read.Ok()) return read.Failed();
+  if (file.size() < kPcbSysSize) return PcbSysMissing(s, pcbSys);
+  return file;
 }
 
 // The caller's fields of the USERS.SYS record.
@@ -223,27 +235,9 @@ void TakeUsersSys(Session& s) {
   s.MessagesLeft = Clamp16(Get32(r, 254));
 }
 
-}  // namespace
-
-void ReadPcboardSys(Session& s) {
-  s.DropFileType = DropKind::kPcboardSys;
-  CheckDropFile(s, s.DropFilePath, kWherePcbSys);
-  std::string file;
-  Trapped(s, kWherePcbSysRead, [&] { file = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
-  if (file.size() < kPcbSysSize) DropFileUnreadable(s, kInputPastEnd, kWherePcbSys);
-  // The extended record of the seconds form stays whole, so its last bytes
-  // go back as they came.
-  s.PcbSysRecord = file.substr(0, InSeconds(file) ? kPcbSysSecondsSize : kPcbSysSize);
-  TakeSpeeds(s);
-  RequireSpeed(s);
-  TakePcbSys(s);
-  const std::string& r = s.PcbSysRecord;
-  s.Password = TrimBlanks(Field(r, 40, 12));
-  s.MinutesUsed = Get16(r, 54);
-  s.Language = Field(r, 80, 4);
-  s.UserName = TrimBlanks(Field(r, 84, 25));
-  ReadPcboardDat(s);
-  std::string u = UsersRecord(s);
+// The caller's fields of the USERS file's record that a PCBOARD.SYS
+// session reads.
+void TakeUsersFile(Session& s, const std::string& u) {
   s.City = TrimBlanks(Field(u, 25, 24));
   s.DataPhone = TrimBlanks(Field(u, 61, 13));
   s.HomePhone = TrimBlanks(Field(u, 74, 13));
@@ -261,25 +255,60 @@ void ReadPcboardSys(Session& s) {
   s.ExpirationDate = Field(u, 185, 6);
 }
 
-void ReadUsersSys(Session& s) {
-  s.DropFileType = DropKind::kUsersSys;
-  s.PcbSysRecord = PcbSysBesideUsers(s).substr(0, kPcbSysSize);
+}  // namespace
+
+Status ReadPcboardSys(Session& s) {
+  s.DropFileType = DropKind::kPcboardSys;
+  if (Status there = CheckDropFile(s, s.DropFilePath, kWherePcbSys); !there.Ok()) return there;
+  std::string file;
+  Status read = Trapped(s, kWherePcbSysRead,
+                        [&] { file = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
+  if (!read.Ok()) return read;
+  if (file.size() < kPcbSysSize) return DropFileUnreadable(s, kInputPastEnd, kWherePcbSys);
+  // The extended record of the seconds form stays whole, so its last bytes
+  // go back as they came.
+  s.PcbSysRecord = file.substr(0, InSeconds(file) ? kPcbSysSecondsSize : kPcbSysSize);
   TakeSpeeds(s);
-  RequireSpeed(s);
+  if (Status speed = RequireSpeed(s); !speed.Ok()) return speed;
   TakePcbSys(s);
-  ReadPcboardDat(s);
-  std::string u = UsersRecord(s);
-  s.LastScanDate = Field(u, 101, 6);
-  s.ExpirationDate = Field(u, 185, 6);
-  s.LastDate = DateOf(u, 87);
-  Trapped(s, kWhereUsersSys,
-          [&] { s.UsersSysRecord = platform::ReadWholeFile(OnDisk(s, s.DropFilePath)); });
-  if (s.UsersSysRecord.size() < kUsersSysSize) DropFileUnreadable(s, kInputPastEnd, kWhereUsersSys);
-  s.UsersSysRecord.resize(kUsersSysSize);
-  TakeUsersSys(s);
+  const std::string& r = s.PcbSysRecord;
+  s.Password = TrimBlanks(Field(r, 40, 12));
+  s.MinutesUsed = Get16(r, 54);
+  s.Language = Field(r, 80, 4);
+  s.UserName = TrimBlanks(Field(r, 84, 25));
+  if (Status dat = ReadPcboardDat(s); !dat.Ok()) return dat;
+  Result<std::string> u = UsersRecord(s);
+  if (!u.Ok()) return u.Failed();
+  TakeUsersFile(s, *u);
+  return Done{};
 }
 
-void ReadPcboardDat(Session& s) {
+Status ReadUsersSys(Session& s) {
+  s.DropFileType = DropKind::kUsersSys;
+  Result<std::string> pcbSys = PcbSysBesideUsers(s);
+  if (!pcbSys.Ok()) return pcbSys.Failed();
+  s.PcbSysRecord = (*pcbSys).substr(0, kPcbSysSize);
+  TakeSpeeds(s);
+  if (Status speed = RequireSpeed(s); !speed.Ok()) return speed;
+  TakePcbSys(s);
+  if (Status dat = ReadPcboardDat(s); !dat.Ok()) return dat;
+  Result<std::string> u = UsersRecord(s);
+  if (!u.Ok()) return u.Failed();
+  s.LastScanDate = Field(*u, 101, 6);
+  s.ExpirationDate = Field(*u, 185, 6);
+  s.LastDate = DateOf(*u, 87);
+  Status read = Trapped(s, kWhereUsersSys, [&] {
+    s.UsersSysRecord = platform::ReadWholeFile(OnDisk(s, s.DropFilePath));
+  });
+  if (!read.Ok()) return read;
+  if (s.UsersSysRecord.size() < kUsersSysSize)
+    return DropFileUnreadable(s, kInputPastEnd, kWhereUsersSys);
+  s.UsersSysRecord.resize(kUsersSysSize);
+  TakeUsersSys(s);
+  return Done{};
+}
+
+Status ReadPcboardDat(Session& s) {
   const char* env = std::getenv("PCBDAT");
   s.PcbDatPath = env ? env : "";
   if (s.PcbDatPath.empty()) {
@@ -287,7 +316,7 @@ void ReadPcboardDat(Session& s) {
                        ? ReplaceTail(TrimBlanks(s.DropFilePath), 3, "DAT")
                        : ReplaceTail(s.DropFilePath, 9, "PCBOARD.DAT");
   }
-  Trapped(s, kWherePcbDat, [&] {
+  return Trapped(s, kWherePcbDat, [&] {
     platform::TextReader dat = platform::TextReader::Open(OnDisk(s, s.PcbDatPath));
     for (int n = 1; n <= 119; ++n) {
       std::string line = dat.ReadLine();
@@ -296,7 +325,7 @@ void ReadPcboardDat(Session& s) {
   });
 }
 
-void WritePcboardSys(Session& s) {
+Status WritePcboardSys(Session& s) {
   std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
   bool seconds = InSeconds(r);
   PutSwitches(s, r);
@@ -308,10 +337,10 @@ void WritePcboardSys(Session& s) {
   PutText(r, 8, 1, s.SysopNextFlag);
   PutText(r, 12, 1, s.NodeChat);
   PutText(r, 80, 4, TrimBlanks(s.Language));
-  Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, r); });
+  return Trapped(s, kWhereWritePcbSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, r); });
 }
 
-void WriteUsersSys(Session& s) {
+Status WriteUsersSys(Session& s) {
   std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
   PutSwitches(s, r);
   PutText(r, 8, 1, s.SysopNextFlag);
@@ -321,12 +350,13 @@ void WriteUsersSys(Session& s) {
   Put16(r, 63, Clamp16(s.BytesAllowed));
   Put16(r, 54, s.MinutesUsed);
   Put16(r, 109, s.MinutesLeft);
-  Trapped(s, kWhereWriteUsersPcbSys,
-          [&] { platform::WriteAt(OnDisk(s, PcbSysPathOfUsers(s)), 0, r); });
+  Status pcbSys = Trapped(s, kWhereWriteUsersPcbSys,
+                          [&] { platform::WriteAt(OnDisk(s, PcbSysPathOfUsers(s)), 0, r); });
+  if (!pcbSys.Ok()) return pcbSys;
 
   std::string& u = Kept(s.UsersSysRecord, kUsersSysSize);
   u[39] = 1;
-  PutText(u, 134, 6, Left(terminal::ClockText(s), 5));
+  PutText(u, 134, 6, Left(session::ClockText(s), 5));
   PutText(u, 141, 1, s.Protocol);
   Put16(u, 145, s.SecurityLevel);
   u[149] = static_cast<char>(std::clamp<int>(s.PageLength, 0, 255));
@@ -342,7 +372,8 @@ void WriteUsersSys(Session& s) {
   // session changed it.
   if (s.MessagesRead != Clamp16(Get32(u, 250))) Put32(u, 250, s.MessagesRead);
   if (s.MessagesLeft != Clamp16(Get32(u, 254))) Put32(u, 254, s.MessagesLeft);
-  Trapped(s, kWhereWriteUsersSys, [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, u); });
+  return Trapped(s, kWhereWriteUsersSys,
+                 [&] { platform::WriteAt(OnDisk(s, s.DropFilePath), 0, u); });
 }
 
 }  // namespace dropfiles

@@ -3,14 +3,25 @@
 #include "dropfiles/formats.h"
 
 namespace dropfiles {
+namespace {
 
-// A kind without a writer (CHAIN.TXT, GTUSER.BBS) is not written back; a
-// session with no kind has nothing to write to.
-bool PutSys(Session& s) {
+// No kind was read: the door ended before a drop file was.
+Failure NothingRead(const Session& s) {
+  return {.what = Failure::What::kNothingRead,
+          .message = "Error writing System File!!",
+          .logged = "Error writing System File!!",
+          .note = s.DropFilePath,
+          .plain = s.DropFilePath + ": the drop file, not written back"};
+}
+
+}  // namespace
+
+// A kind without a writer (CHAIN.TXT, GTUSER.BBS) is not written back.
+Status PutSys(Session& s) {
   const Kind* kind = KindOf(s.DropFileType);
-  if (!kind) return false;
-  if (kind->write) kind->write(s);
-  return true;
+  if (!kind) return NothingRead(s);
+  if (kind->write) return kind->write(s);
+  return Done{};
 }
 
 }  // namespace dropfiles

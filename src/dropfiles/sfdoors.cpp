@@ -5,13 +5,16 @@
 
 namespace dropfiles {
 
-void ReadSfdoors(Session& s) {
+Status ReadSfdoors(Session& s) {
   s.DropFileType = DropKind::kSfdoors;
   session::SetDisplayShown(s, true);
   s.LastDate = TodayShort(s);
   SetStartTime(s);
   s.TimesOn = 1;
-  Lines l = ReadLines(s, s.DropFilePath, {33, 7, kWhereSfdoors, kWhereSfdoorsRead}, &s.DropForm);
+  Result<Lines> read =
+      ReadLines(s, s.DropFilePath, {33, 7, kWhereSfdoors, kWhereSfdoorsRead}, &s.DropForm);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.KeptLines = l;
   s.UserRecord = Number16(l[1]);
   s.UserName = l[2];
@@ -43,9 +46,10 @@ void ReadSfdoors(Session& s) {
   s.HomePhone = l[31];
   s.City = l[32];
   if (!l[33].empty()) s.FinalLineText = l[33];
+  return Done{};
 }
 
-void WriteSfdoors(Session& s) {
+Status WriteSfdoors(Session& s) {
   // Numbers the session only carries go back as the host wrote them when
   // they were clamped on reading.
   auto back = [&](size_t n, long v) { return NumberBack(s, n, v); };
@@ -84,7 +88,7 @@ void WriteSfdoors(Session& s) {
              s.HomePhone,
              s.City};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
-  WriteLines(s, s.DropFilePath, l, kWhereWriteSfdoors);
+  return WriteLines(s, s.DropFilePath, l, kWhereWriteSfdoors);
 }
 
 }  // namespace dropfiles

@@ -5,10 +5,12 @@
 
 namespace dropfiles {
 
-void ReadTribbs(Session& s) {
+Status ReadTribbs(Session& s) {
   s.DropFileType = DropKind::kTribbs;
-  Lines l =
+  Result<Lines> read =
       ReadLines(s, s.DropFilePath, {18, 13, kWhereTribbs, kWhereTribbsRead, false}, &s.DropForm);
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   s.KeptLines = l;
   s.UserRecord = Number16(l[1]);
   s.UserName = l[2];
@@ -38,9 +40,10 @@ void ReadTribbs(Session& s) {
   SetStartTime(s);
   s.TimesOn = 1;
   s.LastDate = "01-01-80";
+  return Done{};
 }
 
-void WriteTribbs(Session& s) {
+Status WriteTribbs(Session& s) {
   // A local visit always runs in ANSI: the caller's own flag goes back.
   std::string ansi = session::IsLocal(s) ? KeptLine(s, 6) : YesNo(session::SendsAnsi(s));
   Lines l = {"",
@@ -62,7 +65,7 @@ void WriteTribbs(Session& s) {
              YesNo(s.ErrorCorrected),
              s.HostBbsName,
              s.SysopName};
-  WriteLines(s, s.DropFilePath, l, kWhereWriteTribbs);
+  return WriteLines(s, s.DropFilePath, l, kWhereWriteTribbs);
 }
 
 }  // namespace dropfiles

@@ -4,9 +4,11 @@
 
 namespace dropfiles {
 
-void ReadUserinfo(Session& s) {
+Status ReadUserinfo(Session& s) {
   s.DropFileType = DropKind::kUserinfo;
-  Lines l = ReadLines(s, s.DropFilePath, {19, 1, kWhereUserinfo, kWhereUserinfoRead});
+  Result<Lines> read = ReadLines(s, s.DropFilePath, {19, 1, kWhereUserinfo, kWhereUserinfoRead});
+  if (!read.Ok()) return read.Failed();
+  const Lines& l = *read;
   // An empty or missing line says nothing: the DOOR.SYS value stays, so the
   // DOOR.SYS written back is neither blanked nor cut.
   auto given = [&](size_t n) { return !l[n].empty(); };
@@ -21,6 +23,7 @@ void ReadUserinfo(Session& s) {
   if (given(8)) s.TimeLeft = Number16(l[8]);
   if (given(15)) s.Alias = l[15];
   if (given(19)) s.LastScanDate = l[19];
+  return Done{};
 }
 
 }  // namespace dropfiles

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dropfiles/dropfiles.h"
+#include "lintel/drop_failure.h"
 #include "lintel/lintel.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -47,16 +48,6 @@ void SayFarewell(Session& s) {
   terminal::ShowText(s, " ");
 }
 
-// Shown when there was no drop file to write back (the door ended before
-// one was read).
-void WriteBackError(Session& s) {
-  terminal::ErrorBanner(s);
-  terminal::LocalPrint(s, "Error writing System File!!", false);
-  terminal::LogFailure(s, terminal::FailureLogLine(s, "Error writing System File!!"),
-                       s.DropFilePath, s.DropFilePath + ": the drop file, not written back");
-  terminal::Delay(s, 4);
-}
-
 void CloseFiles(Session& s) {
   s.ConfigOpen = false;
   s.Config = platform::TextReader();
@@ -75,7 +66,8 @@ void ExitDoor(Session& s, Farewell farewell) {
     // the event is disarmed and the write-back runs once.
     if (farewell == Farewell::kShow) SayFarewell(s);
     s.CarrierLoss.Disarm();
-    if (!dropfiles::PutSys(s)) WriteBackError(s);
+    if (dropfiles::Status written = dropfiles::PutSys(s); !written.Ok())
+      ReportDropFileFailure(s, written.Failed());
   }
   // The caller's side takes the last screen first; then the port goes
   // back as the host left it, and the line is never dropped.

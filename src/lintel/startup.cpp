@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
+#include "lintel/drop_failure.h"
 #include "lintel/lintel.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -299,7 +300,8 @@ void StartDoor(Session& s) {
       at(7);
       ReadConfiguration(s, items);
       at(8);
-      dropfiles::GetSys(s);
+      if (dropfiles::Status read = dropfiles::GetSys(s); !read.Ok())
+        ReportDropFileFailure(s, read.Failed());
     }
     at(9);
     dropfiles::CompleteDropFile(s);

@@ -2,7 +2,6 @@
 #include "terminal/helpers.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/files/files.h"
 #include "platform/loop/clock.h"
@@ -19,12 +18,6 @@
 namespace terminal {
 namespace {
 
-std::string TwoDigits(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
 // The PC clock ticks 18.2 times a second; tick n starts at this millisecond.
 int64_t TickStartMs(int64_t tick) { return (tick * 10000 + 181) / 182; }
 int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
@@ -32,23 +25,6 @@ int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
 bool WatchesLine(Session& s) { return !session::IsLocal(s) && s.dev.line && s.dev.line->IsOpen(); }
 
 }  // namespace
-
-std::string ClockText(Session& s) {
-  platform::DateTime t = s.dev.clock->Now();
-  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
-}
-
-std::string DateText(Session& s) {
-  platform::DateTime t = s.dev.clock->Now();
-  char year[16];
-  std::snprintf(year, sizeof year, "%04d", t.year);
-  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + year;
-}
-
-int MinuteOfDay(Session& s) {
-  platform::DateTime t = s.dev.clock->Now();
-  return t.hour * 60 + t.minute;
-}
 
 int32_t SecondsNow(Session& s) {
   platform::DateTime t = s.dev.clock->Now();

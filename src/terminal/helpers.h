@@ -1,5 +1,5 @@
-// Small machine services: clock texts, waiting, files, the local screen's
-// banner, backspace, attributes and snapshot.
+// Small machine services: waiting, files, the local screen's banner,
+// backspace, attributes and snapshot; the clock texts from session.
 #pragma once
 
 #include <array>
@@ -7,17 +7,18 @@
 #include <string>
 
 #include "screen/attr.h"
+#include "session/clock_text.h"
 #include "session/session.h"
 
 namespace terminal {
 
 using session::Session;
 
-// The clock as "HH:MM:SS" and the date as "MM-DD-YYYY".
-std::string ClockText(Session& s);
-std::string DateText(Session& s);
-// Hours x 60 + minutes of the clock.
-int MinuteOfDay(Session& s);
+// The clock's texts and minute of the day, kept in session for the
+// layers that print nothing.
+using session::ClockText;
+using session::DateText;
+using session::MinuteOfDay;
 // Seconds since midnight.
 int32_t SecondsNow(Session& s);
 // The time from one reading of the clock to a later one, counted across

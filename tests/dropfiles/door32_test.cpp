@@ -28,9 +28,7 @@ TEST_F(DropDir, Door32IsReadAndLeftAlone) {
   EXPECT_EQ(s.AnsiMode, -1);
   EXPECT_EQ(s.NodeNumber, 3);
   Visit();
-  bool known = false;
-  ASSERT_EQ(WriteBack(&known), -1);
-  EXPECT_TRUE(known);
+  ASSERT_EQ(WriteBack(), -1);  // a known kind, not written back
   EXPECT_EQ(Read("mydoor32.sys"), Fixture("door32.sys"));
 }
 
@@ -77,10 +75,9 @@ TEST_F(DropDir, Door32FormsOfTheLines) {
 TEST_F(DropDir, Door32WithoutItsMinutesLeftIsTheDropFileError) {
   for (const char* text : {"", "2\r\n7\r\n115200\r\nHost\r\n1\r\nPat\r\nPat\r\n10\r\n"}) {
     Reset();
-    std::filesystem::remove("LINTEL.ERR");
     Write("DOOR32.SYS", text);
     EXPECT_EQ(ReadDrop("DOOR32.SYS"), 1);
-    EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 140 "), std::string::npos);
+    EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, 140));
     EXPECT_EQ(Read("DOOR32.SYS"), text);
   }
 }

@@ -153,7 +153,8 @@ TEST_F(DropDir, WriteFailureIsReportedAtTheWritersLocation) {
   s.DropFileType = session::DropKind::kDoorSys;
   s.DropFilePath = "NODIR/DOOR.SYS";
   EXPECT_EQ(WriteBack(), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  53  in Line 203 "), std::string::npos);
+  EXPECT_EQ(failed->what, dropfiles::Failure::What::kTrapped);
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kFileNotFound, 203));
 }
 
 // USERINFO.DAT's values replace DOOR.SYS's; the DOOR.SYS beside it goes

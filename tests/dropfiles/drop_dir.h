@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dropfiles/dropfiles.h"
+#include "platform/base/errors.h"
 #include "platform/files/files.h"
 #include "support/rig.h"
 
@@ -74,20 +76,26 @@ class DropDir : public ::testing::Test {
   }
 
  protected:
-  // GetSys and the completion rules on path; the exit status when the
-  // program ended, -1 when it went on.
+  // What the last read or write-back found wrong, if anything.
+  std::optional<dropfiles::Failure> failed;
+
+  // GetSys and the completion rules on path: 1 when the reader failed (as
+  // the door's status would be), -1 when it went on.
   int ReadDrop(const std::string& path) {
     s.DropFilePath = path;
-    return rig.Run([&] {
-      dropfiles::GetSys(s);
-      dropfiles::CompleteDropFile(s);
-    });
+    return Outcome(dropfiles::GetSys(s), [&] { dropfiles::CompleteDropFile(s); });
   }
-  int WriteBack(bool* known = nullptr) {
-    return rig.Run([&] {
-      bool k = dropfiles::PutSys(s);
-      if (known) *known = k;
-    });
+  int WriteBack() {
+    return Outcome(dropfiles::PutSys(s), [] {});
+  }
+  // Whether the last read or write-back failed with code at location, the
+  // error report's number and line.
+  ::testing::AssertionResult FailedWith(platform::ErrorCode code, int location) const {
+    if (!failed) return ::testing::AssertionFailure() << "nothing failed";
+    const platform::RunError& e = failed->error;
+    if (e.code == code && e.location == location) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "error " << platform::CodeNumber(e.code) << " at " << e.location;
   }
   // What a visit does to the session before the write-back: minutes left
   // and used as the status line computed them.
@@ -97,5 +105,16 @@ class DropDir : public ::testing::Test {
   }
 
  private:
+  template <class Then>
+  int Outcome(dropfiles::Status status, Then then) {
+    failed.reset();
+    if (!status.Ok()) {
+      failed = status.Failed();
+      return 1;
+    }
+    then();
+    return -1;
+  }
+
   std::string dir_, oldCwd_;
 };

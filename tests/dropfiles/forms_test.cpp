@@ -128,12 +128,10 @@ TEST_F(DropDir, FilesThatSayNothingAreReported) {
   };
   for (const Case& c : cases) {
     Reset();
-    std::filesystem::remove("LINTEL.ERR");
     Write(c.path, c.bytes);
     EXPECT_EQ(ReadDrop(c.path), 1) << c.path;
-    std::string line = "#  62  in Line " + std::to_string(c.location) + " ";
-    EXPECT_NE(Read("LINTEL.ERR").find(line), std::string::npos) << c.path << Read("LINTEL.ERR");
-    EXPECT_NE(rig.screen.Dump().find("Input Past End"), std::string::npos) << c.path;
+    EXPECT_EQ(failed->what, dropfiles::Failure::What::kUnreadable) << c.path;
+    EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, c.location)) << c.path;
     EXPECT_EQ(Read(c.path), c.bytes) << c.path;
   }
   // USERINFO.DAT after a good DOOR.SYS the same way.
@@ -141,7 +139,7 @@ TEST_F(DropDir, FilesThatSayNothingAreReported) {
   Write("DOOR.SYS", Fixture("door.sys"));
   Write("USERINFO.DAT", "");
   EXPECT_EQ(ReadDrop("USERINFO.DAT"), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 75 "), std::string::npos);
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, 75));
   EXPECT_EQ(Read("DOOR.SYS"), Fixture("door.sys"));
 }
 

@@ -56,14 +56,14 @@ TEST_F(DropDir, GtuserVariants) {
 // A line with too few words leaves a word without an end.
 TEST_F(DropDir, GtuserTooFewWordsIsReported) {
   for (const char* line : {"A PAT CALLER 1 2400 ANSI D 60 60", "", "A"}) {
-    std::filesystem::remove("LINTEL.ERR");
     Write("GTUSER.BBS", std::string(line) + "\r\n");
     EXPECT_EQ(ReadDrop("GTUSER.BBS"), 1) << line;
-    EXPECT_NE(Read("LINTEL.ERR").find("#  5  in Line 47 "), std::string::npos) << line;
+    EXPECT_EQ(failed->what, dropfiles::Failure::What::kTrapped) << line;
+    EXPECT_TRUE(FailedWith(platform::ErrorCode::kIllegalFunctionCall, 47)) << line;
   }
   Write("GTUSER.BBS", "");
   EXPECT_EQ(ReadDrop("GTUSER.BBS"), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 45 "), std::string::npos);  // the kind's own
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, 45));  // the kind's own
 }
 
 }  // namespace

@@ -149,39 +149,37 @@ TEST_F(DropDir, PcboardSysEndings) {
   HostFiles();
   Write("PCBOARD.SYS", PcbSys("     "));
   EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1);  // no connect speed: only the log says why
-  EXPECT_EQ(Read("LINTEL.ERR").find("Lintel: No connect speed in the drop file ON "), 0u);
+  EXPECT_EQ(failed->what, dropfiles::Failure::What::kNoSpeed);
+  EXPECT_EQ(failed->logged, "No connect speed in the drop file");
   EXPECT_EQ(Read("PCBOARD.SYS"), PcbSys("     "));
 
   Write("PCBOARD.SYS", PcbSys());
   Write("pcboard.dat", Text(std::vector<std::string>(118, "x")));
   EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 52 "), std::string::npos);
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, 52));
 }
 
-// The host's files beside PCBOARD.SYS, missing: standard error names each
-// as the sysop knows it, in the Unix form.
+// The host's files beside PCBOARD.SYS, missing: the failure names each as
+// the sysop knows it, as standard error gets it in the Unix form.
 TEST_F(DropDir, MissingHostFilesAreNamed) {
   struct Case {
     const char* gone;
     const char* said;
   } cases[] = {
       {"pcboard.dat",
-       ": PCBOARD.DAT, beside the drop file named on line 1 of SCRAWL.CFG: No such "
-       "file or directory (error 53)\n"},
+       "PCBOARD.DAT, beside the drop file named on line 1 of SCRAWL.CFG: No such "
+       "file or directory (error 53)"},
       {"users",
-       ": the USERS file named on line 29 of PCBOARD.DAT: No such file or directory "
-       "(error 53)\n"},
+       "the USERS file named on line 29 of PCBOARD.DAT: No such file or directory "
+       "(error 53)"},
   };
   for (const Case& c : cases) {
     HostFiles();
     Write("PCBOARD.SYS", PcbSys());
     std::filesystem::remove(c.gone);
     s.DropFileNamedBy = "the drop file named on line 1 of SCRAWL.CFG";
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadDrop("PCBOARD.SYS"), 1) << c.gone;
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(err.starts_with("scrawl: ")) << err;
-    EXPECT_TRUE(err.ends_with(c.said)) << err;
+    EXPECT_EQ(platform::Describe(failed->error), c.said);
   }
 }
 
@@ -310,7 +308,7 @@ TEST_F(DropDir, UsersSysCutShortIsReported) {
   Write("users.sys", users);
   HostFiles();
   EXPECT_EQ(ReadDrop("USERS.SYS"), 1);
-  EXPECT_NE(Read("LINTEL.ERR").find("#  62  in Line 56 "), std::string::npos);
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kInputPastEnd, 56));
   EXPECT_EQ(Read("users.sys"), users);
   EXPECT_EQ(Read("PCBOARD.SYS"), PcbSys());
 }

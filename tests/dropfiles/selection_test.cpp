@@ -8,7 +8,8 @@ namespace {
 using dropfiles::CompleteDropFile;
 
 // With no file present, each kind's reader records its code and the
-// existence check reports error 53 at the kind's location.
+// existence check finds the drop file unreadable: error 53 at the kind's
+// location.
 TEST_F(DropDir, MissingFileReportsKindAndLocation) {
   using K = session::DropKind;
   struct Case {
@@ -24,13 +25,12 @@ TEST_F(DropDir, MissingFileReportsKindAndLocation) {
       {"GTUSER.BBS", K::kGtuser, 45},      {"TRIBBS.SYS", K::kTribbs, 73},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove("LINTEL.ERR");
     s.DropFileType = session::DropKind::kNone;
     EXPECT_EQ(ReadDrop(c.path), 1) << c.path;
     EXPECT_EQ(s.DropFileType, c.type) << c.path;
-    std::string log = Read("LINTEL.ERR");
-    EXPECT_NE(log.find("#  53  in Line " + std::to_string(c.location) + " "), std::string::npos)
-        << c.path << ": " << log;
+    EXPECT_EQ(failed->what, dropfiles::Failure::What::kUnreadable) << c.path;
+    EXPECT_EQ(failed->message, "Error reading System File!!");
+    EXPECT_TRUE(FailedWith(platform::ErrorCode::kFileNotFound, c.location)) << c.path;
   }
 }
 
@@ -38,42 +38,37 @@ TEST_F(DropDir, UserinfoMissingBesideItsDoorSys) {
   Write("DOOR.SYS", Fixture("door.sys"));
   EXPECT_EQ(ReadDrop("USERINFO.DAT"), 1);
   EXPECT_EQ(s.DropFileType, session::DropKind::kUserinfo);
-  EXPECT_NE(Read("LINTEL.ERR").find("in Line 75 "), std::string::npos);
+  EXPECT_TRUE(FailedWith(platform::ErrorCode::kFileNotFound, 75));
 }
 
 // Any name ending in USERS.SYS is a USERS.SYS; without its PCBOARD.SYS the
-// reader says so and ends, creating nothing.
+// reader says so, creating nothing.
 TEST_F(DropDir, UsersSysSuffixWithoutPcboardSys) {
   EXPECT_EQ(ReadDrop("XUSERS.SYS"), 1);
   EXPECT_EQ(s.DropFileType, session::DropKind::kUsersSys);
-  EXPECT_NE(rig.screen.Dump().find("Error reading PCBOARD.SYS"), std::string::npos);
+  EXPECT_EQ(failed->what, dropfiles::Failure::What::kBesideMissing);
+  EXPECT_EQ(failed->message, "Error reading PCBOARD.SYS");
+  EXPECT_EQ(failed->error.path, "XPCBOARD.SYS");
   EXPECT_FALSE(Exists("XPCBOARD.SYS"));
-  EXPECT_EQ(Read("LINTEL.ERR").find("Lintel: Error reading PCBOARD.SYS ON "), 0u);
 }
 
 TEST_F(DropDir, UnknownNamesAreAConfigurationError) {
+  s.DropFileNamedBy = "the drop file named on line 1 of SCRAWL.CFG";
   for (const char* path : {"DORINFO12.DEF", "DOOR.TXT", "SYS", ""}) {
-    rig.screen.ClearAll();
-    int64_t before = rig.clock.Millis();
     EXPECT_EQ(ReadDrop(path), 1) << path;
     EXPECT_EQ(s.DropFileType, session::DropKind::kNone) << path;
-    std::string screen = rig.screen.Dump();
-    EXPECT_NE(
-        screen.find("Configuration error!  You must specify the path to one of the following:"),
-        std::string::npos)
+    EXPECT_EQ(failed->what, dropfiles::Failure::What::kUnknownKind);
+    EXPECT_NE(failed->message.find(
+                  "\nConfiguration error!  You must specify the path to one of the following:\n"),
+              std::string::npos)
         << path;
-    EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"),
-              std::string::npos);
-    EXPECT_GE(rig.clock.Millis() - before, 2900);
+    EXPECT_NE(
+        failed->message.find("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"),
+        std::string::npos);
+    EXPECT_EQ(failed->note, std::string(path) +
+                                ": the drop file named on line 1 of SCRAWL.CFG, of no kind the "
+                                "door reads");
   }
-  // One log line for each of the four.
-  std::string log = Read("LINTEL.ERR");
-  size_t lines = 0;
-  for (size_t at = log.find("Lintel: Configuration error!"); at != std::string::npos;
-       at = log.find("Lintel: Configuration error!", at + 1))
-    ++lines;
-  EXPECT_EQ(lines, 4u);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
 }
 
 TEST_F(DropDir, CompletionRules) {
@@ -103,9 +98,8 @@ TEST_F(DropDir, CompletionRules) {
 TEST_F(DropDir, UnknownTypeWritesNothing) {
   s.DropFileType = session::DropKind::kNone;
   s.DropFilePath = "DOOR.SYS";
-  bool known = true;
-  EXPECT_EQ(WriteBack(&known), -1);
-  EXPECT_FALSE(known);
+  EXPECT_EQ(WriteBack(), 1);
+  EXPECT_EQ(failed->what, dropfiles::Failure::What::kNothingRead);
   EXPECT_FALSE(Exists("DOOR.SYS"));
 }
 
@@ -131,9 +125,7 @@ TEST_F(DropDir, KindsWithoutAWriterLeaveTheirFile) {
     Write(name, "as the host wrote it\r\n");
     s.DropFileType = kind;
     s.DropFilePath = name;
-    bool known = false;
-    EXPECT_EQ(WriteBack(&known), -1);
-    EXPECT_TRUE(known) << name;
+    EXPECT_EQ(WriteBack(), -1) << name;
     EXPECT_EQ(Read(name), "as the host wrote it\r\n");
   }
 }
