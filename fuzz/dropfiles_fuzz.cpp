@@ -1,8 +1,8 @@
 // Every drop-file reader and writer over any bytes: the input is laid out
 // as a drop file of each kind (and as the files the PCBoard kinds read
 // beside it) in a scratch directory, read through GetSys and written back
-// through PutSys. Nothing may crash; ending the program through the error
-// report or a refusal is a fine outcome.
+// through PutSys. Nothing may crash; a failure given back is a fine
+// outcome.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 #include "doubles.h"
 #include "dropfiles/dropfiles.h"
-#include "platform/base/errors.h"
+#include "platform/files/files.h"
 #include "platform/loop/clock.h"
 #include "screen/screen.h"
 
@@ -33,14 +33,12 @@ void RunKind(const std::string& input, const char* path) {
   s.Config = platform::TextReader(input);
   s.ConfigOpen = true;
   s.DropFilePath = path;
-  try {
-    dropfiles::GetSys(s);
-    dropfiles::CompleteDropFile(s);
-    s.MinutesLeft = 17;
-    s.MinutesUsed = 23;
-    dropfiles::PutSys(s);
-  } catch (const platform::ProgramEnd&) {
-  }
+  // A failure comes back for the door to show; the visit would end there.
+  if (!dropfiles::GetSys(s).Ok()) return;
+  dropfiles::CompleteDropFile(s);
+  s.MinutesLeft = 17;
+  s.MinutesUsed = 23;
+  (void)dropfiles::PutSys(s).Ok();
 }
 
 }  // namespace
