@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.AnsiMode = (flags & 2) ? -1 : 0;
   s.LocalMode = (flags & 4) ? 1 : 0;
   s.DisplayOn = (flags & 8) ? -1 : 0;
-  s.CursorRow = 1;
-  s.CursorCol = 1;
+  s.CursorRow = screen::Row(1);
+  s.CursorCol = screen::Col(1);
   bool blink = ((flags >> 4) & 3) != 0;
   bool literal = (flags & 64) != 0;
 
@@ -96,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       .bg = bg,
                       .blink = blink,
                       .beep = ((more >> 2) & 1) != 0,
-                      .row = row,
-                      .col = col,
+                      .row = row != 0 ? std::optional(screen::Row(row)) : std::nullopt,
+                      .col = col != 0 ? std::optional(screen::Col(col)) : std::nullopt,
                       .newLine = ((more >> 3) & 1) != 0,
                       .centre = ((more >> 4) & 1) != 0,
                       .caseMode = caseMode});
-  Check(s.CursorRow >= 1 && s.CursorRow <= 23);
-  Check(s.CursorCol >= 1 && s.CursorCol <= 80);
+  Check(s.CursorRow >= screen::Row(1) && s.CursorRow <= screen::Row(23));
+  Check(s.CursorCol >= screen::Col(1) && s.CursorCol <= screen::Col(80));
   Check(s.LiteralText == 0);
   return 0;
 }

@@ -88,8 +88,8 @@ void CheckAnswer(const session::Session& s, int maxLength) {
   for (char c : a)
     Check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
   if (maxLength > 0) Check(a.size() <= static_cast<size_t>(maxLength));
-  Check(s.CursorRow >= 1 && s.CursorRow <= 23);
-  Check(s.CursorCol >= 1 && s.CursorCol <= 80);
+  Check(s.CursorRow >= screen::Row(1) && s.CursorRow <= screen::Row(23));
+  Check(s.CursorCol >= screen::Col(1) && s.CursorCol <= screen::Col(80));
 }
 
 }  // namespace
@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.TimeLeft = 999;
   s.DoorStartMinute = s.LogonMinute = 600;
   s.MinutesLeft = 999;
-  s.CursorRow = s.CursorCol = 1;
+  s.CursorRow = screen::Row(1);
+  s.CursorCol = screen::Col(1);
   s.SysopNextFlag = " ";
   s.DropFileType = static_cast<session::DropKind>(data[2] % 4);
 
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.GraphicsMode = (flags & 8) ? -1 : 0;
   s.DisplayOn = (flags & 16) ? -1 : 0;
   const int32_t timeout = (flags & 32) ? (data[2] >> 2) : 0;
-  const int row = (flags & 64) ? 23 : 9;
+  const screen::Row row((flags & 64) ? 23 : 9);
 
   try {
     while (!sc.Done()) {
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            .autoReturn = autoReturn,
                            .prompt = ":",
                            .row = row,
-                           .col = 2,
+                           .col = screen::Col(2),
                            .echo = echo});
       CheckAnswer(s, maxLength);
       Check(s.ChatActive == 0);

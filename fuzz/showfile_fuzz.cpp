@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.TimeLeft = 999;
   s.MinutesLeft = 999;
   s.DoorStartMinute = s.LogonMinute = 600;
-  s.CursorRow = s.CursorCol = 1;
+  s.CursorRow = screen::Row(1);
+  s.CursorCol = screen::Col(1);
   s.AnsiMode = size % 2 == 0 ? -1 : 0;
   s.GraphicsMode = -1;
   s.DisplayOn = -1;

@@ -25,7 +25,8 @@ using terminal::ShowText;
 // What an interrupted GetInput had: its screen, cursor and partial answer.
 struct Interrupted {
   terminal::SavedScreen screen{};
-  int16_t row = 1, col = 1;
+  screen::Row row{1};
+  screen::Col col{1};
   std::string input;
   bool skipNewline = false;  // a pause prompt's own line end, kept for it
 };
@@ -101,8 +102,8 @@ void Chat::Enter(InputState& state) {
   ShowText(s, "Sysop CHAT active at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   chatStart_ = terminal::MinuteOfDay(s);
   session::SetInChat(s, true);
-  s.CursorRow = 3;
-  s.CursorCol = 1;
+  s.CursorRow = screen::Row(3);
+  s.CursorCol = terminal::kLeftCol;
   Returned(state);
 }
 

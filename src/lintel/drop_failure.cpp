@@ -31,7 +31,7 @@ void PrintLines(session::Session& s, const std::string& message) {
   terminal::LocalClear(s);
   terminal::LocalBell(s);
   terminal::LocalColor(s, 12, 0);
-  terminal::LocalLocate(s, 19, 20);
+  terminal::LocalLocate(s, screen::Row(19), screen::Col(20));
   terminal::LocalPrint(s, f.message, false);
   terminal::Delay(s, 4, true);
   terminal::ReportError(s, f.error);

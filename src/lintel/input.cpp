@@ -19,6 +19,7 @@
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
@@ -90,7 +91,7 @@ class Editor {
         bg_(o.bg),
         echo_(o.echo) {}
 
-  void SetTypingColumn(int16_t col) { typingCol_ = col; }
+  void SetTypingColumn(screen::Col col) { typingCol_ = col; }
   // Edits with this pass's two keys; true when the answer is finished.
   bool Edit(const std::string& remote, const std::string& local);
   void Finish();
@@ -109,7 +110,7 @@ class Editor {
   Answer answer_;
   int fg_, bg_;
   bool echo_;
-  int16_t typingCol_ = 1;
+  screen::Col typingCol_{1};
 };
 
 bool Editor::Edit(const std::string& remote, const std::string& local) {
@@ -138,16 +139,16 @@ bool Editor::Accept(const std::string& ch) {
 // Whether echoing ch would reach column 80 and wrap a 21st line.
 bool Editor::WrapWouldOverflow(const std::string& ch) const {
   if (echo_ != 1 || answer_.WrappedLines() < kMaxWrapped) return false;
-  int col = std::clamp<int>(s_.CursorCol, 1, 80);
+  int col = std::clamp(s_.CursorCol, terminal::kLeftCol, terminal::kRightCol).Value();
   if (col + static_cast<int>(ch.size()) < 80) return false;
   return (s_.InputText + ch).find(' ') != std::string::npos;
 }
 
 // At column 80 the unfinished word moves to the next line.
 void Editor::Wrap() {
-  if (s_.CursorCol < 80 || !answer_.Wrap()) return;
+  if (s_.CursorCol < terminal::kRightCol || !answer_.Wrap()) return;
   const std::string tail = s_.InputText;
-  s_.CursorCol = static_cast<int16_t>(s_.CursorCol - static_cast<int>(tail.size()));
+  s_.CursorCol -= static_cast<int>(tail.size());
   // A plain terminal gets no position: backspaces take its cursor back
   // over the word, so that the blanks erase it from the end of the row.
   if (PlainCaller()) terminal::ComSendString(s_, std::string(tail.size(), '\b'));
@@ -167,11 +168,11 @@ void Editor::Backspace() {
   if (e.erased) {
     if (session::DisplayShown(s_)) {
       terminal::LocalBackspace(s_, s_.CursorRow, s_.CursorCol);
-    } else if (s_.CursorCol > 1) {
+    } else if (s_.CursorCol > terminal::kLeftCol) {
       --s_.CursorCol;
-    } else if (s_.CursorRow > 1) {
+    } else if (s_.CursorRow > terminal::kTopRow) {
       --s_.CursorRow;
-      s_.CursorCol = 80;
+      s_.CursorCol = terminal::kRightCol;
     }
     if (!session::IsLocal(s_)) terminal::ComSendString(s_, "\b" + s_.SpaceChar + "\b");
     terminal::LocalLocate(s_, s_.CursorRow, s_.CursorCol);
@@ -183,9 +184,9 @@ void Editor::Backspace() {
 
 // The last wrapped line is back to be edited: the cursor goes to its end.
 void Editor::Unwrap() {
-  int start = answer_.WrappedLines() == 0 ? typingCol_ : 1;
-  s_.CursorCol = static_cast<int16_t>(static_cast<int>(s_.InputText.size()) + start);
-  s_.CursorRow = static_cast<int16_t>(s_.CursorRow - 1);
+  screen::Col start = answer_.WrappedLines() == 0 ? typingCol_ : terminal::kLeftCol;
+  s_.CursorCol = start + static_cast<int>(s_.InputText.size());
+  --s_.CursorRow;
   ShowText(s_, "", {.row = s_.CursorRow, .col = s_.CursorCol, .newLine = false});
 }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "screen/position.h"
 #include "session/session.h"
 
 namespace lintel {
@@ -24,15 +26,15 @@ void DetectAnsi(Session& s);
 // GetInput's parameters, named so that a call says what it asks for:
 // GetInput(s, {.maxLength = 1, .timeout = 180, .autoReturn = true, ...}).
 struct InputOptions {
-  int maxLength = 0;        // longest answer; 0 with autoReturn: no limit
-  int32_t timeout = 0;      // seconds until the answer is "-1"; 0: none
-  int fg = 15;              // colours of the prompt and the echo
-  int bg = 0;               // and their background
-  bool autoReturn = false;  // the answer ends by itself at maxLength
-  std::string prompt{};     // shown first, colour codes interpreted
-  int row = 0;              // where the prompt goes; 0 keeps CursorRow
-  int col = 0;              // 0 keeps CursorCol
-  bool echo = true;         // accepted characters are shown
+  int maxLength = 0;                 // longest answer; 0 with autoReturn: no limit
+  int32_t timeout = 0;               // seconds until the answer is "-1"; 0: none
+  int fg = 15;                       // colours of the prompt and the echo
+  int bg = 0;                        // and their background
+  bool autoReturn = false;           // the answer ends by itself at maxLength
+  std::string prompt{};              // shown first, colour codes interpreted
+  std::optional<screen::Row> row{};  // where the prompt goes; none keeps CursorRow
+  std::optional<screen::Col> col{};  // none keeps CursorCol
+  bool echo = true;                  // accepted characters are shown
 };
 
 // The door's wait for an answer: a hot key, a line or a pause key, asked

@@ -40,8 +40,8 @@ void ShowNotices(Session& s, const std::vector<std::string>& notices) {
   terminal::LocalColor(s, 7, 0);
   if (CommandItems(s).local) {
     // The next screen goes on below the notices.
-    s.CursorRow = static_cast<int16_t>(s.dev.screen->CursorRow().Value());
-    s.CursorCol = 1;
+    s.CursorRow = s.dev.screen->CursorRow();
+    s.CursorCol = screen::Col(1);
     PressEnter(s);
   } else if (s.dev.display) {
     terminal::Delay(s, 2, true);

@@ -7,6 +7,7 @@
 #include "lintel/lintel.h"
 #include "session/switches.h"
 #include "terminal/display.h"
+#include "terminal/geometry.h"
 #include "terminal/screen_ops.h"
 
 namespace lintel {
@@ -24,23 +25,28 @@ class Pause : public InputMode {
  private:
   const char* ansiText_;
   const char* plainText_;
-  int16_t row_ = 1, col_ = 1;
+  screen::Row row_{1};
+  screen::Col col_{1};
 };
 
 void Pause::Enter(InputState& state) {
   Session& s = state.session();
-  if (s.CursorRow == 23) {
+  if (s.CursorRow == terminal::kSessionBottom) {
     terminal::NewLines(s, 1);
   } else {
-    terminal::ClearEol(s, 23, 1, 0);
+    terminal::ClearEol(s, terminal::kSessionBottom, terminal::kLeftCol, 0);
   }
   row_ = s.CursorRow;
   col_ = s.CursorCol;
   if (session::SendsAnsi(s)) {
     terminal::ShowText(s, ansiText_,
-                       {.fg = 12, .row = 23, .col = 1, .newLine = false, .centre = true});
+                       {.fg = 12,
+                        .row = terminal::kSessionBottom,
+                        .col = terminal::kLeftCol,
+                        .newLine = false,
+                        .centre = true});
   } else {
-    if (s.CursorRow < 23) terminal::NewLines(s, 1);
+    if (s.CursorRow < terminal::kSessionBottom) terminal::NewLines(s, 1);
     terminal::ShowText(s, plainText_);
   }
   session::SetSkipsNewline(s, true);
@@ -50,7 +56,7 @@ void Pause::Enter(InputState& state) {
 InputMode::Next Pause::Returned(InputState& state) {
   Session& s = state.session();
   if (session::SendsAnsi(s)) {
-    terminal::ClearEol(s, 23, 1, 0);
+    terminal::ClearEol(s, terminal::kSessionBottom, terminal::kLeftCol, 0);
     s.CursorRow = row_;
     s.CursorCol = col_;
   }

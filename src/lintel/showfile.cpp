@@ -98,7 +98,7 @@ void ShowWhole(Session& s, std::string& text) {
     terminal::WriteConsole(s, std::string_view(text).substr(0, text.size() - 1));
     terminal::WriteConsole(s, "\r\n");
   }
-  s.CursorRow = static_cast<int16_t>(std::min<size_t>(lines, INT16_MAX));
+  s.CursorRow = screen::Row(static_cast<int>(std::min<size_t>(lines, INT16_MAX)));
 }
 
 // Line by line, 21 lines a page; each line goes to the caller with its own
@@ -118,8 +118,8 @@ void ShowPages(Session& s, const std::string& text) {
       out.append(std::string_view("\0\r\n", 3));
       terminal::ComSendString(s, out);
     }
-    if (s.CursorRow < INT16_MAX) ++s.CursorRow;
-    s.CursorCol = 1;
+    if (s.CursorRow < screen::Row(INT16_MAX)) ++s.CursorRow;
+    s.CursorCol = screen::Col(1);
     if (++page == kPageLines + 1) {
       PressEnterOrExit(s);
       if (platform::Upper(s.InputText) == "E") return;
@@ -148,7 +148,7 @@ void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
   if (o.clearFirst) {
     terminal::ClearScreen(s, 0);
   } else {
-    terminal::ShowText(s, "", {.row = 1, .col = 1, .newLine = false});
+    terminal::ShowText(s, "", {.row = screen::Row(1), .col = screen::Col(1), .newLine = false});
   }
   std::string text;
   auto failed = platform::Trap(

@@ -117,7 +117,7 @@ void CarrierLost(Session& s) {
   if (session::DisplayShown(s)) {
     terminal::ClearScreen(s, 0);
     terminal::LocalColor(s, 12, 0);
-    terminal::LocalLocate(s, 10, 20);
+    terminal::LocalLocate(s, screen::Row(10), screen::Col(20));
     terminal::LocalPrint(s, "Carrier lost ...", false);
     terminal::LocalColor(s, 11, 0);
     terminal::LocalPrint(s, " Loading " + s.BBSName, true);

@@ -11,6 +11,7 @@
 
 #include "platform/files/files.h"
 #include "platform/lines/sequence_skip.h"
+#include "screen/position.h"
 #include "session/carrier_event.h"
 #include "session/command_line.h"
 #include "session/drop_kind.h"
@@ -103,7 +104,9 @@ struct Session {
   int16_t PageLength = 0, DefaultColor = 0;
   int16_t DisplayOn = 0, PrinterOn = 0, PageBell = 0, CallerAlarm = 0;
   int16_t HelpShown = 0;
-  int16_t CursorRow = 0, CursorCol = 0;
+  // Where the next text goes on both screens: rows 1 to 23, columns 1 to 80.
+  screen::Row CursorRow;
+  screen::Col CursorCol;
   int16_t LiteralText = 0;
 
   // The caller.

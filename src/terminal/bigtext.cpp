@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen/screen.h"
+#include "terminal/geometry.h"
 #include "terminal/helpers.h"
 
 namespace terminal {
@@ -52,19 +53,19 @@ uint8_t FontRow(char c, int r) {
 
 // A set dot at font row r, bit b of the i-th character puts fill at screen
 // row row + r, column col + 8 i + b; clear dots leave the cell alone.
-void BigText(Session& s, const std::string& text, const std::string& fill, int row, int col,
-             uint8_t attribute) {
+void BigText(Session& s, const std::string& text, const std::string& fill, screen::Row row,
+             screen::Col col, uint8_t attribute) {
   screen::Screen& scr = *s.dev.screen;
   uint8_t ch = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
   for (int r = 0; r < 8; ++r) {
-    int y = row + r;
-    if (y < 1 || y > screen::Screen::kRows) continue;
+    screen::Row y = row + r;
+    if (y < kTopRow || y > kStatusBottom) continue;
     for (size_t i = 0; i < text.size(); ++i) {
       uint8_t bits = FontRow(text[i], r);
       for (int b = 0; b < 8; ++b) {
-        int x = col + 8 * static_cast<int>(i) + b;
-        if ((bits & (0x80 >> b)) && x >= 1 && x <= screen::Screen::kCols)
-          scr.PutCell(screen::Row(y), screen::Col(x), ch, attribute);
+        screen::Col x = col + 8 * static_cast<int>(i) + b;
+        if ((bits & (0x80 >> b)) && x >= kLeftCol && x <= kRightCol)
+          scr.PutCell(y, x, ch, attribute);
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include "screen/screen.h"
 #include "session/switches.h"
+#include "terminal/geometry.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
 
@@ -247,21 +248,22 @@ void ChangeCase(std::string& text, CaseMode mode) {
 
 // text may carry colour codes; the options say where and how it is shown.
 void ShowText(Session& s, std::string text, const TextOptions& o) {
-  if (o.row != 0) s.CursorRow = static_cast<int16_t>(o.row);
-  if (o.col != 0) s.CursorCol = static_cast<int16_t>(o.col);
+  if (o.row) s.CursorRow = *o.row;
+  if (o.col) s.CursorCol = *o.col;
   ChangeCase(text, o.caseMode);
   Colored c = ColorPass(s, text, o.fg, o.bg, o.blink, o.literal || session::LiteralNext(s));
 
-  s.CursorRow = std::clamp<int16_t>(s.CursorRow, 1, 23);
-  s.CursorCol = std::clamp<int16_t>(s.CursorCol, 1, 80);
+  s.CursorRow = std::clamp(s.CursorRow, kTopRow, kSessionBottom);
+  s.CursorCol = std::clamp(s.CursorCol, kLeftCol, kRightCol);
   if (o.centre && c.visible.size() <= 80) {
     int n = 80 - static_cast<int>(c.visible.size());
-    s.CursorCol = static_cast<int16_t>(n >= 2 ? n / 2 : 1);
+    s.CursorCol = screen::Col(n >= 2 ? n / 2 : 1);
   }
 
   std::string out;
   if (session::SendsAnsi(s)) {
-    out = "\x1b[" + std::to_string(s.CursorRow) + ";" + std::to_string(s.CursorCol) + "f";
+    out = "\x1b[" + std::to_string(s.CursorRow.Value()) + ";" +
+          std::to_string(s.CursorCol.Value()) + "f";
     out += session::InColour(s) ? c.colored : c.visible;
     out += kReset;
   } else {
@@ -269,7 +271,7 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
   }
 
   if (session::DisplayShown(s)) {
-    s.dev.screen->Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
+    s.dev.screen->Locate(s.CursorRow, s.CursorCol);
     WriteConsole(s, out);
   }
   if (!session::IsLocal(s)) {
@@ -277,8 +279,8 @@ void ShowText(Session& s, std::string text, const TextOptions& o) {
     ComSendString(s, out);
   }
 
-  size_t advanced = static_cast<size_t>(s.CursorCol) + c.visible.size();
-  s.CursorCol = static_cast<int16_t>(std::min<size_t>(advanced, 80));
+  size_t advanced = static_cast<size_t>(s.CursorCol.Value()) + c.visible.size();
+  s.CursorCol = screen::Col(static_cast<int>(std::min<size_t>(advanced, 80)));
   if (o.newLine) NewLines(s, 1);
   s.dev.screen->SetColor(15, 0);
   session::SetLiteralNext(s, false);

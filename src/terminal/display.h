@@ -3,10 +3,12 @@
 // the local screen, keeping CursorRow and CursorCol.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "screen/position.h"
 #include "session/session.h"
 
 namespace terminal {
@@ -25,8 +27,8 @@ struct TextOptions {
   int bg = 0;                           // base background colour
   bool blink = false;                   // the text outside coloured spans blinks
   bool beep = false;                    // a BEL to the caller after the text
-  int row = 0;                          // where to print; 0 keeps CursorRow
-  int col = 0;                          // where to print; 0 keeps CursorCol
+  std::optional<screen::Row> row{};     // where to print; none keeps CursorRow
+  std::optional<screen::Col> col{};     // where to print; none keeps CursorCol
   bool newLine = true;                  // end the line afterwards
   bool centre = false;                  // centre the visible text on the 80-column line
   CaseMode caseMode = CaseMode::kAsIs;  // letters as they are, upper or lower case

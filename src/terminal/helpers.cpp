@@ -99,7 +99,7 @@ void GetDosVersion(int16_t& major, int16_t& minor) {
   minor = 0;
 }
 
-void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
+void LocalBackspace(Session& s, screen::Row& row, screen::Col& col) {
   screen::Screen& scr = *s.dev.screen;
   screen::Row r = scr.CursorRow();
   screen::Col c = scr.CursorCol();
@@ -111,8 +111,8 @@ void LocalBackspace(Session& s, int16_t& row, int16_t& col) {
   }
   uint8_t attr = static_cast<uint8_t>(scr.Cell(r, c) >> 8);
   scr.PutCell(r, c, ' ', attr);
-  row = static_cast<int16_t>(r.Value());
-  col = static_cast<int16_t>(c.Value());
+  row = r;
+  col = c;
 }
 
 void SaveScreen(Session& s, SavedScreen& buffer) {
@@ -121,9 +121,7 @@ void SaveScreen(Session& s, SavedScreen& buffer) {
 }
 
 void LocalColor(Session& s, int fg, int bg) { s.dev.screen->SetColor(fg, bg); }
-void LocalLocate(Session& s, int row, int col) {
-  s.dev.screen->Locate(screen::Row(row), screen::Col(col));
-}
+void LocalLocate(Session& s, screen::Row row, screen::Col col) { s.dev.screen->Locate(row, col); }
 
 void LocalPrint(Session& s, const std::string& text, bool lineEnd) {
   s.dev.screen->Print(text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/attr.h"
+#include "screen/position.h"
 #include "session/clock_text.h"
 #include "session/session.h"
 
@@ -55,10 +56,10 @@ void GetDosVersion(int16_t& major, int16_t& minor);
 using SavedScreen = std::array<uint16_t, 2000>;
 
 // Large letters from the 8x8 PC font; set dots become fill in attribute.
-void BigText(Session& s, const std::string& text, const std::string& fill, int row, int col,
-             uint8_t attribute);
+void BigText(Session& s, const std::string& text, const std::string& fill, screen::Row row,
+             screen::Col col, uint8_t attribute);
 // Erases the cell before the local cursor; returns its row and column.
-void LocalBackspace(Session& s, int16_t& row, int16_t& col);
+void LocalBackspace(Session& s, screen::Row& row, screen::Col& col);
 // The attribute byte's packer, shared with the local screen.
 using screen::PackAttr;
 using screen::UnpackAttr;
@@ -66,7 +67,7 @@ void SaveScreen(Session& s, SavedScreen& buffer);
 
 // Local screen writer (local-only messages): colour, position, text.
 void LocalColor(Session& s, int fg, int bg);
-void LocalLocate(Session& s, int row, int col);
+void LocalLocate(Session& s, screen::Row row, screen::Col col);
 void LocalPrint(Session& s, const std::string& text, bool lineEnd);
 void LocalClear(Session& s);  // clears the scrolling region
 void LocalBell(Session& s);

@@ -67,8 +67,8 @@ void ErrorBanner(Session& s) {
   LocalBell(s);
   uint8_t attr = 0;
   PackAttr(31, 4, attr);  // blinking white on red
-  BigText(s, "ERROR!", "#", 8, 20, attr);
-  LocalLocate(s, 20, 20);
+  BigText(s, "ERROR!", "#", screen::Row(8), screen::Col(20), attr);
+  LocalLocate(s, screen::Row(20), screen::Col(20));
 }
 
 void ReportError(Session& s, platform::ErrorCode code, int location) {

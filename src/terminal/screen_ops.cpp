@@ -24,8 +24,8 @@ std::string EraseSequence(const Session& s, int bg, const char* erase) {
 }  // namespace
 
 void ClearScreen(Session& s, int16_t& colour) {
-  s.CursorRow = 1;
-  s.CursorCol = 1;
+  s.CursorRow = kTopRow;
+  s.CursorCol = kLeftCol;
   // Only backgrounds 0..7 exist: fold the blink and bright ranges down.
   if (colour >= 32)
     colour = 0;
@@ -52,21 +52,21 @@ void NewLines(Session& s, int count) {
   for (int i = 0; i < count; ++i) {
     if (!session::IsLocal(s)) ComSendString(s, s.CrLf);
     if (session::DisplayShown(s)) s.dev.screen->NewLine();
-    if (++s.CursorRow > 23) {
+    if (++s.CursorRow > kSessionBottom) {
       // Below the last row the caller gets one more line end, unless the
       // last input was a lone CR.
       if (!session::IsLocal(s) && s.InputText != "\r") ComSendString(s, s.CrLf);
-      s.CursorRow = 23;
+      s.CursorRow = kSessionBottom;
     }
   }
-  s.CursorCol = 1;
+  s.CursorCol = kLeftCol;
 }
 
-void ClearEol(Session& s, int row, int col, int colour) {
-  if (row < 1 || row > 23 || col < 1 || col > 80) return;
+void ClearEol(Session& s, screen::Row row, screen::Col col, int colour) {
+  if (row < kTopRow || row > kSessionBottom || col < kLeftCol || col > kRightCol) return;
   std::string seq = EraseSequence(s, colour, "[0K");
   if (session::DisplayShown(s)) {
-    s.dev.screen->Locate(screen::Row(row), screen::Col(col));
+    s.dev.screen->Locate(row, col);
     WriteConsole(s, seq);
   }
   if (!session::IsLocal(s)) {
@@ -75,7 +75,7 @@ void ClearEol(Session& s, int row, int col, int colour) {
     if (session::SendsAnsi(s)) ComSendString(s, seq);
   }
   ShowText(s, "", {.fg = 0, .row = s.CursorRow, .col = s.CursorCol, .newLine = false});
-  s.dev.screen->Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
+  s.dev.screen->Locate(s.CursorRow, s.CursorCol);
 }
 
 }  // namespace terminal

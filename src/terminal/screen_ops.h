@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "screen/position.h"
 #include "session/session.h"
 
 namespace terminal {
@@ -21,6 +22,6 @@ inline void ClearScreen(Session& s, int colour) {
 void NewLines(Session& s, int count);
 
 // Clears from row, col to the end of that line in a background colour.
-void ClearEol(Session& s, int row, int col, int colour);
+void ClearEol(Session& s, screen::Row row, screen::Col col, int colour);
 
 }  // namespace terminal

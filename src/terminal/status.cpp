@@ -162,7 +162,7 @@ void DrawBottomRows(Session& s, Draw draw) {
   draw(s, scr);
   scr.SetRegion(kTopRow, kSessionBottom);
   scr.SetColor(15, 0);
-  scr.Locate(screen::Row(s.CursorRow), screen::Col(s.CursorCol));
+  scr.Locate(s.CursorRow, s.CursorCol);
   scr.ShowCursor(true);
 }
 

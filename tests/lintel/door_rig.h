@@ -23,8 +23,8 @@ inline const lintel::InputOptions kAddQuestion{.maxLength = 1,
                                                .timeout = 180,
                                                .autoReturn = true,
                                                .prompt = "Add [Y/n]?",
-                                               .row = 4,
-                                               .col = 19};
+                                               .row = screen::Row(4),
+                                               .col = screen::Col(19)};
 
 struct DoorRig : fakes::Rig {
   ScratchDir dir;

@@ -9,6 +9,7 @@
 
 #include "door_rig.h"
 
+using screen::Col;
 using screen::Row;
 
 namespace {
@@ -21,8 +22,8 @@ TEST(GetInput, HotKeyEndsAtOnceAndEndsTheLine) {
     rig.line.TypeAt(rig.In(2), key);
     EXPECT_EQ(rig.Input(kAddQuestion), -1);
     EXPECT_EQ(rig.s.InputText, key == "\r" ? "" : key);
-    EXPECT_EQ(rig.s.CursorRow, 5);
-    EXPECT_EQ(rig.s.CursorCol, 1);
+    EXPECT_EQ(rig.s.CursorRow, Row(5));
+    EXPECT_EQ(rig.s.CursorCol, Col(1));
     EXPECT_TRUE(rig.line.sent.ends_with("\r\n"));
   }
 }
@@ -75,7 +76,7 @@ TEST_P(Editing, GivesTheTextAsTyped) {
     DoorRig rig;
     rig.s.DisplayOn = off ? 0 : -1;
     rig.line.Type(GetParam().typed);
-    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = Row(9), .col = Col(1)}), -1);
     EXPECT_EQ(rig.s.InputText, GetParam().answer) << "display off: " << off;
     sent[off] = rig.line.sent;
   }
@@ -131,7 +132,7 @@ TEST(GetInput, CallersKeySequencesAreNotTyped) {
   rig.line.Type("touch\x1b[15~");
   rig.line.TypeAt(rig.In(1), "\x1b[");
   rig.line.TypeAt(rig.In(1.05), "D\x1bOB x\r");
-  EXPECT_EQ(rig.Input({.maxLength = 75, .prompt = ":", .row = 9, .col = 2}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 75, .prompt = ":", .row = Row(9), .col = Col(2)}), -1);
   EXPECT_EQ(rig.s.InputText, "touch x");
   EXPECT_EQ(rig.Row(9), " :touch x");
   for (const char* part : {"~", "OB", "[D"}) EXPECT_FALSE(rig.SentHas(part)) << part;
@@ -155,7 +156,7 @@ TEST(GetInput, WrappedLinesShowOnTheScreen) {
   std::string text = Words(15);
   rig.line.Type(text);
   rig.line.TypeAt(rig.In(5), "\r");
-  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 77));
   EXPECT_EQ(rig.Row(10), "word3 word4");
 }
@@ -164,7 +165,7 @@ TEST(GetInput, BackspaceAcrossTheWrapErasesBothScreens) {
   DoorRig rig;
   std::string text = Words(15);
   rig.line.Type(text + std::string(20, '\b') + "XY\r");
-  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.Row(9), ":" + text.substr(0, 70) + "XY");
   EXPECT_EQ(rig.Row(10), "");
   EXPECT_EQ(Count(rig.line.sent, "\b \b"), 20);
@@ -186,7 +187,7 @@ TEST(GetInput, PlainCallersScreenShowsTheStoredText) {
     DoorRig rig;
     rig.s.AnsiMode = 0;
     rig.line.Type(c.typed);
-    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = Row(9), .col = Col(1)}), -1);
     EXPECT_EQ(rig.s.InputText, c.answer);
     screen::Screen caller;  // the caller's terminal
     caller.Write(rig.line.sent);
@@ -203,7 +204,7 @@ TEST(GetInput, PlainCallersScreenShowsTheStoredText) {
 TEST(GetInput, OneLongWordStaysOnItsLine) {
   DoorRig rig;
   rig.line.Type(std::string(85, 'w') + "\r");
-  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 200, .prompt = ":", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.Row(9), ":" + std::string(79, 'w'));
   EXPECT_EQ(rig.Row(10), "");
 }

@@ -7,6 +7,9 @@
 
 #include "door_rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 TEST(PressEnter, AnyPrintableKeyEndsItUnshown) {
@@ -44,19 +47,19 @@ TEST(PressEnter, OnlyPrintableKeysOrEnterEndIt) {
 TEST(PressEnter, AnsiPromptGivesTheCursorBack) {
   DoorRig rig;
   rig.s.LocalMode = 1;
-  rig.s.CursorRow = 10;
-  rig.s.CursorCol = 5;
+  rig.s.CursorRow = Row(10);
+  rig.s.CursorCol = Col(5);
   rig.keys.PressAt(rig.In(1), "x");
   EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
-  EXPECT_EQ(rig.s.CursorRow, 10);
-  EXPECT_EQ(rig.s.CursorCol, 5);
+  EXPECT_EQ(rig.s.CursorRow, Row(10));
+  EXPECT_EQ(rig.s.CursorCol, Col(5));
   EXPECT_EQ(rig.Row(23), "");
 }
 
 TEST(PressEnter, PlainPromptIsALineOfItsOwn) {
   DoorRig rig;
   rig.s.AnsiMode = 0;
-  rig.s.CursorRow = 10;
+  rig.s.CursorRow = Row(10);
   rig.line.TypeAt(rig.In(1), "q");
   EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
   std::string prompt = std::string(27, ' ') + " Press <ENTER> to Continue \r\n";
@@ -68,7 +71,7 @@ TEST(PressEnter, BottomRowScrollsFirst) {
   for (int16_t ansi : {int16_t{-1}, int16_t{0}}) {
     DoorRig rig;
     rig.s.AnsiMode = ansi;
-    rig.s.CursorRow = 23;
+    rig.s.CursorRow = Row(23);
     rig.line.TypeAt(rig.In(1), "q");
     EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
     EXPECT_TRUE(rig.line.sent.starts_with("\r\n")) << ansi;

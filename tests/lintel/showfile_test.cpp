@@ -6,6 +6,9 @@
 
 #include "door_rig.h"
 
+using screen::Col;
+using screen::Row;
+
 namespace {
 
 std::string Lines(int count, const std::string& prefix = "line ") {
@@ -47,7 +50,7 @@ TEST(ShowFile, ClearsAfterThePromptOfTheLastPage) {
   EXPECT_EQ(Show(rig, "MAIN.ASC"), -1);
   size_t prompt = rig.line.sent.find("to Exit");
   EXPECT_NE(rig.line.sent.find("\x1b[2J", prompt), std::string::npos);
-  EXPECT_EQ(rig.s.CursorRow, 1);
+  EXPECT_EQ(rig.s.CursorRow, Row(1));
 }
 
 TEST(ShowFile, PositionedFileGoesInOnePiece) {
@@ -62,7 +65,7 @@ TEST(ShowFile, PositionedFileGoesInOnePiece) {
   EXPECT_TRUE(rig.SentHas(joined + '\0'));
   EXPECT_EQ(Count(rig.line.sent, std::string(1, '\0')), 1);
   EXPECT_FALSE(rig.SentHas("to Exit"));
-  EXPECT_EQ(rig.s.CursorRow, 300);
+  EXPECT_EQ(rig.s.CursorRow, Row(300));
 }
 
 // Only ESC [ followed directly by A, B, C, D or S (in either case, after
@@ -96,7 +99,7 @@ TEST(ShowFile, AnyLineEnd) {
   ScratchDir::Put("F.ANS", "\x1b[Aone\rtwo\nthree\r\n\n\rfour\r\r\nfive");
   EXPECT_EQ(Show(whole, "F.ANS"), -1);
   EXPECT_TRUE(whole.SentHas(std::string("\x1b[Aonetwothreefourfive") + '\0'));
-  EXPECT_EQ(whole.s.CursorRow, 8);
+  EXPECT_EQ(whole.s.CursorRow, Row(8));
 }
 
 TEST(ShowFile, MissingFileSaysSoAndWaits) {
@@ -125,12 +128,12 @@ TEST(ShowFile, EmptyFileOnlyMovesTheCursor) {
   } cases[] = {{false, "\x1b[1;1f\x1b[1;37;40m\x1b[0m"}, {true, "\x1b[1;37;40m\x1b[2J"}};
   for (const Case& c : cases) {
     DoorRig rig;
-    rig.s.CursorRow = 7;
+    rig.s.CursorRow = Row(7);
     ScratchDir::Put("E.ANS", "");
     EXPECT_EQ(Show(rig, "E.ANS", {.clearFirst = c.clearFirst}), -1);
     EXPECT_EQ(rig.line.sent, c.sent);
-    EXPECT_EQ(rig.s.CursorRow, 1);
-    EXPECT_EQ(rig.s.CursorCol, 1);
+    EXPECT_EQ(rig.s.CursorRow, Row(1));
+    EXPECT_EQ(rig.s.CursorCol, Col(1));
   }
 }
 

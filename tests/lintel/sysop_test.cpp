@@ -96,7 +96,7 @@ TEST(SysopKeys, F9TogglesTheLocalDisplayOnly) {
       blankWhileOff = blankWhileOff && !rig.screen.CursorVisible() &&
                       rig.screen.Dump().find_first_not_of('\n') == std::string::npos;
   };
-  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Name:", .row = 5, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Name:", .row = Row(5), .col = Col(1)}), -1);
   EXPECT_EQ(rig.s.InputText, "ab");
   EXPECT_TRUE(blankWhileOff);
   for (int64_t t : sendTimes) EXPECT_TRUE(t == 0 || t == 2000 || t == 4000) << t;
@@ -114,7 +114,7 @@ TEST(SysopKeys, F5RunsTheShellAndResumesTheAnswer) {
     rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF5));
     rig.line.TypeAt(rig.In(2), "k");  // ends the pause after the shell
     rig.line.TypeAt(rig.In(3), "c\r");
-    EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = 9, .col = 1}), -1);
+    EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = Row(9), .col = Col(1)}), -1);
     EXPECT_EQ(rig.s.InputText, "abc");
     EXPECT_EQ(rig.shell.runs, headless ? 0 : 1);
     EXPECT_TRUE(rig.SentHas("Sysop has exited to DOS ..."));
@@ -131,7 +131,7 @@ TEST(SysopKeys, F5WithoutTheSettingOnlyRingsTheBell) {
   rig.line.Type("ab");
   rig.keys.PressAt(rig.In(1), ExtendedKey(platform::kF5));
   rig.line.TypeAt(rig.In(2), "c\r");
-  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 10, .prompt = "Line:", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.s.InputText, "abc");
   EXPECT_EQ(rig.shell.runs, 0);
   EXPECT_EQ(rig.screen.Bells(), bells + 1);
@@ -154,7 +154,7 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
   rig.keys.PressAt(rig.In(220), "\x1b");
   rig.line.TypeAt(rig.In(225), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(230), "c\r");
-  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.s.InputText, "abc");
   EXPECT_EQ(Count(rig.line.sent, "Sysop CHAT active at 10:58"), 1);
   EXPECT_TRUE(rig.SentHas("Sysop CHAT ended at 11:02"));
@@ -178,7 +178,9 @@ TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
   rig.keys.PressAt(rig.In(400), "\x1b");
   rig.line.TypeAt(rig.In(405), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(410), "c\r");
-  EXPECT_EQ(rig.Input({.maxLength = 75, .timeout = 240, .prompt = ":", .row = 9, .col = 2}), -1);
+  EXPECT_EQ(
+      rig.Input({.maxLength = 75, .timeout = 240, .prompt = ":", .row = Row(9), .col = Col(2)}),
+      -1);
   EXPECT_EQ(rig.s.InputText, "abc");
 }
 
@@ -235,7 +237,7 @@ TEST(Chat, AShellInAChatGivesBackTheChatLine) {
   rig.line.onSend = [&](std::string_view bytes) {
     if (bytes.find("CHAT ended") != std::string_view::npos) chatScreen = rig.screen.Dump();
   };
-  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = 9, .col = 1}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 20, .prompt = "Line:", .row = Row(9), .col = Col(1)}), -1);
   EXPECT_EQ(rig.s.InputText, "abc");
   EXPECT_EQ(rig.shell.runs, 1);
   EXPECT_TRUE(rig.SentHas("I'm back. Thanks for waiting!"));

@@ -2,6 +2,7 @@
 
 #include "platform/base/errors.h"
 
+using screen::Col;
 using screen::Row;
 
 namespace fakes {
@@ -16,8 +17,8 @@ Rig::Rig() {
   s.DisplayOn = -1;
   s.AnsiMode = -1;
   s.GraphicsMode = -1;
-  s.CursorRow = 1;
-  s.CursorCol = 1;
+  s.CursorRow = Row(1);
+  s.CursorCol = Col(1);
   s.EscChar = "\x1b";
   s.CrLf = "\r\n";
   s.SpaceChar = " ";

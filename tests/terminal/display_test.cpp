@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,54 +80,55 @@ TEST(ShowText, GoldenBytesInAnsiMode) {
   };
   for (const Golden& c : cases) {
     fakes::Rig rig;
-    ShowText(rig.s, c.text,
-             {.fg = c.fg, .bg = c.bg, .blink = c.blink, .row = 5, .col = 1, .newLine = false});
+    ShowText(
+        rig.s, c.text,
+        {.fg = c.fg, .bg = c.bg, .blink = c.blink, .row = Row(5), .col = Col(1), .newLine = false});
     EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + c.sent) << c.name;
-    EXPECT_EQ(rig.s.CursorCol, c.endCol) << c.name;
-    EXPECT_EQ(rig.s.CursorRow, 5) << c.name;
+    EXPECT_EQ(rig.s.CursorCol, Col(c.endCol)) << c.name;
+    EXPECT_EQ(rig.s.CursorRow, Row(5)) << c.name;
   }
 }
 
 TEST(ShowText, PlainAndUncolouredModesSendTheVisibleText) {
   fakes::Rig rig;
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "Hello @World@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "Hello World");
   rig.line.sent.clear();
-  ShowText(rig.s, "", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "");
 
   rig.s.AnsiMode = -1;
   rig.s.GraphicsMode = 0;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "Hello @World@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1fHello World" + R);
 }
 
 TEST(ShowText, LiteralTextCoversOneCall) {
   fakes::Rig rig;
   rig.s.LiteralText = 1;
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "@x@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "@x@" + R);
-  EXPECT_EQ(rig.s.CursorCol, 4);
+  EXPECT_EQ(rig.s.CursorCol, Col(4));
   EXPECT_EQ(rig.s.LiteralText, 0);
   rig.line.sent.clear();
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "@x@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
 }
 
 // The option shows one call's codes as text and leaves the next call's read.
 TEST(ShowText, LiteralOptionCoversItsCallAlone) {
   fakes::Rig rig;
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false, .literal = true});
+  ShowText(rig.s, "@x@", {.row = Row(5), .col = Col(1), .newLine = false, .literal = true});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "@x@" + R);
   rig.line.sent.clear();
-  ShowText(rig.s, "@x@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "@x@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + R + "\x1b[1;36;40mx" + R + W + R);
 }
 
 TEST(ShowText, BellGoesToTheCallerOnlyAfterTheReset) {
   fakes::Rig rig;
-  ShowText(rig.s, "hi", {.beep = true, .row = 2, .col = 3, .newLine = false});
+  ShowText(rig.s, "hi", {.beep = true, .row = Row(2), .col = Col(3), .newLine = false});
   EXPECT_EQ(rig.line.sent, "\x1b[2;3f" + W + "hi" + R + "\x07");
   EXPECT_EQ(rig.screen.Bells(), 0);
 }
@@ -141,45 +143,44 @@ TEST(ShowText, RoutingTestsLocalModeAndDisplayOnApart) {
     fakes::Rig rig;
     rig.s.LocalMode = c.localMode;
     rig.s.DisplayOn = c.displayOn;
-    ShowText(rig.s, "Hello @World@", {.row = 3, .col = 7, .newLine = false});
+    ShowText(rig.s, "Hello @World@", {.row = Row(3), .col = Col(7), .newLine = false});
     EXPECT_EQ(!rig.line.sent.empty(), c.toCaller) << c.localMode << c.displayOn;
     EXPECT_EQ(rig.screen.RowText(Row(3)).substr(6, 11) == "Hello World", c.toScreen)
         << c.localMode << c.displayOn;
-    EXPECT_EQ(rig.s.CursorCol, 18);
+    EXPECT_EQ(rig.s.CursorCol, Col(18));
   }
 }
 
 TEST(ShowText, MirrorsInColourAndLeavesTheLocalColourWhite) {
   fakes::Rig rig;
-  ShowText(rig.s, "Hello @World@", {.row = 5, .col = 1, .newLine = false});
+  ShowText(rig.s, "Hello @World@", {.row = Row(5), .col = Col(1), .newLine = false});
   EXPECT_EQ(rig.screen.Cell(Row(5), Col(1)), 0x0F00 | 'H');
   EXPECT_EQ(rig.screen.Cell(Row(5), Col(7)), 0x0B00 | 'W');  // bright cyan
   EXPECT_EQ(rig.screen.Attr(), screen::PackAttr(15, 0));
 
   // Plain mode mirrors the visible text at the tracked position.
   rig.s.AnsiMode = 0;
-  ShowText(rig.s, "plain", {.row = 9, .col = 30, .newLine = false});
+  ShowText(rig.s, "plain", {.row = Row(9), .col = Col(30), .newLine = false});
   EXPECT_EQ(rig.screen.RowText(Row(9)).substr(29, 5), "plain");
 }
 
 TEST(ShowText, PositionIsClampedAndTheColumnAdvanceCapped) {
   struct Case {
-    int row, col;
+    Row row;
+    std::optional<Col> col;  // none keeps the column
     std::string pos;
-  } cases[] = {{24, 5, "\x1b[23;5f"},
-               {25, 1, "\x1b[23;1f"},
-               {-3, 1, "\x1b[1;1f"},
-               {4, 81, "\x1b[4;80f"},
-               {4, 0, "\x1b[4;9f"}};
+  } cases[] = {{Row(24), Col(5), "\x1b[23;5f"}, {Row(25), Col(1), "\x1b[23;1f"},
+               {Row(-3), Col(1), "\x1b[1;1f"},  {Row(4), Col(81), "\x1b[4;80f"},
+               {Row(4), Col(0), "\x1b[4;1f"},   {Row(4), std::nullopt, "\x1b[4;9f"}};
   for (const Case& c : cases) {
     fakes::Rig rig;
-    rig.s.CursorCol = 9;
+    rig.s.CursorCol = Col(9);
     ShowText(rig.s, "", {.row = c.row, .col = c.col, .newLine = false});
-    EXPECT_EQ(rig.line.sent, c.pos + W + R) << c.row << "," << c.col;
+    EXPECT_EQ(rig.line.sent, c.pos + W + R) << c.pos;
   }
   fakes::Rig rig;
-  ShowText(rig.s, std::string(30, 'x'), {.row = 1, .col = 70, .newLine = false});
-  EXPECT_EQ(rig.s.CursorCol, 80);
+  ShowText(rig.s, std::string(30, 'x'), {.row = Row(1), .col = Col(70), .newLine = false});
+  EXPECT_EQ(rig.s.CursorCol, Col(80));
   EXPECT_NE(rig.line.sent.find(std::string(30, 'x')), std::string::npos);
 }
 
@@ -190,7 +191,7 @@ TEST(ShowText, Centring) {
   } cases[] = {{70, 5}, {0, 40}, {1, 39}, {78, 1}, {79, 1}, {80, 1}, {81, 9}};
   for (const Case& c : cases) {
     fakes::Rig rig;
-    rig.s.CursorCol = 9;
+    rig.s.CursorCol = Col(9);
     ShowText(rig.s, std::string(c.length, 'x'), {.newLine = false, .centre = true});
     std::string pos = "\x1b[1;" + std::to_string(c.col) + "f";
     EXPECT_EQ(rig.line.sent.substr(0, pos.size()), pos) << c.length;
@@ -203,10 +204,10 @@ TEST(ShowText, Centring) {
 
 TEST(ShowText, NewLineAndCase) {
   fakes::Rig rig;
-  ShowText(rig.s, "Mixed", {.row = 4, .col = 1, .caseMode = terminal::CaseMode::kUpper});
+  ShowText(rig.s, "Mixed", {.row = Row(4), .col = Col(1), .caseMode = terminal::CaseMode::kUpper});
   EXPECT_EQ(rig.line.sent, "\x1b[4;1f" + W + "MIXED" + R + "\r\n");
-  EXPECT_EQ(rig.s.CursorRow, 5);
-  EXPECT_EQ(rig.s.CursorCol, 1);
+  EXPECT_EQ(rig.s.CursorRow, Row(5));
+  EXPECT_EQ(rig.s.CursorCol, Col(1));
   rig.line.sent.clear();
   ShowText(rig.s, "MiXed \xC4", {.newLine = false, .caseMode = terminal::CaseMode::kLower});
   EXPECT_EQ(rig.line.sent, "\x1b[5;1f" + W + "mixed \xC4" + R);

@@ -191,10 +191,11 @@ TEST(LocalBackspace, ErasesTheCellBeforeTheCursor) {
     fakes::Rig rig;
     rig.screen.PutCell(Row(c.erasedRow), Col(c.erasedCol), 'x', 0x1E);
     rig.screen.Locate(Row(c.row), Col(c.col));
-    int16_t row = 0, col = 0;
+    Row row;
+    Col col;
     terminal::LocalBackspace(rig.s, row, col);
-    EXPECT_EQ(row, c.erasedRow);
-    EXPECT_EQ(col, c.erasedCol);
+    EXPECT_EQ(row, Row(c.erasedRow));
+    EXPECT_EQ(col, Col(c.erasedCol));
     EXPECT_EQ(rig.screen.Cell(Row(c.erasedRow), Col(c.erasedCol)), 0x1E00 | ' ');
   }
 }
@@ -215,7 +216,7 @@ TEST(BigText, DrawsDotsOnlyAndLetsTextShowThrough) {
   fakes::Rig rig;
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) rig.screen.PutCell(Row(r), Col(c), '.', 0x07);
-  terminal::BigText(rig.s, "ERROR!", "#", 8, 20, 207);
+  terminal::BigText(rig.s, "ERROR!", "#", Row(8), Col(20), 207);
   int dots[6] = {};
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
@@ -237,14 +238,14 @@ TEST(BigText, DrawsDotsOnlyAndLetsTextShowThrough) {
 
 TEST(BigText, DefaultFillEmptyTextAndEdges) {
   fakes::Rig rig;
-  terminal::BigText(rig.s, "", "#", 1, 1, 0x0F);
+  terminal::BigText(rig.s, "", "#", Row(1), Col(1), 0x0F);
   EXPECT_EQ(rig.screen.Dump().find('#'), std::string::npos);
-  terminal::BigText(rig.s, "O", "", 1, 1, 0x0F);
+  terminal::BigText(rig.s, "O", "", Row(1), Col(1), 0x0F);
   EXPECT_NE(rig.screen.RowText(Row(2)).find('\xDB'), std::string::npos);
   // Dots beyond the screen are dropped, not folded onto its edge.
-  terminal::BigText(rig.s, "O", "#", 1, 76, 0x0F);
+  terminal::BigText(rig.s, "O", "#", Row(1), Col(76), 0x0F);
   EXPECT_EQ(rig.screen.RowText(Row(2)).substr(75, 5), " ##  ");
-  terminal::BigText(rig.s, "!", "#", 20, 76, 0x0F);
+  terminal::BigText(rig.s, "!", "#", Row(20), Col(76), 0x0F);
   EXPECT_EQ(rig.screen.RowText(Row(24)).substr(75, 5), "   ##");
   EXPECT_EQ(rig.screen.RowText(Row(25)).substr(75, 5), "     ");
 }

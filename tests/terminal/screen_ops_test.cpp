@@ -32,14 +32,14 @@ TEST(ClearScreen, FoldsTheColourAndSendsTheClearSequence) {
                {32, 0, "40m"}, {40, 0, "40m"}, {-1, -1, "40m"}};
   for (const Case& c : cases) {
     fakes::Rig rig;
-    rig.s.CursorRow = 12;
-    rig.s.CursorCol = 40;
+    rig.s.CursorRow = Row(12);
+    rig.s.CursorCol = Col(40);
     int16_t colour = c.colour;
     ClearScreen(rig.s, colour);
     EXPECT_EQ(colour, c.folded) << c.colour;
     EXPECT_EQ(rig.line.sent, std::string("\x1b[1;37;") + c.bg + "\x1b[2J") << c.colour;
-    EXPECT_EQ(rig.s.CursorRow, 1);
-    EXPECT_EQ(rig.s.CursorCol, 1);
+    EXPECT_EQ(rig.s.CursorRow, Row(1));
+    EXPECT_EQ(rig.s.CursorCol, Col(1));
   }
 }
 
@@ -83,12 +83,12 @@ TEST(ClearScreen, FollowsTheRoutingRule) {
 TEST(NewLines, CountsBelowOneChangeNothing) {
   for (int count : {0, -1}) {
     fakes::Rig rig;
-    rig.s.CursorRow = 4;
-    rig.s.CursorCol = 17;
+    rig.s.CursorRow = Row(4);
+    rig.s.CursorCol = Col(17);
     NewLines(rig.s, count);
     EXPECT_EQ(rig.line.sent, "");
-    EXPECT_EQ(rig.s.CursorRow, 4);
-    EXPECT_EQ(rig.s.CursorCol, 17);
+    EXPECT_EQ(rig.s.CursorRow, Row(4));
+    EXPECT_EQ(rig.s.CursorCol, Col(17));
   }
 }
 
@@ -100,20 +100,20 @@ TEST(NewLines, BottomRowSendsAnExtraLineEndUnlessTheInputWasEnter) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.s.InputText = c.input;
-    rig.s.CursorRow = 22;
-    rig.s.CursorCol = 9;
+    rig.s.CursorRow = Row(22);
+    rig.s.CursorCol = Col(9);
     NewLines(rig.s, 3);
     EXPECT_EQ(rig.line.sent, Repeat("\r\n", c.lineEnds)) << c.input;
-    EXPECT_EQ(rig.s.CursorRow, 23);
-    EXPECT_EQ(rig.s.CursorCol, 1);
+    EXPECT_EQ(rig.s.CursorRow, Row(23));
+    EXPECT_EQ(rig.s.CursorCol, Col(1));
   }
 }
 
 TEST(NewLines, LocalScreenScrollsRowsOneToTwentyThreeOnly) {
   fakes::Rig rig;
   rig.s.LocalMode = 1;
-  terminal::ShowText(rig.s, "top", {.row = 1, .col = 1, .newLine = false});
-  terminal::ShowText(rig.s, "bottom", {.row = 23, .col = 1, .newLine = false});
+  terminal::ShowText(rig.s, "top", {.row = Row(1), .col = Col(1), .newLine = false});
+  terminal::ShowText(rig.s, "bottom", {.row = Row(23), .col = Col(1), .newLine = false});
   rig.screen.PutCell(Row(24), Col(1), 'S', 0x70);
   NewLines(rig.s, 1);
   EXPECT_EQ(rig.line.sent, "");
@@ -129,27 +129,27 @@ TEST(ClearEol, OutOfRangeDoesNothingOnEitherScreen) {
   const int bad[][2] = {{24, 1}, {0, 1}, {5, 0}, {5, 81}};
   for (const auto& rc : bad) {
     fakes::Rig rig;
-    rig.s.CursorRow = 3;
-    rig.s.CursorCol = 3;
+    rig.s.CursorRow = Row(3);
+    rig.s.CursorCol = Col(3);
     auto before = rig.screen.Cells();
-    ClearEol(rig.s, rc[0], rc[1], 0);
+    ClearEol(rig.s, Row(rc[0]), Col(rc[1]), 0);
     EXPECT_EQ(rig.line.sent, "");
     EXPECT_EQ(rig.screen.Cells(), before);
-    EXPECT_EQ(rig.s.CursorRow, 3);
+    EXPECT_EQ(rig.s.CursorRow, Row(3));
   }
 }
 
 TEST(ClearEol, RemoteAnsiMovesTheCursorClearsAndRepositions) {
   fakes::Rig rig;
-  rig.s.CursorRow = 3;
-  rig.s.CursorCol = 3;
+  rig.s.CursorRow = Row(3);
+  rig.s.CursorCol = Col(3);
   rig.screen.Locate(Row(10), Col(1));
   rig.screen.Print(std::string(80, 'x'));
-  ClearEol(rig.s, 10, 5, 1);
+  ClearEol(rig.s, Row(10), Col(5), 1);
   const std::string home = "\x1b[10;5f\x1b[0;30;40m\x1b[0m";
   EXPECT_EQ(rig.line.sent, home + "\x1b[1;37;44m\x1b[0K" + home);
-  EXPECT_EQ(rig.s.CursorRow, 10);
-  EXPECT_EQ(rig.s.CursorCol, 5);
+  EXPECT_EQ(rig.s.CursorRow, Row(10));
+  EXPECT_EQ(rig.s.CursorCol, Col(5));
   EXPECT_EQ(rig.screen.RowText(Row(10)), "xxxx" + std::string(76, ' '));
   EXPECT_EQ(rig.screen.Cell(Row(10), Col(80)) >> 8, screen::PackAttr(15, 1));
   EXPECT_EQ(rig.screen.CursorRow(), Row(10));
@@ -159,23 +159,23 @@ TEST(ClearEol, RemoteAnsiMovesTheCursorClearsAndRepositions) {
 TEST(ClearEol, PlainCallerGetsNothing) {
   fakes::Rig rig;
   rig.s.AnsiMode = 0;
-  ClearEol(rig.s, 23, 1, 0);
+  ClearEol(rig.s, Row(23), Col(1), 0);
   EXPECT_EQ(rig.line.sent, "");
-  EXPECT_EQ(rig.s.CursorRow, 23);
+  EXPECT_EQ(rig.s.CursorRow, Row(23));
 }
 
 TEST(ClearEol, LocalSessionKeepsTheTrackedPosition) {
   fakes::Rig rig;
   rig.s.LocalMode = 1;
-  rig.s.CursorRow = 3;
-  rig.s.CursorCol = 7;
+  rig.s.CursorRow = Row(3);
+  rig.s.CursorCol = Col(7);
   rig.screen.Locate(Row(10), Col(1));
   rig.screen.Print(std::string(80, 'x'));
-  ClearEol(rig.s, 10, 5, 8);  // background 8 is not folded: black
+  ClearEol(rig.s, Row(10), Col(5), 8);  // background 8 is not folded: black
   EXPECT_EQ(rig.screen.RowText(Row(10)), "xxxx" + std::string(76, ' '));
   EXPECT_EQ(rig.screen.Cell(Row(10), Col(80)) >> 8, screen::PackAttr(15, 0));
-  EXPECT_EQ(rig.s.CursorRow, 3);
-  EXPECT_EQ(rig.s.CursorCol, 7);
+  EXPECT_EQ(rig.s.CursorRow, Row(3));
+  EXPECT_EQ(rig.s.CursorCol, Col(7));
   EXPECT_EQ(rig.screen.CursorRow(), Row(3));
   EXPECT_EQ(rig.screen.CursorCol(), Col(7));
 }

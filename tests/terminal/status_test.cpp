@@ -44,8 +44,8 @@ struct StatusTest : ::testing::Test {
     s.TimesOn = 5;
     s.Uploads = 3;
     s.Downloads = 12;
-    s.CursorRow = 6;
-    s.CursorCol = 11;
+    s.CursorRow = Row(6);
+    s.CursorCol = Col(11);
   }
 };
 

@@ -117,7 +117,7 @@ TEST_F(ShowWallTest, RowsAndColoursOnTheLocalScreen) {
     EXPECT_EQ(scr.RowText(Row(row)).substr(0, 5), "line ") << n;
     EXPECT_EQ(scr.Cell(Row(row), Col(1)) >> 8, screen::PackAttr(cycle[n - 1], 0)) << "line " << n;
   }
-  EXPECT_EQ(rig.s.CursorRow, 21);
+  EXPECT_EQ(rig.s.CursorRow, Row(21));
 }
 
 TEST_F(ShowWallTest, NineLinesShowNothing) {

@@ -36,12 +36,18 @@ void AddLine(Session& s, bool ansiTrack) {
   std::string backdrop = ansiTrack ? "ENTER.ANS" : "ENTER.ASC";
   lintel::ShowFile(s, backdrop);
   if (ansiTrack) {
-    terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = 8, .col = 2});
-    lintel::GetInput(
-        s, {.maxLength = 75, .timeout = 240, .fg = 14, .bg = 7, .prompt = ":", .row = 9, .col = 2});
+    terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = screen::Row(8), .col = screen::Col(2)});
+    lintel::GetInput(s, {.maxLength = 75,
+                         .timeout = 240,
+                         .fg = 14,
+                         .bg = 7,
+                         .prompt = ":",
+                         .row = screen::Row(9),
+                         .col = screen::Col(2)});
   } else {
-    terminal::ShowText(s, kRuler, {.fg = 7, .row = 8});
-    lintel::GetInput(s, {.maxLength = 79, .timeout = 240, .fg = 7, .prompt = ":", .row = 9});
+    terminal::ShowText(s, kRuler, {.fg = 7, .row = screen::Row(8)});
+    lintel::GetInput(
+        s, {.maxLength = 79, .timeout = 240, .fg = 7, .prompt = ":", .row = screen::Row(9)});
   }
   // An entry left to its time limit adds nothing: the wall and the
   // bulletins stay as they were, and the visit goes on.

@@ -30,8 +30,8 @@ void ShowScreen(Session& s, bool ansi, const std::string& name) {
 
 // Shows the backdrop and asks until the answer is yes (Y, y or ENTER
 // alone) or no (N or n); anything else, a time-out included, asks again.
-bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& question, int row,
-         int col) {
+bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& question,
+         screen::Row row, screen::Col col) {
   for (;;) {
     ShowScreen(s, ansi, backdrop);
     lintel::GetInput(s, {.maxLength = 1,
@@ -73,9 +73,9 @@ bool Open(Session& s) {
   if (!ansi) terminal::NewLines(s, 9);
   lintel::PressEnter(s);
   terminal::ClearScreen(s, 0);
-  if (Ask(s, ansi, "ASK1", kAddQuestion, 4, 19)) AddLine(s, ansi);
+  if (Ask(s, ansi, "ASK1", kAddQuestion, screen::Row(4), screen::Col(19))) AddLine(s, ansi);
   terminal::ClearScreen(s, 0);
-  if (Ask(s, ansi, "ASK2", kViewQuestion, 10, 21)) {
+  if (Ask(s, ansi, "ASK2", kViewQuestion, screen::Row(10), screen::Col(21))) {
     ShowWall(s);
     lintel::PressEnter(s);
   }
