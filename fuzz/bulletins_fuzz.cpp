@@ -13,7 +13,8 @@
 
 #include "doubles.h"
 #include "platform/files/files.h"
-#include "wall/flow/wall.h"
+#include "wall/store/bulletins.h"
+#include "wall/store/store.h"
 
 namespace {
 

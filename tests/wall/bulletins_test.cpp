@@ -1,12 +1,13 @@
 // The four bulletins, byte for byte against golden files written from the
 // bulletin layouts, and the two ways a caller's text is made safe.
+#include "wall/store/bulletins.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/flow/wall.h"
 #include "wall/store/store.h"
 
 namespace {

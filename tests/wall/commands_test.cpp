@@ -21,6 +21,8 @@
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
+#include "wall/base/listing.h"
+#include "wall/store/bulletins.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 

@@ -27,6 +27,7 @@
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
+#include "wall/store/bulletins.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 

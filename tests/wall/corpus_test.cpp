@@ -27,7 +27,7 @@
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
 
 namespace {
 

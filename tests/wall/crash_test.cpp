@@ -21,7 +21,8 @@
 #include "terminal/helpers.h"
 #include "terminal/status.h"
 #include "visit_support.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
+#include "wall/store/bulletins.h"
 #include "wall/store/store.h"
 
 namespace {

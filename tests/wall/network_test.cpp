@@ -20,6 +20,10 @@
 #include "platform/files/ini.h"
 #include "support/held_lock.h"
 #include "visit_support.h"
+#include "wall/flow/flow.h"
+#include "wall/store/bulletins.h"
+#include "wall/store/net_state.h"
+#include "wall/store/store.h"
 
 namespace {
 

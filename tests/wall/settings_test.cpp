@@ -1,5 +1,5 @@
 // The wall's keys of SCRAWL.INI.
-#include "wall/commands/settings.h"
+#include "wall/base/settings.h"
 
 #include <gtest/gtest.h>
 

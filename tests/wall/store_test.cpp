@@ -1,4 +1,6 @@
 // SCRAWL.DTA read and written by the door's rules, and the wall screen.
+#include "wall/store/store.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include "screen/screen.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/flow/wall.h"
 
 using screen::Col;
 using screen::Row;

@@ -17,7 +17,9 @@
 #include "support/held_lock.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
+#include "wall/store/bulletins.h"
+#include "wall/store/store.h"
 
 // Passes through to the fake clock and keeps the local screen as it was
 // when the door last waited with "Press any key to exit" on it.

@@ -20,6 +20,7 @@
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/display.h"
+#include "wall/commands/commands.h"
 #include "wall/store/store.h"
 
 namespace {

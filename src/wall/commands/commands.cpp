@@ -9,9 +9,9 @@
 #include "platform/base/text.h"
 #include "platform/files/files.h"
 #include "terminal/display.h"
+#include "wall/base/listing.h"
+#include "wall/base/settings.h"
 #include "wall/commands/options.h"
-#include "wall/commands/settings.h"
-#include "wall/flow/wall.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 
@@ -34,22 +34,6 @@ std::string Quoted(const std::string& line, bool utf8) {
 }
 
 }  // namespace
-
-bool ReadInstallation(Session& s, const std::string& configPath, std::ostream& err) {
-  auto failed = platform::Trap(0, [&] {
-    platform::TextReader config = platform::TextReader::Open(platform::ResolvePath(configPath));
-    config.ReadLine();
-    s.BBSName = platform::TrimBlanks(config.ReadLine());
-  });
-  if (failed) {
-    err << "scrawl: " << platform::Describe(*failed) << "\n";
-    return false;
-  }
-  s.ProgramSettingKeys = kWallSettingKeys;
-  for (const std::string& problem : lintel::LoadSettings(s))
-    err << "scrawl: SCRAWL.INI: " << problem << "\n";
-  return true;
-}
 
 int ListCommand(Session& s, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
@@ -103,6 +87,26 @@ int RemoveCommand(Session& s, const std::vector<std::string>& args, std::ostream
   out << "scrawl: removed line " << *n << ": " << Quoted(line, utf8);
   if (st.sources[at] != kLocalSource) out << " [" << st.sources[at] << "]";
   out << (change.posted.empty() ? "" : " (its post to other boards is not sent)") << "\n";
+  return 0;
+}
+
+int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
+  if (!ReadInstallation(s, configPath, err)) return 1;
+  WallSettings set = WallSettingsOf(s);
+  if (set.webPage.empty() && set.webJson.empty()) {
+    err << "scrawl: --web: SCRAWL.INI names no web files (web_page, web_json)\n";
+    return 1;
+  }
+  try {
+    Change web;
+    web.web = true;
+    Commit(s, web);
+  } catch (const StoreFailure& e) {
+    err << "scrawl: --web: " << e.where << " (error " << platform::CodeNumber(e.code) << ")\n";
+    return 1;
+  }
+  for (const std::string& path : {set.webPage, set.webJson})
+    if (!path.empty()) out << "scrawl: wrote " << path << "\n";
   return 0;
 }
 

@@ -26,9 +26,8 @@
 #include "terminal/serial.h"
 #include "wall/commands/commands.h"
 #include "wall/commands/options.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
 #include "wall/network/network.h"
-#include "wall/web/web.h"
 
 namespace {
 

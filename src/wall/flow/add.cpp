@@ -7,7 +7,7 @@
 #include "lintel/lintel.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
 #include "wall/moderation/moderation.h"
 #include "wall/network/network.h"
 #include "wall/store/store.h"

@@ -7,7 +7,7 @@
 #include "terminal/helpers.h"
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
-#include "wall/flow/wall.h"
+#include "wall/flow/flow.h"
 #include "wall/store/store.h"
 
 namespace wall {

@@ -1,6 +1,8 @@
 // One caller's visit: opening screen, the add question (and the add step),
 // the view question (and the wall), the farewell screen, the exit. The
 // track (ANSI or plain) is chosen once, right after ANSI detection.
+#include "wall/flow/flow.h"
+
 #include <optional>
 #include <string>
 
@@ -11,8 +13,7 @@
 #include "terminal/report.h"
 #include "terminal/screen_ops.h"
 #include "terminal/serial.h"
-#include "wall/commands/settings.h"
-#include "wall/flow/wall.h"
+#include "wall/base/settings.h"
 #include "wall/network/network.h"
 #include "wall/store/store.h"
 

@@ -13,8 +13,8 @@
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
-#include "wall/commands/commands.h"
-#include "wall/commands/settings.h"
+#include "wall/base/listing.h"
+#include "wall/base/settings.h"
 
 namespace wall {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/base/text.h"
 #include "platform/files/files.h"
 #include "terminal/report.h"
-#include "wall/flow/wall.h"
 #include "wall/moderation/moderation.h"
 #include "wall/network/network.h"
+#include "wall/store/net_state.h"
 #include "wall/store/store.h"
 
 namespace wall {
@@ -20,7 +20,6 @@ namespace {
 
 // The door's own last-read record in the base.
 const char* const kReader = "Wall Scrawls";
-const char* const kStateFile = "SCRAWL.IDS";
 // One look reads no further back than this, whatever the last-read record
 // says: older messages are past any wall of ten.
 constexpr uint32_t kMostRead = 1000;
@@ -127,37 +126,6 @@ int Import(Session& s, const Network& net) {
 }
 
 }  // namespace
-
-bool NetState::Seen(const std::string& id) const {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-void NetState::Add(const std::string& id) {
-  ids.push_back(id);
-  if (ids.size() > kKeptIds) ids.erase(ids.begin(), ids.end() - kKeptIds);
-}
-
-NetState ReadNetState() {
-  NetState state;
-  if (!platform::FileExists(kStateFile)) return state;
-  platform::TextReader in(platform::ReadOwnFile(kStateFile));
-  // The serial is the first line's alone: an id can never be read as one.
-  for (bool first = true; !in.AtEnd(); first = false) {
-    std::string line = in.ReadLine();
-    if (first && line.rfind("serial ", 0) == 0) {
-      state.serial = static_cast<uint32_t>(std::strtoul(line.c_str() + 7, nullptr, 16));
-    } else if (!line.empty()) {
-      state.Add(line);
-    }
-  }
-  return state;
-}
-
-std::string NetStateText(const NetState& state) {
-  std::string data = "serial " + platform::Hex8(state.serial) + "\r\n";
-  for (const std::string& id : state.ids) data += id + "\r\n";
-  return data;
-}
 
 int ImportLines(Session& s) {
   std::optional<Network> net = NetworkOf(s, true);

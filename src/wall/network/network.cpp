@@ -14,8 +14,7 @@
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
-#include "wall/commands/settings.h"
-#include "wall/flow/wall.h"
+#include "wall/base/settings.h"
 #include "wall/store/store.h"
 
 namespace wall {

@@ -65,17 +65,4 @@ int ImportLines(Session& s);
 // scheduler. Returns the exit status (0 done, 1 failed, 2 misused).
 int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err);
 
-// SCRAWL.IDS: the MSGID serial last used for a post of this board, and the
-// ids of the posts already on the wall (newest last, at most kKeptIds).
-struct NetState {
-  static constexpr size_t kKeptIds = 1000;
-  uint32_t serial = 0;
-  std::vector<std::string> ids;
-  bool Seen(const std::string& id) const;
-  void Add(const std::string& id);
-};
-NetState ReadNetState();
-// The text of SCRAWL.IDS, written by the store's commit alone.
-std::string NetStateText(const NetState& state);
-
 }  // namespace wall

@@ -2,8 +2,7 @@
 // lines onto the wall between visits, with no caller and no screen.
 #include <ostream>
 
-#include "wall/commands/commands.h"
-#include "wall/commands/settings.h"
+#include "wall/base/settings.h"
 #include "wall/network/network.h"
 #include "wall/store/store.h"
 

@@ -1,11 +1,12 @@
 // SCRAWL.DTA, the wall's ten lines (oldest first), and the wall screen that
 // paints them between two bands of bricks.
+#include "wall/store/store.h"
+
 #include <string>
 
 #include "platform/files/files.h"
 #include "terminal/display.h"
 #include "terminal/screen_ops.h"
-#include "wall/flow/wall.h"
 
 namespace wall {
 namespace {

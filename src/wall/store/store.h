@@ -15,10 +15,20 @@
 
 #include "platform/base/errors.h"
 #include "session/session.h"
-#include "wall/flow/wall.h"
-#include "wall/network/network.h"
+#include "wall/store/net_state.h"
 
 namespace wall {
+
+using session::Session;
+using WallLines = std::array<std::string, 10>;
+
+// SCRAWL.DTA: exactly ten lines, oldest first. Throws platform::RunError
+// 53 (missing, or no regular file) or 62 (fewer than ten lines), with the
+// file's full path and what is wrong with it.
+WallLines ReadWall();
+// The text of SCRAWL.DTA for ten lines: each ended by CR LF.
+std::string WallText(const WallLines& wall);
+void ShowWall(Session& s);
 
 // Where each wall line came from, in the wall's order: kLocalSource or the
 // posting board's FTN address.

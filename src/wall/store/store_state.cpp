@@ -7,6 +7,7 @@
 #include "ibol/ftn.h"
 #include "platform/base/text.h"
 #include "platform/files/files.h"
+#include "wall/store/net_state.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 

@@ -3,6 +3,8 @@
 
 #include "ibol/ftn.h"
 #include "platform/files/files.h"
+#include "wall/store/bulletins.h"
+#include "wall/store/net_state.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 

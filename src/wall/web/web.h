@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "wall/flow/wall.h"
-
 namespace wall {
 
 struct WebWall {
-  WallLines lines;                      // as stored (CP437), oldest first
+  std::array<std::string, 10> lines;    // as stored (CP437), oldest first
   std::array<std::string, 10> sources;  // another board's address; empty: this board's
   std::string board;                    // the board's name (CP437)
   int64_t updated = 0;                  // the last change, seconds since the epoch
@@ -32,9 +30,5 @@ std::string IsoUtc(int64_t seconds);
 
 // The colour the wall screen starts line i (0 to 9) in.
 int WallLineColor(size_t i);
-
-// scrawl --web CONFIG: the web files written once from the wall as it
-// stands, its time SCRAWL.DTA's last change. Returns the exit status.
-int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err);
 
 }  // namespace wall

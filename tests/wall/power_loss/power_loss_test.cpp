@@ -17,7 +17,7 @@
 #include "recorder.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
-#include "wall/flow/wall.h"
+#include "wall/store/bulletins.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 

@@ -3,12 +3,14 @@
 // BULL@.BLT uses the host's @-colour codes and BULLR.BLT is a RIPscrip
 // screen. The three text bulletins share one brick design; only the way a
 // colour zone is written differs.
+#include "wall/store/bulletins.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/text.h"
-#include "wall/flow/wall.h"
+#include "wall/store/store.h"
 
 namespace wall {
 namespace {

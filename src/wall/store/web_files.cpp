@@ -9,8 +9,7 @@
 #include "platform/base/errors.h"
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
-#include "wall/commands/commands.h"
-#include "wall/commands/settings.h"
+#include "wall/base/settings.h"
 #include "wall/store/store.h"
 #include "wall/store/store_files.h"
 #include "wall/web/web.h"
@@ -62,26 +61,6 @@ std::vector<StoreFile> WebStoreFiles(const Session& s) {
                      },
                      kWebFileMode});
   return table;
-}
-
-int WriteWebOnce(Session& s, const std::string& configPath, std::ostream& out, std::ostream& err) {
-  if (!ReadInstallation(s, configPath, err)) return 1;
-  WallSettings set = WallSettingsOf(s);
-  if (set.webPage.empty() && set.webJson.empty()) {
-    err << "scrawl: --web: SCRAWL.INI names no web files (web_page, web_json)\n";
-    return 1;
-  }
-  try {
-    Change web;
-    web.web = true;
-    Commit(s, web);
-  } catch (const StoreFailure& e) {
-    err << "scrawl: --web: " << e.where << " (error " << platform::CodeNumber(e.code) << ")\n";
-    return 1;
-  }
-  for (const std::string& path : {set.webPage, set.webJson})
-    if (!path.empty()) out << "scrawl: wrote " << path << "\n";
-  return 0;
 }
 
 }  // namespace wall

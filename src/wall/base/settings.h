@@ -2,6 +2,7 @@
 // start-up (Session::Ini); the wall takes its keys from those entries.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,12 @@ WallSettings ReadWallSettings(const platform::IniFile& ini);
 
 // The wall's keys of the SCRAWL.INI start-up read.
 inline WallSettings WallSettingsOf(const session::Session& s) { return ReadWallSettings(s.Ini); }
+
+// What a command without a caller reads of the installation, as a visit
+// does: the board's name (line 2 of the configuration file at configPath)
+// and SCRAWL.INI, whose problems go to err. False, with the file and the
+// reason on err, when the configuration cannot be read: the command then
+// runs outside an installation.
+bool ReadInstallation(session::Session& s, const std::string& configPath, std::ostream& err);
 
 }  // namespace wall

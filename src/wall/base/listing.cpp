@@ -1,9 +1,10 @@
 // What scrawl --list prints, and the checks of --remove's arguments.
+#include "wall/base/listing.h"
+
 #include <cstdlib>
 #include <string>
 
 #include "screen/cp437.h"
-#include "wall/commands/commands.h"
 
 namespace wall {
 namespace {
