@@ -13,6 +13,7 @@
 
 #include "platform/loop/signals.h"
 #include "support/rig.h"
+#include "support/scratch_dir.h"
 
 using screen::Col;
 using screen::Row;
@@ -116,17 +117,7 @@ TEST(WaitLocalKey, BlocksUntilAKeyAndReturnsAtOnceWhenHeadless) {
 }
 
 struct FileExistsTest : ::testing::Test {
-  fs::path oldDir, dir;
-  void SetUp() override {
-    oldDir = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "helpers_test_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
-  }
+  ScratchDir dir;
 };
 
 TEST_F(FileExistsTest, Cases) {

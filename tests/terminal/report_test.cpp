@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/rig.h"
+#include "support/scratch_dir.h"
 
 using screen::Col;
 using screen::Row;
@@ -33,17 +34,7 @@ std::string ReadFile(const fs::path& p) {
 // Runs each test in a fresh current directory, where LINTEL.ERR goes.
 struct ReportTest : ::testing::Test {
   fakes::Rig rig;
-  fs::path oldDir, dir;
-  void SetUp() override {
-    oldDir = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "report_test_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
-  }
+  ScratchDir dir;
   int Report(int code, int location) {
     return rig.Run([&] { ReportError(rig.s, platform::ErrorCode(code), location); });
   }
