@@ -1,6 +1,7 @@
 // Files replaced together through a journal of renames.
 #include "platform/files/file_set.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/loop/fd.h"
 
 namespace platform {
 namespace {
@@ -32,19 +34,32 @@ std::string JournalText(const std::vector<Step>& steps) {
   return out + "end\n";
 }
 
-// Each directory once, however its paths spell it ("." and its full path).
-void SyncDirs(const std::vector<std::string>& paths) {
-  std::vector<std::pair<dev_t, ino_t>> done;
-  for (const std::string& p : paths) {
-    struct stat st;
-    if (stat(DirOf(p).c_str(), &st) == 0) {
-      std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-      if (std::find(done.begin(), done.end(), id) != done.end()) continue;
-      done.push_back(id);
+// The folders a set renames into, each opened once and synced as often as
+// the set needs, known by their absolute paths ("." and its full path are
+// one).
+class Folders {
+ public:
+  void Sync(const std::vector<std::string>& paths) {
+    std::vector<size_t> synced;
+    for (const std::string& p : paths) {
+      size_t at = Find(DirOf(AbsolutePath(p)));
+      if (std::find(synced.begin(), synced.end(), at) != synced.end()) continue;
+      synced.push_back(at);
+      // A failure here leaves whole files: the renames are only not yet
+      // durable.
+      if (open_[at].second.valid()) (void)fsync(open_[at].second.get());
     }
-    SyncDirectoryOf(p);
   }
-}
+
+ private:
+  size_t Find(const std::string& dir) {
+    for (size_t i = 0; i < open_.size(); ++i)
+      if (open_[i].first == dir) return i;
+    open_.emplace_back(dir, OwnedFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    return open_.size() - 1;
+  }
+  std::vector<std::pair<std::string, OwnedFd>> open_;
+};
 
 [[noreturn]] void Refuse(const std::string& journal, const std::string& why) {
   RunError e(ErrorCode::kPathFileAccessError, 0, why + "; not obeyed");
@@ -114,7 +129,7 @@ bool Present(const std::string& path) {
 // of the plan left for the next roll-forward. A rename whose temporary
 // file is gone with its target in place was done before; one of a file
 // each process keeps in its own folder was another's.
-void Carry(const std::vector<Planned>& plan) {
+void Carry(const std::vector<Planned>& plan, Folders& folders) {
   std::vector<std::string> touched;
   for (const Planned& p : plan) {
     if (!p.temp.empty()) {
@@ -128,7 +143,7 @@ void Carry(const std::vector<Planned>& plan) {
     }
     touched.push_back(p.target);
   }
-  SyncDirs(touched);
+  folders.Sync(touched);
 }
 
 }  // namespace
@@ -166,12 +181,13 @@ void FileSet::PutInPlace() {
     DiscardStaged(journal);
     throw;
   }
-  SyncDirectoryOf(journal.target);
+  Folders folders;
+  folders.Sync({journal.target});
   // From here on the journal holds the set: a failure leaves it standing.
   staged_.clear();
   entries_.clear();
   removals_.clear();
-  Carry(plan);
+  Carry(plan, folders);
   unlink(journal.target.c_str());
 }
 
@@ -190,9 +206,10 @@ std::string KeepAside(const std::string& path) {
 }
 
 bool RollForward(const std::string& journal, const EntryPaths& paths) {
-  if (access(journal.c_str(), F_OK) != 0 && errno == ENOENT && !Present(journal))
-    return false;  // the usual case, at once
-  Carry(ReadJournal(journal, paths));
+  struct stat st;
+  if (lstat(journal.c_str(), &st) != 0 && errno == ENOENT) return false;  // the usual case
+  Folders folders;
+  Carry(ReadJournal(journal, paths), folders);
   if (unlink(journal.c_str()) != 0) throw SystemError(errno, journal);
   SyncDirectoryOf(journal);
   return true;

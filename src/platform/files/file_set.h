@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/ownership.h"
 
 namespace platform {
 
@@ -50,6 +51,7 @@ class FileSet {
   std::vector<std::string> entries_;  // one per staged file
   std::vector<StagedFile> staged_;
   std::vector<Named> removals_;
+  NewFileModelKept model_;  // the set's new files all take the same rights
 };
 
 // What an entry stands for now: the path (for a staged file its target, a

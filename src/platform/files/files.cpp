@@ -31,14 +31,7 @@ namespace {
   throw SystemError(err, std::string(name));
 }
 
-// A path as the sysop can find it: relative ones from the current
-// directory.
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
-}
+std::string Absolute(const std::string& path);
 
 // A failure of one file, its path and the system's reason in the message.
 [[noreturn]] void FailAt(const std::string& path, int err) {
@@ -87,16 +80,32 @@ std::string& WorkingDir() {
   return *cwd;
 }
 
+// The current directory, asked once (the door never changes it; a test
+// that does forgets it with the resolutions). Under resolutionsLock.
+const std::string& CurrentDir() {
+  if (WorkingDir().empty()) {
+    char cwd[PATH_MAX];
+    WorkingDir() = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  }
+  return WorkingDir();
+}
+
+// A path as the sysop can find it: relative ones from the current
+// directory.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::lock_guard<std::mutex> hold(resolutionsLock);
+  if (CurrentDir() == ".") return path;
+  return CurrentDir() + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
 // dir as one spelling: absolute, without a trailing slash ("" and "." are
 // the current directory). Under resolutionsLock.
 std::string DirKey(const std::string& dir) {
   std::string key = dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   if (key.empty() || key[0] != '/') {
-    if (WorkingDir().empty()) {
-      char cwd[PATH_MAX];
-      WorkingDir() = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    }
+    CurrentDir();
     std::string rel = key == "." ? std::string() : key;
     if (rel.rfind("./", 0) == 0) rel.erase(0, 2);
     key = rel.empty() ? WorkingDir() : WorkingDir() + "/" + rel;
@@ -196,35 +205,55 @@ void SyncDirectory(const std::string& dir) {
   if (fd.valid()) fsync(fd.get());
 }
 
+// Whether the process may write path, judged with its effective ids as
+// the open will be; 0 or the errno.
+int WriteDenied(const std::string& path) {
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The file a write changes, and what is there now.
+struct Target {
+  std::string path;
+  bool existed = false;
+  struct stat st {};  // the existing file's, its link followed
+};
+
+Target LookedAt(std::string path) {
+  Target t{std::move(path)};
+  t.existed = stat(t.path.c_str(), &t.st) == 0;
+  return t;
+}
+
 // The file a replacement of name changes; throws when the door may not
 // write it: a read-only file stays as it is, though the directory would let
 // a rename replace it, and only a regular file is replaced. Run by root, a
 // link is followed only as LinkRefusal allows, except to a file of the
 // host's (anyLink), which the host itself put there.
-std::string WritableTarget(std::string_view name, bool anyLink = false) {
-  std::string path = ResolvePath(name);
+Target WritableTarget(std::string_view name, bool anyLink = false) {
+  Target t{ResolvePath(name)};
   // The usual cases in one look: nothing there (a new file is made, no
   // link followed) or a plain file, which is its own target.
-  struct stat here;
-  if (lstat(path.c_str(), &here) != 0) return path;
-  if (S_ISREG(here.st_mode)) {
-    if (access(path.c_str(), W_OK) != 0) FailAt(path, errno);
-    return path;
+  if (lstat(t.path.c_str(), &t.st) != 0) return t;
+  if (S_ISREG(t.st.st_mode)) {
+    if (int err = WriteDenied(t.path); err != 0) FailAt(t.path, err);
+    t.existed = true;
+    return t;
   }
+  const std::string path = t.path;
   if (std::string why = NotAFileReason(path); !why.empty()) FailNotAFile(path, why);
-  std::string target = ReplaceTarget(path);
+  t = LookedAt(ReplaceTarget(path));
+  if (!t.existed) return t;
   // Judged by the file the replacement will rename over, as resolved.
-  struct stat st;
-  if (!anyLink && lstat(target.c_str(), &st) == 0)
-    if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
-  if (Exists(target) && access(target.c_str(), W_OK) != 0) FailAt(target, errno);
-  return target;
+  if (!anyLink)
+    if (std::string why = LinkRefusal(path, t.st.st_uid); !why.empty()) FailNotAFile(path, why);
+  if (int err = WriteDenied(t.path); err != 0) FailAt(t.path, err);
+  return t;
 }
 
 // The replaced file's owner and group go to its replacement where the door
 // may give them (root may; anyone may give a group of their own).
 void KeepOwner(int fd, const struct stat& old) {
-  if (old.st_uid == geteuid() && old.st_gid == getegid()) return;
+  if (old.st_uid == EffectiveUid() && old.st_gid == EffectiveGid()) return;
   if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
   // Failing that too, the replacement keeps the door's own.
   (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
@@ -235,27 +264,25 @@ struct Replacement {
   bool tempFailed = false;  // the temporary file could not be made or written
 };
 
-// Writes contents to a new temporary file beside path and flushes it, with
-// the permissions (and owner) of the file it is to replace. With unflushed,
-// the flush is left to the caller: the disk's write-back is started and the
-// open descriptor handed over in *unflushed.
-Replacement WriteTemp(const std::string& path, std::string_view contents, std::string& temp,
+// Writes contents to a new temporary file beside the target and flushes
+// it, with the permissions (and owner) of the file it is to replace. With
+// unflushed, the flush is left to the caller: the disk's write-back is
+// started and the open descriptor handed over in *unflushed.
+Replacement WriteTemp(const Target& t, std::string_view contents, std::string& temp,
                       int newMode = -1, OwnedFd* unflushed = nullptr) {
-  temp = DirOf(path) + "/." + BaseOf(path) + ".XXXXXX";
+  temp = DirOf(t.path) + "/." + BaseOf(t.path) + ".XXXXXX";
   OwnedFd fd(mkstemp(temp.data()));
   if (!fd.valid()) {
     int err = errno;
     temp.clear();
     return {err, true};
   }
-  struct stat old;
-  bool existed = stat(path.c_str(), &old) == 0;
-  if (existed) KeepOwner(fd.get(), old);
+  if (t.existed) KeepOwner(fd.get(), t.st);
   int err = WriteAll(fd.get(), contents).error;
   if (err == 0 && !unflushed && fsync(fd.get()) != 0) err = errno;
   // Through the descriptor of the file just made, never by path.
-  if (err == 0 && existed && fchmod(fd.get(), old.st_mode & 07777) != 0) err = errno;
-  if (err == 0 && !existed) err = GiveNewFileRights(fd.get(), newMode);
+  if (err == 0 && t.existed && fchmod(fd.get(), t.st.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && !t.existed) err = GiveNewFileRights(fd.get(), newMode);
   if (err == 0 && unflushed) {
     // Only a start: the flush that counts comes later. A file system
     // without it (the call fails) is flushed then all the same.
@@ -273,9 +300,10 @@ Replacement WriteTemp(const std::string& path, std::string_view contents, std::s
 }
 
 // Writes a temporary file beside path, flushes it and renames it over path.
-Replacement ReplaceByTemp(const std::string& path, std::string_view contents, DirSync dirSync) {
+Replacement ReplaceByTemp(const Target& t, std::string_view contents, DirSync dirSync) {
+  const std::string& path = t.path;
   std::string temp;
-  Replacement r = WriteTemp(path, contents, temp);
+  Replacement r = WriteTemp(t, contents, temp);
   if (r.err != 0) return r;
   if (rename(temp.c_str(), path.c_str()) != 0) {
     int err = errno;
@@ -436,10 +464,10 @@ bool IsFileAsGiven(std::string_view path) {
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   std::string path = ResolvePath(name);
-  OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return false;
+  // A look, not an open: a FIFO is not opened, nothing is left to close.
   struct stat st;
-  return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 namespace {
@@ -450,8 +478,8 @@ namespace {
 // count as missing (53), with what they are. O_NONBLOCK keeps the open of
 // a FIFO from waiting for a writer; regular files ignore it.
 OwnedFd OpenRegular(const std::string& path, std::string_view name, struct stat& st,
-                    std::optional<RunError>& failed) {
-  OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                    std::optional<RunError>& failed, int flags = 0) {
+  OwnedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags));
   if (!fd.valid() || fstat(fd.get(), &st) != 0) {
     failed = SystemError(errno, std::string(name));
   } else if (!S_ISREG(st.st_mode)) {
@@ -479,18 +507,20 @@ std::string ReadOpened(const OwnedFd& fd, const struct stat& st, std::string_vie
   // Read straight into a string the file's size, plus one byte so that the
   // end is seen without another allocation; a file that grew meanwhile is
   // still read whole. A screen file of megabytes is then held once, not
-  // once more while its buffer doubles.
+  // once more while its buffer doubles. A regular file's read comes back
+  // short only at its end, so the end needs no read of its own.
   std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t have = 0;
   for (;;) {
     if (have == data.size()) data.resize(data.size() * 2);
-    ssize_t n = read(fd.get(), data.data() + have, data.size() - have);
+    size_t asked = data.size() - have;
+    ssize_t n = read(fd.get(), data.data() + have, asked);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno, name);
     }
-    if (n == 0) break;
     have += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < asked) break;
   }
   data.resize(have);
   return data;
@@ -511,31 +541,41 @@ std::string ReadOwnFile(std::string_view name) {
   std::string path = ResolvePath(name);
   struct stat st;
   std::optional<RunError> failed;
-  OwnedFd fd = OpenRegular(path, name, st, failed);
+  // Run by root, the first open follows no link: a file that is no link
+  // needs no look at one. A link is opened again and judged.
+  OwnedFd fd = OpenRegular(path, name, st, failed, RunByRoot() ? O_NOFOLLOW : 0);
+  bool linked = failed && failed->reason == ELOOP;
+  if (linked) {
+    failed.reset();
+    fd = OpenRegular(path, name, st, failed);
+  }
   if (failed) throw *failed;
   // Judged by the file opened, whatever the link leads to by now.
-  if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
+  if (linked)
+    if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
   return ReadOpened(fd, st, name);
 }
 
 void ReplaceFile(std::string_view name, std::string_view contents, DirSync dirSync) {
-  std::string path = WritableTarget(name);
-  Replacement r = ReplaceByTemp(path, contents, dirSync);
-  if (r.err != 0) FailAt(r.tempFailed ? DirOf(path) : path, r.err);
+  Target t = WritableTarget(name);
+  Replacement r = ReplaceByTemp(t, contents, dirSync);
+  if (r.err != 0) FailAt(r.tempFailed ? DirOf(t.path) : t.path, r.err);
 }
 
 StagedFile StageFile(std::string_view name, std::string_view contents, int newMode) {
   StagedFile f;
-  f.target = WritableTarget(name);
-  Replacement r = WriteTemp(f.target, contents, f.temp, newMode);
+  Target t = WritableTarget(name);
+  f.target = t.path;
+  Replacement r = WriteTemp(t, contents, f.temp, newMode);
   if (r.err != 0) FailAt(f.target, r.err);
   return f;
 }
 
 StagedFile StageUnflushed(std::string_view name, std::string_view contents, int newMode) {
   StagedFile f;
-  f.target = WritableTarget(name);
-  Replacement r = WriteTemp(f.target, contents, f.temp, newMode, &f.unflushed);
+  Target t = WritableTarget(name);
+  f.target = t.path;
+  Replacement r = WriteTemp(t, contents, f.temp, newMode, &f.unflushed);
   if (r.err != 0) FailAt(f.target, r.err);
   return f;
 }
@@ -550,7 +590,7 @@ void FlushStaged(StagedFile& f) {
 StagedFile StageExact(const std::string& path, std::string_view contents) {
   StagedFile f;
   f.target = path;
-  Replacement r = WriteTemp(f.target, contents, f.temp);
+  Replacement r = WriteTemp(LookedAt(path), contents, f.temp);
   if (r.err != 0) FailAt(r.tempFailed ? DirOf(path) : path, r.err);
   return f;
 }
@@ -588,10 +628,10 @@ std::string RegularTarget(std::string_view name) {
 }
 
 void ReplaceOrRewriteFile(std::string_view name, std::string_view contents) {
-  std::string path = WritableTarget(name, true);
-  Replacement r = ReplaceByTemp(path, contents, DirSync::kEach);
+  Target t = WritableTarget(name, true);
+  Replacement r = ReplaceByTemp(t, contents, DirSync::kEach);
   if (r.err == 0) return;
-  if (r.tempFailed && RewriteInPlace(path, contents) == 0) return;
+  if (r.tempFailed && RewriteInPlace(t.path, contents) == 0) return;
   Fail(r.err, name);
 }
 

@@ -31,6 +31,37 @@ mode_t UmaskedMode() {
 
 std::string SystemReason(int err) { return std::strerror(err); }
 
+// The process's effective ids, asked once (BecomeOwnerOf asks again).
+struct Ids {
+  uid_t uid;
+  gid_t gid;
+};
+Ids& ProcessIds(bool ask = false) {
+  static Ids ids{geteuid(), getegid()};
+  if (ask) ids = {geteuid(), getegid()};
+  return ids;
+}
+
+// The model as a NewFileModelKept keeps it: looked at on first use.
+struct KeptModel {
+  int holders = 0;
+  bool looked = false;
+  std::optional<Ownership> model;
+};
+KeptModel& Kept() {
+  static KeptModel kept;
+  return kept;
+}
+
+std::optional<Ownership> Model() {
+  if (ModelName().empty()) return std::nullopt;
+  KeptModel& k = Kept();
+  if (k.holders == 0) return OwnershipOf(ModelName());
+  if (!k.looked) k.model = OwnershipOf(ModelName());
+  k.looked = true;
+  return k.model;
+}
+
 }  // namespace
 
 std::optional<Ownership> OwnershipOf(std::string_view name) {
@@ -41,10 +72,15 @@ std::optional<Ownership> OwnershipOf(std::string_view name) {
 
 void SetNewFileModel(std::string name) { ModelName() = std::move(name); }
 
+NewFileModelKept::NewFileModelKept() { ++Kept().holders; }
+
+NewFileModelKept::~NewFileModelKept() {
+  if (--Kept().holders == 0) Kept().looked = false;
+}
+
 int GiveNewFileRights(int fd, int mode) {
-  std::optional<Ownership> model;
-  if (!ModelName().empty()) model = OwnershipOf(ModelName());
-  if (model && (model->uid != geteuid() || model->gid != getegid())) {
+  std::optional<Ownership> model = Model();
+  if (model && (model->uid != EffectiveUid() || model->gid != EffectiveGid())) {
     // Root may give both; anyone may give a group of their own.
     if (fchown(fd, model->uid, model->gid) != 0)
       (void)!fchown(fd, static_cast<uid_t>(-1), model->gid);
@@ -97,8 +133,10 @@ std::string BecomeOwnerOf(std::string_view name) {
   const gid_t gid = st.st_gid;
   std::string who = "user " + std::to_string(uid) + ", group " + std::to_string(gid);
   // The group first: once the user is given up, no group can be changed.
-  if (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-    return path + ": cannot become its owner (" + who + "): " + SystemReason(errno);
+  bool changed = setgroups(1, &gid) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+  int err = errno;
+  ProcessIds(true);
+  if (!changed) return path + ": cannot become its owner (" + who + "): " + SystemReason(err);
   gid_t groups[2];
   int n = getgroups(2, groups);
   bool took = getuid() == uid && geteuid() == uid && getgid() == gid && getegid() == gid &&
@@ -107,6 +145,8 @@ std::string BecomeOwnerOf(std::string_view name) {
   return {};
 }
 
-bool RunByRoot() { return geteuid() == 0; }
+bool RunByRoot() { return ProcessIds().uid == 0; }
+unsigned EffectiveUid() { return ProcessIds().uid; }
+unsigned EffectiveGid() { return ProcessIds().gid; }
 
 }  // namespace platform

@@ -25,6 +25,17 @@ std::optional<Ownership> OwnershipOf(std::string_view name);
 // or while it is missing: the process's own, and 0666 less the umask.
 void SetNewFileModel(std::string name);
 
+// While one lives, the model is looked at once, when the first file is
+// made: for a step that makes several files together (a commit of the
+// wall), which all take the same rights.
+class NewFileModelKept {
+ public:
+  NewFileModelKept();
+  ~NewFileModelKept();
+  NewFileModelKept(const NewFileModelKept&) = delete;
+  NewFileModelKept& operator=(const NewFileModelKept&) = delete;
+};
+
 // Gives a file just made, through its descriptor, the model's owner and
 // group (where the process may) and its mode, or mode when it is not -1
 // (whatever the umask). Returns 0 or the errno of the mode's change.
@@ -48,7 +59,10 @@ std::string LinkRefusal(const std::string& path, unsigned owner);
 // root's); else what failed, with the path.
 std::string BecomeOwnerOf(std::string_view name);
 
-// Whether the process runs as root.
+// Whether the process runs as root, and its effective user and group:
+// asked once, and again only when BecomeOwnerOf changes them.
 bool RunByRoot();
+unsigned EffectiveUid();
+unsigned EffectiveGid();
 
 }  // namespace platform

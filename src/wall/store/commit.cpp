@@ -5,6 +5,8 @@
 // the lock held hands its change over (platform/parcels.h) and waits until
 // it is stored, by the holder or, when the lock comes to it, by itself.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "lintel/lintel.h"
 #include "platform/base/errors.h"
@@ -74,8 +76,12 @@ bool JournalStands() { return platform::FileIdExact(JournalPath()) != 0; }
 
 // The leftovers of killed nodes, swept only while no journal stands: the
 // temporary files a journal names are the set it has yet to put in place.
+// Once a process: they are found in the listing of the folder a process
+// reads once, so a second sweep would find what the first left.
 void Sweep(const std::vector<StoreFile>& table) {
-  if (JournalStands()) return;
+  static uint64_t sweptIn = UINT64_MAX;
+  if (sweptIn == platform::ResolutionsEpoch() || JournalStands()) return;
+  sweptIn = platform::ResolutionsEpoch();
   std::vector<std::string> names{JournalPath(), StoreDir() + "/" + kHandOverBox};
   for (const StoreFile& f : table) names.push_back(f.name);
   platform::RemoveStaleTemps(names, kLeftoverAgeSeconds);

@@ -30,11 +30,18 @@ namespace {
 // the link's target. A link to an existing file is only opened (by root
 // only as LinkRefusal allows). A new lock file gets the installation's
 // owner and mode, whatever the umask: every node opens it for writing.
-int OpenLockFile(const std::string& path) {
+// Run by root, the first open follows no link, so that a lock file that is
+// none needs no look at links (linked tells when one was followed).
+int OpenLockFile(const std::string& path, bool& linked) {
   const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
+  linked = false;
   for (int tries = 0; tries < 100; ++tries) {
-    int fd = open(path.c_str(), flags);
+    int fd = open(path.c_str(), flags | (platform::RunByRoot() && !linked ? O_NOFOLLOW : 0));
     if (fd >= 0) return fd;
+    if (errno == ELOOP && !linked) {
+      linked = true;
+      continue;
+    }
     if (errno != ENOENT) break;
     // O_EXCL never follows a link: a dangling one gives EEXIST, and so
     // does a lock file another node created just now.
@@ -104,11 +111,12 @@ std::string JournalPath() { return StorePath("SCRAWL.JNL"); }
 std::string PosterLockPath() { return StorePath("SCRAWL.PLK"); }
 
 LockFile::LockFile(std::string path) : path_(std::move(path)) {
-  fd_ = OpenLockFile(path_);
+  bool linked = false;
+  fd_ = OpenLockFile(path_, linked);
   struct stat st;
-  std::string why = fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)
-                        ? "is not a regular file"
-                        : platform::LinkRefusal(path_, st.st_uid);  // by the file opened
+  std::string why = fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ? "is not a regular file"
+                    : linked ? platform::LinkRefusal(path_, st.st_uid)  // by the file opened
+                             : "";
   if (!why.empty()) {
     close(fd_);
     platform::RunError e(platform::kNotAFile, 0, why);
