@@ -537,22 +537,38 @@ std::string ReadWholeFile(std::string_view name, std::string_view asWritten) {
   return ReadOpened(fd, st, name);
 }
 
+namespace {
+
+// Opens a file of the door's own for reading. Run by root, the first open
+// follows no link: a file that is no link needs no look at one. A link is
+// opened again and judged by the file opened, whatever it leads to by now
+// (throws when refused).
+OwnedFd OpenOwn(const std::string& path, std::string_view name, struct stat& st,
+                std::optional<RunError>& failed) {
+  OwnedFd fd = OpenRegular(path, name, st, failed, RunByRoot() ? O_NOFOLLOW : 0);
+  if (!failed || failed->reason != ELOOP) return fd;
+  failed.reset();
+  fd = OpenRegular(path, name, st, failed);
+  if (failed) return fd;
+  if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
+  return fd;
+}
+
+}  // namespace
+
 std::string ReadOwnFile(std::string_view name) {
-  std::string path = ResolvePath(name);
   struct stat st;
   std::optional<RunError> failed;
-  // Run by root, the first open follows no link: a file that is no link
-  // needs no look at one. A link is opened again and judged.
-  OwnedFd fd = OpenRegular(path, name, st, failed, RunByRoot() ? O_NOFOLLOW : 0);
-  bool linked = failed && failed->reason == ELOOP;
-  if (linked) {
-    failed.reset();
-    fd = OpenRegular(path, name, st, failed);
-  }
+  OwnedFd fd = OpenOwn(ResolvePath(name), name, st, failed);
   if (failed) throw *failed;
-  // Judged by the file opened, whatever the link leads to by now.
-  if (linked)
-    if (std::string why = LinkRefusal(path, st.st_uid); !why.empty()) FailNotAFile(path, why);
+  return ReadOpened(fd, st, name);
+}
+
+std::optional<std::string> ReadOwnFileIfThere(std::string_view name) {
+  struct stat st;
+  std::optional<RunError> failed;
+  OwnedFd fd = OpenOwn(ResolvePath(name), name, st, failed);
+  if (failed) return std::nullopt;
   return ReadOpened(fd, st, name);
 }
 

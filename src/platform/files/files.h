@@ -57,6 +57,10 @@ std::string ReadWholeFile(std::string_view name, std::string_view asWritten = {}
 // shows no caller a file its owner could not read. Throws RunError
 // kNotAFile naming the link for one that is refused.
 std::string ReadOwnFile(std::string_view name);
+// ReadOwnFile of a file that may be missing: nothing where FileExists
+// would be false (missing, not a regular file, not readable), in one open
+// instead of a look and an open.
+std::optional<std::string> ReadOwnFileIfThere(std::string_view name);
 
 // The failure reading name would meet (as ReadWholeFile throws it), or
 // nothing when it can be read.

@@ -133,8 +133,9 @@ void SetFaultsAside(Session& s, const WallState& st, Changed& all) {
 // this wall from another folder left as it was.
 bool BulletinsStale(const std::vector<StoreFile>& table, const WallState& st) {
   for (const StoreFile& f : table) {
-    if (f.entry.compare(0, 4, "BULL") != 0 || !platform::FileExists(f.name)) continue;
-    if (platform::ReadOwnFile(f.name) != f.render(st)) return true;
+    if (f.entry.compare(0, 4, "BULL") != 0) continue;
+    std::optional<std::string> there = platform::ReadOwnFileIfThere(f.name);
+    if (there && *there != f.render(st)) return true;
   }
   return false;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "platform/base/text.h"
 #include "platform/files/files.h"
@@ -26,8 +28,9 @@ void NetState::Add(const std::string& id) {
 
 NetState ReadNetState() {
   NetState state;
-  if (!platform::FileExists(kStateFile)) return state;
-  platform::TextReader in(platform::ReadOwnFile(kStateFile));
+  std::optional<std::string> text = platform::ReadOwnFileIfThere(kStateFile);
+  if (!text) return state;
+  platform::TextReader in(std::move(*text));
   // The serial is the first line's alone: an id can never be read as one.
   for (bool first = true; !in.AtEnd(); first = false) {
     std::string line = in.ReadLine();

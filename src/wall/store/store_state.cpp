@@ -3,6 +3,8 @@
 // the record files are read, and how a change is applied.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "ibol/ftn.h"
 #include "platform/base/text.h"
@@ -130,9 +132,10 @@ std::string SourcesText(const WallState& st) {
 Sources ReadSources(const WallLines& lines, std::vector<ReadFault>* faults) {
   Sources out;
   out.fill(kLocalSource);
-  if (!platform::FileExists(SourcesPath())) return out;
+  std::optional<std::string> text = platform::ReadOwnFileIfThere(SourcesPath());
+  if (!text) return out;
   std::vector<std::pair<std::string, std::string>> kept;  // check, source
-  platform::TextReader in(platform::ReadOwnFile(SourcesPath()));
+  platform::TextReader in(std::move(*text));
   for (int n = 1; !in.AtEnd(); ++n) {
     std::string l = in.ReadLine();
     size_t blank = l.find(' ');
@@ -165,8 +168,9 @@ std::string SpoolText(const WallState& st) {
 
 std::vector<SpooledPost> ReadSpool(std::vector<ReadFault>* faults) {
   std::vector<SpooledPost> out;
-  if (!platform::FileExists(SpoolPath())) return out;
-  platform::TextReader in(platform::ReadOwnFile(SpoolPath()));
+  std::optional<std::string> text = platform::ReadOwnFileIfThere(SpoolPath());
+  if (!text) return out;
+  platform::TextReader in(std::move(*text));
   for (int n = 1; !in.AtEnd(); ++n) {
     std::vector<std::string> f = Fields(in.ReadLine());
     if (f.size() == 6 && IsHex8(f[0]) && IsHex8(f[1])) {
