@@ -46,8 +46,8 @@ BrickLine Regular(unsigned char first, unsigned char fill, unsigned char last, i
 
 // Lines 2 to 6: the band with the title. The zones shift one column to the
 // left from line to line, which shades the band diagonally.
-std::vector<BrickLine> UpperBand() {
-  return {
+const std::vector<BrickLine>& UpperBand() {
+  static const std::vector<BrickLine> band = {
       Regular(0xDA, 0xC2, 0xBF, 20),
       {{kBlue, Byte(0xC3) + Rep(0xC5, 19)},
        {kBrightBlue, Rep(0xC5, 11)},
@@ -67,12 +67,15 @@ std::vector<BrickLine> UpperBand() {
        {kWhite, Rep(0xC5, 27) + Byte(0xB4)}},
       Regular(0xC0, 0xC1, 0xD9, 16),
   };
+  return band;
 }
 
 // Lines 17 to 21: the band under the wall.
-std::vector<BrickLine> LowerBand() {
-  return {Regular(0xDA, 0xC2, 0xBF, 5), Regular(0xC3, 0xC5, 0xB4, 4), Regular(0xC3, 0xC5, 0xB4, 3),
-          Regular(0xC3, 0xC5, 0xB4, 2), Regular(0xC0, 0xC1, 0xD9, 1)};
+const std::vector<BrickLine>& LowerBand() {
+  static const std::vector<BrickLine> band = {
+      Regular(0xDA, 0xC2, 0xBF, 5), Regular(0xC3, 0xC5, 0xB4, 4), Regular(0xC3, 0xC5, 0xB4, 3),
+      Regular(0xC3, 0xC5, 0xB4, 2), Regular(0xC0, 0xC1, 0xD9, 1)};
+  return band;
 }
 
 // How one bulletin writes a colour zone.
@@ -91,33 +94,47 @@ std::string AtZone(Zone z) {
 
 std::string NoZone(Zone) { return {}; }
 
-void AddBand(std::string& out, const std::vector<BrickLine>& band, Palette palette) {
+std::string BandText(const std::vector<BrickLine>& band, Palette palette) {
+  std::string out;
   for (const BrickLine& line : band) {
-    for (const Segment& seg : line) out += palette(seg.zone) + seg.text;
+    for (const Segment& seg : line) {
+      out += palette(seg.zone);
+      out += seg.text;
+    }
     out += kCrLf;
   }
+  return out;
 }
+
+// The two bands as one palette writes them, made once: they never change.
+struct Bands {
+  std::string upper, lower;
+  explicit Bands(Palette palette)
+      : upper(BandText(UpperBand(), palette)), lower(BandText(LowerBand(), palette)) {}
+};
 
 // BULLG.BLT: ANSI colours; the wall lines cycle yellow, green, magenta, cyan.
 std::string AnsiBulletin(const WallLines& wall) {
+  static const Bands bands(AnsiZone);
   static const char* const cycle[] = {"[0;1;33m", "[0;1;32m", "[0;1;35m", "[0;1;36m"};
   std::string out = "@CLS@" + std::string(1, kEsc) + "[40m" + kEsc + "[0;1;30m" + kCrLf;
-  AddBand(out, UpperBand(), AnsiZone);
+  out += bands.upper;
   for (size_t i = 0; i < wall.size(); ++i)
     out += DefuseMacros(" " + std::string(1, kEsc) + cycle[i % 4] + wall[i]) + kCrLf;
-  AddBand(out, LowerBand(), AnsiZone);
+  out += bands.lower;
   return out + "@PAUSE@" + kCrLf;
 }
 
 // BULL.BLT: the same bricks without colour.
 std::string PlainBulletin(const WallLines& wall) {
+  static const Bands bands(NoZone);
   std::string out = "@CLS@" + kCrLf;
-  AddBand(out, UpperBand(), NoZone);
+  out += bands.upper;
   for (const std::string& line : wall) {
     out += DefuseMacros(" " + line);
     out += kCrLf;
   }
-  AddBand(out, LowerBand(), NoZone);
+  out += bands.lower;
   return out + "@PAUSE@" + kCrLf;
 }
 
@@ -125,12 +142,13 @@ std::string PlainBulletin(const WallLines& wall) {
 // The whole row is defused: the "@" of the codes around a line could close
 // or open a macro with the caller's text ("@HANGUP" + "@07@").
 std::string AtBulletin(const WallLines& wall) {
+  static const Bands bands(AtZone);
   static const char* const cycle[] = {" @0E@", " @0A@", " @0D@", " @09@"};
   std::string out = "@CLS@" + kCrLf;
-  AddBand(out, UpperBand(), AtZone);
+  out += bands.upper;
   for (size_t i = 0; i < wall.size(); ++i)
     out += DefuseMacros(cycle[i % 4] + wall[i] + "@07@") + kCrLf;
-  AddBand(out, LowerBand(), AtZone);
+  out += bands.lower;
   return out + "@PAUSE@" + kCrLf;
 }
 
@@ -188,10 +206,15 @@ const char* const kMakerCredit = "2026 - Wall Scrawls";
 std::string DefuseMacros(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 4);
-  for (size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (ActionMacroAt(text, i)) out += ' ';
+  // Only an "@" may start a macro: the text between is copied whole.
+  size_t from = 0;
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+    if (!ActionMacroAt(text, at)) continue;
+    out.append(text, from, at + 1 - from);
+    out += ' ';
+    from = at + 1;
   }
+  out.append(text, from);
   return out;
 }
 

@@ -1,5 +1,8 @@
 // The table of the wall's files, and a change as the text of a hand-over.
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "ibol/ftn.h"
 #include "platform/files/files.h"
@@ -53,6 +56,17 @@ std::string LineFault(const NewLine& l) {
   return {};
 }
 
+// The four bulletins are made together, once for the lines a commit
+// writes: each file of the table takes its own from that making.
+using BulletinOf = std::string Bulletins::*;
+std::function<std::string(const WallState&)> BulletinRender(
+    const std::shared_ptr<std::optional<std::pair<WallLines, Bulletins>>>& made, BulletinOf which) {
+  return [made, which](const WallState& st) {
+    if (!*made || (*made)->first != st.lines) made->emplace(st.lines, BuildBulletins(st.lines));
+    return (*made)->second.*which;
+  };
+}
+
 }  // namespace
 
 bool IsSourceText(const std::string& source) {
@@ -79,18 +93,19 @@ std::string ChangeFault(const Change& c) {
 }
 
 std::vector<StoreFile> StoreTable(const Session& s) {
+  auto made = std::make_shared<std::optional<std::pair<WallLines, Bulletins>>>();
   std::vector<StoreFile> t = {
       {"SCRAWL.DTA", "SCRAWL.DTA", Part::kLines,
        [](const WallState& st) { return WallText(st.lines); }},
       {"SCRAWL.SRC", SourcesPath(), Part::kLines, SourcesText},
-      {"BULLG.BLT", "BULLG.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).ansi; }, kReadByAllMode},
-      {"BULL.BLT", "BULL.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).plain; }, kReadByAllMode},
-      {"BULL@.BLT", "BULL@.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).atCodes; }, kReadByAllMode},
-      {"BULLR.BLT", "BULLR.BLT", Part::kLines,
-       [](const WallState& st) { return BuildBulletins(st.lines).rip; }, kReadByAllMode},
+      {"BULLG.BLT", "BULLG.BLT", Part::kLines, BulletinRender(made, &Bulletins::ansi),
+       kReadByAllMode},
+      {"BULL.BLT", "BULL.BLT", Part::kLines, BulletinRender(made, &Bulletins::plain),
+       kReadByAllMode},
+      {"BULL@.BLT", "BULL@.BLT", Part::kLines, BulletinRender(made, &Bulletins::atCodes),
+       kReadByAllMode},
+      {"BULLR.BLT", "BULLR.BLT", Part::kLines, BulletinRender(made, &Bulletins::rip),
+       kReadByAllMode},
   };
   for (StoreFile& f : WebStoreFiles(s)) t.push_back(std::move(f));
   t.push_back({"SCRAWL.IDS", "SCRAWL.IDS", Part::kNet,
