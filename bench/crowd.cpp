@@ -352,7 +352,10 @@ void AddCalls(const Paths& p, Report& r) {
   ToTheLineEntry(*node, 1, inst);
   std::string out = inst.dir + "/strace.txt";
   Launch l;
-  l.argv = {"/usr/bin/strace", "-c", "-f", "-o", out, "-p", std::to_string(node->door->pid())};
+  // SCRAWL_BENCH_CROWD_TRACE names a file for the calls themselves too.
+  const char* keep = std::getenv("SCRAWL_BENCH_CROWD_TRACE");
+  const char* count = keep ? "-C" : "-c";
+  l.argv = {"/usr/bin/strace", count, "-f", "-o", out, "-p", std::to_string(node->door->pid())};
   Child strace(l);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // attached by then
   node->line.Send("\r");
@@ -361,6 +364,8 @@ void AddCalls(const Paths& p, Report& r) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(strace.pid(), SIGINT);
   strace.WaitExit(5);
+  if (keep)
+    std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing);
   // "100.00 seconds usecs/call calls [errors] total", and a row a call.
   std::istringstream in(Slurp(out));
   std::string row, counts;
@@ -393,6 +398,7 @@ void MeasureCrowd(const Paths& p, Report& r) {
   try {
     if (std::getenv("SCRAWL_BENCH_CROWD_SCALING")) return Scaling(p, r);
     if (std::getenv("SCRAWL_BENCH_CROWD_ALONE")) return Alone(p, r);
+    if (std::getenv("SCRAWL_BENCH_CROWD_TRACE")) return AddCalls(p, r);
     SlowDisk(p, r);
     Scaling(p, r);
     Alone(p, r);
