@@ -63,9 +63,9 @@ class StepClock : public platform::Clock {
   }
   int64_t Millis() override { return ms_; }
   // A wait with no deadline of its own (INT64_MAX) moves on an hour.
-  void WaitOn(int64_t ms, platform::WatchSet&) override {
+  void WaitOn(platform::Duration time, platform::WatchSet&) override {
     OnWait();
-    ms_ += std::clamp<int64_t>(ms, 1, 3600000);
+    ms_ += std::clamp<int64_t>(time.count(), 1, 3600000);
   }
 
  protected:

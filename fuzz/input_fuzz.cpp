@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.AnsiMode = (flags & 4) ? -1 : 0;
   s.GraphicsMode = (flags & 8) ? -1 : 0;
   s.DisplayOn = (flags & 16) ? -1 : 0;
-  const int32_t timeout = (flags & 32) ? (data[2] >> 2) : 0;
+  const std::chrono::seconds timeout{(flags & 32) ? (data[2] >> 2) : 0};
   const screen::Row row((flags & 64) ? 23 : 9);
 
   try {

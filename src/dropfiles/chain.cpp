@@ -1,5 +1,8 @@
 // CHAIN.TXT: 29 lines, read at start; never written back.
+#include <chrono>
+
 #include "dropfiles/formats.h"
+#include "platform/loop/clock.h"
 #include "session/switches.h"
 
 namespace dropfiles {
@@ -15,7 +18,7 @@ int16_t Minutes(const std::string& seconds) {
 // day they give LogonTime and LogonMinute, otherwise the door's start time
 // stands in.
 void LogonFromSeconds(Session& s) {
-  if (s.LogonSeconds < 0 || s.LogonSeconds >= 86400) {
+  if (s.LogonSeconds < 0 || std::chrono::seconds{s.LogonSeconds} >= platform::kDay) {
     SetStartTime(s);
     return;
   }

@@ -16,11 +16,14 @@
 namespace lintel {
 namespace {
 
-constexpr int64_t kProbeMs = 2000;
+using platform::Duration;
+using platform::TimePoint;
+
+constexpr Duration kProbe{2000};
 // Room for a UTF-8 answer that comes late, beyond twice the time the first
 // answer took.
-constexpr int64_t kLateAnswerMs = 250;
-constexpr int64_t kLateAnswerCapMs = 1000;
+constexpr Duration kLateAnswer{250};
+constexpr Duration kLateAnswerCap{1000};
 // "ä": one column on a terminal that decodes UTF-8, two on one that shows
 // each byte (and of the same width everywhere, unlike "é").
 constexpr std::string_view kWide = "\xc3\xa4";
@@ -59,17 +62,18 @@ std::vector<Position> Reports(std::string_view bytes) {
 // `reports` position reports are in; ends early when the door must leave.
 // The bytes also pass the caller's sequence skipper, so that the rest of a
 // report cut by the end of the wait is dropped by GetInput.
-void Collect(Session& s, std::string& got, int64_t until, size_t reports) {
+void Collect(Session& s, std::string& got, TimePoint until, size_t reports) {
+  const platform::Timer probe{until, "probe"};
   for (;;) {
     while (terminal::ComCharReady(s)) {
       const auto c = static_cast<char>(terminal::ComReadChar(s));
       got += c;
-      s.CallerSequences.Skips(c, s.dev.clock->Millis());
+      s.CallerSequences.Skips(c, s.dev.clock->Time());
     }
     TakeCarrierEvent(s);
     if (Reports(got).size() >= reports || terminal::LeavePending(s)) return;
-    if (s.dev.clock->Millis() >= until) return;
-    terminal::WaitTurn(s, until);
+    if (probe.RunOut(s.dev.clock->Time())) return;
+    terminal::WaitTurn(s, probe);
   }
 }
 
@@ -80,13 +84,13 @@ bool AsksUtf8(Session& s) { return s.Settings.charset == session::Charset::kAuto
 // Sends the wide character and a position request after the answer in got;
 // collects the second answer within `until`, or within one more round trip
 // of the first answer's time.
-void AskUtf8(Session& s, std::string& got, int64_t sentAt, int64_t until) {
-  int64_t asked = s.dev.clock->Millis();
+void AskUtf8(Session& s, std::string& got, TimePoint sentAt, TimePoint until) {
+  const TimePoint asked = s.dev.clock->Time();
   terminal::ComSendString(s, std::string(kWide) + s.EscChar + "[6n");
   Collect(s, got, until, 2);
   if (Reports(got).size() >= 2) return;
-  int64_t trip = asked - sentAt;
-  Collect(s, got, std::min(asked + 2 * trip + kLateAnswerMs, until + kLateAnswerCapMs), 2);
+  const Duration trip = asked - sentAt;
+  Collect(s, got, std::min(asked + 2 * trip + kLateAnswer, until + kLateAnswerCap), 2);
 }
 
 // Turns translation on when the wide character took one column, and blanks
@@ -113,7 +117,7 @@ void DetectUtf8(Session& s) {
   terminal::ComFlush(s);
   terminal::ComSendString(s, s.EscChar + "[6n" + std::string(kWide) + s.EscChar + "[6n");
   std::string got;
-  Collect(s, got, s.dev.clock->Millis() + kProbeMs, 2);
+  Collect(s, got, s.dev.clock->Time() + kProbe, 2);
   LeaveIfPending(s);
   SettleUtf8(s, got);
   terminal::ComFlush(s);
@@ -141,8 +145,8 @@ void DetectAnsi(Session& s) {
   terminal::ComSendString(s, " ");
   terminal::ComSendString(s, s.EscChar + "[6n");
   terminal::LocalPresent(s);
-  int64_t sentAt = s.dev.clock->Millis();
-  int64_t end = sentAt + kProbeMs;
+  const TimePoint sentAt = s.dev.clock->Time();
+  const TimePoint end = sentAt + kProbe;
   std::string got;
   Collect(s, got, end, AsksUtf8(s) ? 1 : SIZE_MAX);
   bool asked = AsksUtf8(s) && !Reports(got).empty() && !terminal::LeavePending(s);

@@ -1,6 +1,7 @@
 // The sysop's chat and shell as modes of the input, and the replay of the
 // screen they interrupted.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "lintel/input_state.h"
 #include "lintel/lintel.h"
 #include "platform/console/shell.h"
+#include "platform/loop/clock.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/display.h"
@@ -131,7 +133,8 @@ void Chat::End(InputState& state) {
   ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatEnd = terminal::MinuteOfDay(s);
   // Counted across midnight: a chat from 23:58 to 00:03 gives back five.
-  int credit = terminal::DaySpan(chatStart_, chatEnd, 1440);
+  const auto credit = static_cast<int>(
+      platform::DaySpan(std::chrono::minutes{chatStart_}, std::chrono::minutes{chatEnd}).count());
   s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust - credit, INT16_MIN, INT16_MAX));
   terminal::StatusLine(s);
   session::SetInChat(s, false);

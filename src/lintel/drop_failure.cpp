@@ -33,7 +33,7 @@ void PrintLines(session::Session& s, const std::string& message) {
   terminal::LocalColor(s, 12, 0);
   terminal::LocalLocate(s, screen::Row(19), screen::Col(20));
   terminal::LocalPrint(s, f.message, false);
-  terminal::Delay(s, 4, true);
+  terminal::Delay(s, std::chrono::seconds{4}, true);
   terminal::ReportError(s, f.error);
 }
 
@@ -42,7 +42,7 @@ void PrintLines(session::Session& s, const std::string& message) {
   terminal::LocalBell(s);
   PrintLines(s, f.message);
   Log(s, f);
-  terminal::Delay(s, 3);
+  terminal::Delay(s, std::chrono::seconds{3});
   throw platform::ProgramEnd{1};
 }
 
@@ -51,7 +51,7 @@ void PrintLines(session::Session& s, const std::string& message) {
   terminal::LocalBell(s);
   terminal::LocalPrint(s, f.message, true);
   Log(s, f);
-  terminal::Delay(s, 4, true);
+  terminal::Delay(s, std::chrono::seconds{4}, true);
   throw platform::ProgramEnd{1};
 }
 
@@ -61,7 +61,7 @@ void NothingRead(session::Session& s, const dropfiles::Failure& f) {
   terminal::ErrorBanner(s);
   terminal::LocalPrint(s, f.message, false);
   Log(s, f);
-  terminal::Delay(s, 4);
+  terminal::Delay(s, std::chrono::seconds{4});
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 // waits, reading the caller's line and the local keyboard, editing the
 // answer, and running the watchdogs and the sysop keys on every pass.
 #include <algorithm>
-#include <climits>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +27,7 @@
 namespace lintel {
 namespace {
 
+using platform::DaySeconds;
 using terminal::ShowText;
 
 // Lines the word wrap can keep; a line that would need one more is refused.
@@ -207,7 +207,7 @@ std::string RemoteKey(Session& s, bool& arrived) {
   if (terminal::ComCharReady(s)) {
     c = terminal::ComReadChar(s);
     arrived = true;
-    if (s.CallerSequences.Skips(static_cast<char>(c), s.dev.clock->Millis())) c = 0;
+    if (s.CallerSequences.Skips(static_cast<char>(c), s.dev.clock->Time())) c = 0;
   }
   TakeCarrierEvent(s);
   return std::string(1, static_cast<char>(c));
@@ -237,78 +237,67 @@ PassKeys ReadKeys(Session& s) {
 // which a sysop's chat or shell does not eat.
 class InputWatch {
  public:
-  InputWatch(Session& s, int32_t timeout)
+  InputWatch(Session& s, std::chrono::seconds timeout)
       : s_(s),
         start_(terminal::SecondsNow(s)),
         timeout_(timeout),
-        limit_(std::llabs(static_cast<int64_t>(timeout))) {}
+        limit_(std::chrono::abs(timeout)) {}
 
   void StartRefresh();
-  int32_t Pass();
-  void Pause(int32_t before);
-  bool Expired(int32_t now) const;
-  void Sleep(int32_t now);
+  DaySeconds Pass();
+  void Pause(DaySeconds before);
+  bool Expired(DaySeconds now) const;
+  void Sleep(DaySeconds now);
 
  private:
-  void Refresh(int32_t now);
-
   Session& s_;
-  const int32_t start_;
-  const int32_t timeout_;
-  const int64_t limit_;
-  int32_t paused_ = 0;  // seconds spent in the sysop's chat or shell
-  int32_t refreshedHalf_ = -1;
+  const DaySeconds start_;
+  const std::chrono::seconds timeout_;
+  const std::chrono::seconds limit_;
+  std::chrono::seconds paused_{0};  // spent in the sysop's chat or shell
+  StatusRefresh refresh_;
 };
 
-// The half minute of the clock whose refresh has run: the refresh runs
-// once at each half minute, at the first pass from its second on, so a
-// wake that comes late does not skip it. None yet at entry unless the
-// call begins on a half minute.
+// No refresh has run at entry unless the call begins on a half minute.
 void InputWatch::StartRefresh() {
-  const int32_t entered = terminal::SecondsNow(s_);
-  refreshedHalf_ = entered % 30 == 0 ? -1 : entered / 30;
+  const DaySeconds entered = terminal::SecondsNow(s_);
+  if (entered % StatusRefresh::HalfMinutes{1} != DaySeconds::zero()) refresh_.Skip(entered);
 }
 
 // The watchdogs of one pass, in their order: the time limits, the signals,
-// the status refresh, the carrier. Returns the pass's second since
-// midnight.
-int32_t InputWatch::Pass() {
+// the status refresh, the carrier. Returns the pass's time of day.
+DaySeconds InputWatch::Pass() {
   CheckTime(s_, s_.LastKeyTime);
   // Signals end any session, a local one too; the line's own hang-up is
   // the carrier check below.
   if (platform::HangupReceived()) CarrierLost(s_);
   if (platform::TerminateReceived()) ExitDoor(s_, Farewell::kSkip);
-  const int32_t now = terminal::SecondsNow(s_);
-  Refresh(now);
+  const DaySeconds now = terminal::SecondsNow(s_);
+  refresh_.Run(s_, now);
   if (!session::IsLocal(s_) && terminal::ComCarrierLost(s_)) CarrierLost(s_);
   return now;
-}
-
-void InputWatch::Refresh(int32_t now) {
-  if (now / 30 == refreshedHalf_) return;
-  terminal::StatusLine(s_);
-  refreshedHalf_ = now / 30;
 }
 
 // The time since before, spent in the sysop's chat or shell, is left out
 // of the answer's limit: the caller's interrupted line must still be
 // there afterwards.
-void InputWatch::Pause(int32_t before) {
-  paused_ += terminal::DaySpan(before, terminal::SecondsNow(s_), 86400);
+void InputWatch::Pause(DaySeconds before) {
+  paused_ += platform::DaySpan(before, terminal::SecondsNow(s_));
 }
 
 // Counted across midnight, like the keyboard's idle time.
-bool InputWatch::Expired(int32_t now) const {
-  return timeout_ != 0 && terminal::DaySpan(start_, now, 86400) - paused_ > limit_;
+bool InputWatch::Expired(DaySeconds now) const {
+  return timeout_ != timeout_.zero() && platform::DaySpan(start_, now) - paused_ > limit_;
 }
 
 // Asleep until something comes or the pass has work: the next half
 // minute, a watchdog's second, the question's limit.
-void InputWatch::Sleep(int32_t now) {
-  int32_t nextRefresh = now - now % 30 + 30;
-  int32_t limitAt =
-      timeout_ != 0 ? static_cast<int32_t>((start_ + paused_ + limit_ + 1) % 86400) : -1;
-  WaitForInput(s_, {nextRefresh, NextCheckTime(s_, s_.LastKeyTime), limitAt});
+void InputWatch::Sleep(DaySeconds now) {
+  const DayTimer refresh{refresh_.Next(now), "status refresh"};
+  const DayTimer check{NextCheckTime(s_, s_.LastKeyTime), "watchdogs"};
+  if (timeout_ == timeout_.zero()) return WaitForInput(s_, {refresh, check});
+  const DaySeconds limitAt = platform::DayAfter(start_, paused_ + limit_ + std::chrono::seconds{1});
+  WaitForInput(s_, {refresh, check, {limitAt, "question's limit"}});
 }
 
 // One answer being typed: the question's mode of the input. Each pass:
@@ -332,8 +321,8 @@ class Question : public InputMode {
   const InputOptions o_;
   std::optional<InputWatch> watch_;
   std::optional<Editor> editor_;
-  int32_t now_ = 0;       // the pass's second since midnight
-  int32_t before_ = 0;    // when the sysop's key came
+  DaySeconds now_{0};     // the pass's time of day
+  DaySeconds before_{0};  // when the sysop's key came
   bool arrived_ = false;  // a byte or a key came: the next pass runs at once
 };
 

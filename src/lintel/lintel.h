@@ -2,13 +2,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/loop/clock.h"
 #include "screen/position.h"
 #include "session/session.h"
 
@@ -24,10 +27,10 @@ void StartDoor(Session& s);
 void DetectAnsi(Session& s);
 
 // GetInput's parameters, named so that a call says what it asks for:
-// GetInput(s, {.maxLength = 1, .timeout = 180, .autoReturn = true, ...}).
+// GetInput(s, {.maxLength = 1, .timeout = std::chrono::seconds{180}, ...}).
 struct InputOptions {
   int maxLength = 0;                 // longest answer; 0 with autoReturn: no limit
-  int32_t timeout = 0;               // seconds until the answer is "-1"; 0: none
+  std::chrono::seconds timeout{0};   // until the answer is "-1"; 0: none
   int fg = 15;                       // colours of the prompt and the echo
   int bg = 0;                        // and their background
   bool autoReturn = false;           // the answer ends by itself at maxLength
@@ -44,19 +47,49 @@ struct InputOptions {
 void GetInput(Session& s, const InputOptions& o);
 // KeyCode := first byte + 256 x second byte of key.
 void SetKeyCode(Session& s, const std::string& key);
-// Blocks in the door's loop until input may be waiting or the clock's
-// seconds since midnight reach the nearest of wakeSeconds (a negative one
-// is none); draws the local screen first.
-void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds);
+// A wake-up at a time of day: when the clock's seconds since midnight
+// first read at (tomorrow's when it has passed today), and what for.
+struct DayTimer {
+  platform::DaySeconds at;
+  std::string_view what;
+};
+// Blocks in the door's loop until input may be waiting or the first of
+// timers runs out; draws the local screen first.
+void WaitForInput(Session& s, std::initializer_list<DayTimer> timers);
+
+// The status lines' refresh at each half minute of the clock: it runs once
+// in each half minute, at the first look from the half minute's first
+// second on, so that a wake that comes late does not skip it.
+class StatusRefresh {
+ public:
+  using HalfMinutes = std::chrono::duration<int64_t, std::ratio<30>>;
+  // The half minute now falls in needs no refresh.
+  void Skip(platform::DaySeconds now);
+  // Redraws the status lines unless this half minute has them already.
+  void Run(Session& s, platform::DaySeconds now);
+  // The first second of the next half minute.
+  platform::DaySeconds Next(platform::DaySeconds now) const;
+
+ private:
+  std::optional<HalfMinutes> done_;  // the half minute last refreshed
+};
 
 // Draws rows 1 to 23 of a saved screen again for the caller and locally.
 void ReplayScreen(Session& s, const std::array<uint16_t, 2000>& saved);
 
 // Watchdogs: keyboard time-out, time limit, port re-open.
-void CheckTime(Session& s, int32_t& keyTime);
-// The next second since midnight at which CheckTime on keyTime has
-// something to do (the keyboard time-out, a port re-open window).
-int32_t NextCheckTime(Session& s, int32_t keyTime);
+void CheckTime(Session& s, platform::DaySeconds& keyTime);
+// The time of day at which CheckTime on keyTime next has something to do
+// (the keyboard time-out, a port re-open window).
+platform::DaySeconds NextCheckTime(Session& s, platform::DaySeconds keyTime);
+// What the caller's idle time asks of a pass of the watchdogs: whether an
+// idle port (reopens: one that may be re-opened) is re-opened now, and
+// the idle time at which a pass next has something to do.
+struct IdlePlan {
+  bool reopen;
+  std::chrono::seconds next;
+};
+IdlePlan PlanIdle(std::chrono::seconds idle, bool reopens);
 [[noreturn]] void CarrierLost(Session& s);
 // The carrier loss a read posted (terminal::ComCharReady) ends the visit
 // here, in the loop that read; nothing happens when none was posted.
@@ -81,7 +114,7 @@ class KernelWait {
 
  private:
   Session& s_;
-  int32_t refreshedHalf_;  // the half minute of the clock last refreshed
+  StatusRefresh refresh_;
 };
 
 // Notices for the sysop (a setting the door cannot use, a file it goes on

@@ -44,7 +44,7 @@ void ShowNotices(Session& s, const std::vector<std::string>& notices) {
     s.CursorCol = screen::Col(1);
     PressEnter(s);
   } else if (s.dev.display) {
-    terminal::Delay(s, 2, true);
+    terminal::Delay(s, std::chrono::seconds{2}, true);
   }
 }
 

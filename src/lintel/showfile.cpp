@@ -142,7 +142,7 @@ void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
     }
     terminal::NewLines(s, 1);
     terminal::ShowText(s, "File not found!", {.fg = 12, .beep = true, .centre = true});
-    terminal::Delay(s, 2);
+    terminal::Delay(s, std::chrono::seconds{2});
     return;
   }
   if (o.clearFirst) {

@@ -107,7 +107,7 @@ void CheckDosVersion(Session& s) {
   terminal::LocalPrint(s, "", true);
   terminal::LocalPrint(s, "This program requires the use of DOS 3.x and above!!", true);
   terminal::LocalBell(s);
-  terminal::Delay(s, 3);
+  terminal::Delay(s, std::chrono::seconds{3});
   ExitDoor(s, Farewell::kSkip);
 }
 
@@ -146,7 +146,7 @@ void SetLocalSession(Session& s) {
   terminal::LocalPrint(s, "No Configuration file has been specified!", false);
   const std::string what = "No Configuration file has been specified!";
   terminal::LogFailure(s, terminal::FailureLogLine(s, what), "", what);
-  terminal::Delay(s, 3);
+  terminal::Delay(s, std::chrono::seconds{3});
   terminal::LocalPresent(s);
   throw platform::ProgramEnd{1};
 }

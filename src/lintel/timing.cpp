@@ -1,6 +1,7 @@
 // The watchdogs of the waiting loop: keyboard time-out, time limit and the
 // port re-open of an idle serial line; and the end of a visit whose carrier
 // went.
+#include <chrono>
 #include <string>
 
 #include "lintel/lintel.h"
@@ -16,26 +17,17 @@
 namespace lintel {
 namespace {
 
-constexpr int32_t kKeyboardTimeout = 300;  // seconds
+using std::chrono::seconds;
+
+constexpr seconds kKeyboardTimeout{300};
 
 // "Keyboard timeout after 5.0 minutes . . .": whole minutes with a leading
 // blank, a point, then the remaining seconds as hundredths of a minute.
 std::string TimeoutMessage() {
-  return "Keyboard timeout after " + std::to_string(kKeyboardTimeout / 60) + "." +
-         std::to_string(kKeyboardTimeout % 60 * 100 / 60) + " minutes . . .";
-}
-
-// An idle serial line is closed and opened again at each pass inside these
-// spans of idle seconds, both ends included.
-struct IdleSpan {
-  int32_t from, to;
-};
-constexpr IdleSpan kReopenWindows[] = {{50, 55}, {110, 115}};
-
-bool InReopenWindow(int32_t idle) {
-  for (const IdleSpan& w : kReopenWindows)
-    if (idle >= w.from && idle <= w.to) return true;
-  return false;
+  const auto minutes = std::chrono::floor<std::chrono::minutes>(kKeyboardTimeout);
+  const seconds rest = kKeyboardTimeout - minutes;
+  return "Keyboard timeout after " + std::to_string(minutes.count()) + "." +
+         std::to_string(rest.count() * 100 / 60) + " minutes . . .";
 }
 
 // The idle port is re-opened unless the session is local and its speed
@@ -45,12 +37,12 @@ bool ReopensWhenIdle(Session& s) {
   return remote && terminal::ComSurvivesReopen(s);
 }
 
-// Seconds since the caller's last key, counted across midnight so that a
+// Time since the caller's last key, counted across midnight so that a
 // caller who stops typing just before it still times out. A key time not
 // yet set starts now.
-int32_t IdleSeconds(Session& s, int32_t& keyTime) {
-  if (keyTime < 1) keyTime = terminal::SecondsNow(s);
-  return terminal::DaySpan(keyTime, terminal::SecondsNow(s), 86400);
+seconds IdleTime(Session& s, platform::DaySeconds& keyTime) {
+  if (keyTime < seconds{1}) keyTime = terminal::SecondsNow(s);
+  return platform::DaySpan(keyTime, terminal::SecondsNow(s));
 }
 
 // Closes and opens the port again, as start-up opened it; a port that
@@ -58,7 +50,7 @@ int32_t IdleSeconds(Session& s, int32_t& keyTime) {
 void ReopenPort(Session& s) {
   s.CarrierLoss.Disarm();
   terminal::ComClose(s);
-  terminal::Delay(s, 2);
+  terminal::Delay(s, seconds{2});
   const bool open =
       !terminal::ComTryOpen(s, {.port = s.ComPort, .handshake = platform::Handshake::kBoth});
   if (open && terminal::ComCarrierLost(s) == 0) {
@@ -71,12 +63,30 @@ void ReopenPort(Session& s) {
 
 }  // namespace
 
-void CheckTime(Session& s, int32_t& keyTime) {
-  int32_t idle = IdleSeconds(s, keyTime);
+// An idle serial line is closed and opened again at each pass inside these
+// spans of idle time, both ends included; after them the next thing the
+// idle time brings is the keyboard time-out.
+IdlePlan PlanIdle(seconds idle, bool reopens) {
+  struct Window {
+    seconds from, to;
+  };
+  constexpr Window kReopenWindows[] = {{seconds{50}, seconds{55}}, {seconds{110}, seconds{115}}};
+  const IdlePlan timeOut{false, kKeyboardTimeout + seconds{1}};
+  if (!reopens) return timeOut;
+  for (const Window& w : kReopenWindows) {
+    // Inside a window every pass re-opens again.
+    if (idle >= w.from && idle <= w.to) return {true, idle + seconds{1}};
+    if (idle < w.from) return {false, w.from};
+  }
+  return timeOut;
+}
+
+void CheckTime(Session& s, platform::DaySeconds& keyTime) {
+  const seconds idle = IdleTime(s, keyTime);
   if (idle > kKeyboardTimeout) {
     terminal::NewLines(s, 2);
     terminal::ShowText(s, TimeoutMessage(), {.fg = 12, .beep = true, .centre = true});
-    terminal::Delay(s, 3);
+    terminal::Delay(s, seconds{3});
     ExitDoor(s, Farewell::kShow);
   }
   if (s.MinutesLeft < 2) {
@@ -86,17 +96,12 @@ void CheckTime(Session& s, int32_t& keyTime) {
     ExitDoor(s, Farewell::kShow);
   }
   terminal::LocalLocate(s, s.CursorRow, s.CursorCol);
-  if (InReopenWindow(idle) && ReopensWhenIdle(s)) ReopenPort(s);
+  if (PlanIdle(idle, ReopensWhenIdle(s)).reopen) ReopenPort(s);
 }
 
-int32_t NextCheckTime(Session& s, int32_t keyTime) {
-  int32_t idle = IdleSeconds(s, keyTime);
-  if (!ReopensWhenIdle(s)) return keyTime + kKeyboardTimeout + 1;
-  // Inside a re-open window every pass re-opens again.
-  if (InReopenWindow(idle)) return terminal::SecondsNow(s) + 1;
-  for (const IdleSpan& w : kReopenWindows)
-    if (idle < w.from) return keyTime + w.from;
-  return keyTime + kKeyboardTimeout + 1;
+platform::DaySeconds NextCheckTime(Session& s, platform::DaySeconds keyTime) {
+  const IdlePlan plan = PlanIdle(IdleTime(s, keyTime), ReopensWhenIdle(s));
+  return platform::DayAfter(keyTime, plan.next);
 }
 
 void LeaveIfPending(Session& s) {

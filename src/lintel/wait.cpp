@@ -3,7 +3,7 @@
 // something to do (a watchdog, the status refresh, the question's limit).
 // And the turn between the slices of a wait in the kernel.
 #include <algorithm>
-#include <cstdint>
+#include <chrono>
 
 #include "lintel/lintel.h"
 #include "platform/loop/clock.h"
@@ -13,40 +13,52 @@
 namespace lintel {
 namespace {
 
-constexpr int32_t kDay = 86400;
+using platform::DaySeconds;
 
-// Milliseconds from now until the clock's seconds since midnight first
-// read second (tomorrow's when it has passed today), a moment after the
-// change so that the wake sees it; at least until the next second.
-int64_t MsUntil(const platform::DateTime& now, int32_t second) {
-  int32_t nowSecond = now.hour * 3600 + now.minute * 60 + now.second;
-  int32_t span = std::max(terminal::DaySpan(nowSecond, second % kDay, kDay), 1);
-  return int64_t{span} * 1000 - now.millisecond + 1;
+// The timer of a wake-up at a time of day, on the monotonic clock read at
+// the same moment as the time of day now: a moment after the second
+// changes, so that the wake sees it, and at least until the next second.
+platform::Timer TimerOf(const DayTimer& wake, const platform::DateTime& now,
+                        platform::TimePoint monotonic) {
+  const DaySeconds until =
+      std::max(platform::DaySpan(platform::SinceMidnight(now), wake.at), DaySeconds{1});
+  const platform::Duration late{1 - now.millisecond};
+  return {monotonic + until + late, wake.what};
 }
 
 }  // namespace
 
-void WaitForInput(Session& s, std::initializer_list<int32_t> wakeSeconds) {
+void WaitForInput(Session& s, std::initializer_list<DayTimer> timers) {
   platform::Clock& clock = *s.dev.clock;
-  platform::DateTime now = clock.Now();
-  int64_t ms = INT64_MAX;
-  for (int32_t second : wakeSeconds) {
-    if (second >= 0) ms = std::min(ms, MsUntil(now, second));
-  }
-  terminal::WaitTurn(s, ms == INT64_MAX ? INT64_MAX : clock.Millis() + ms);
+  const platform::DateTime now = clock.Now();
+  const platform::TimePoint monotonic = clock.Time();
+  platform::Timer first;
+  for (const DayTimer& wake : timers)
+    first = platform::Earliest({first, TimerOf(wake, now, monotonic)});
+  terminal::WaitTurn(s, first);
 }
 
-KernelWait::KernelWait(Session& s) : s_(s), refreshedHalf_(terminal::SecondsNow(s) / 30) {
+void StatusRefresh::Skip(DaySeconds now) { done_ = std::chrono::floor<HalfMinutes>(now); }
+
+void StatusRefresh::Run(Session& s, DaySeconds now) {
+  const auto half = std::chrono::floor<HalfMinutes>(now);
+  if (half == done_) return;
+  terminal::StatusLine(s);
+  done_ = half;
+}
+
+DaySeconds StatusRefresh::Next(DaySeconds now) const {
+  return std::chrono::floor<HalfMinutes>(now) + HalfMinutes{1};
+}
+
+KernelWait::KernelWait(Session& s) : s_(s) {
+  refresh_.Skip(terminal::SecondsNow(s));
   terminal::LocalPresent(s);
 }
 
 void KernelWait::Serve() {
-  const int32_t now = terminal::SecondsNow(s_);
-  if (now / 30 != refreshedHalf_) {
-    terminal::StatusLine(s_);
-    refreshedHalf_ = now / 30;
-  }
-  terminal::WaitTurn(s_, s_.dev.clock->Millis());
+  refresh_.Run(s_, terminal::SecondsNow(s_));
+  terminal::WaitTurn(s_, {s_.dev.clock->Time(), "lock slice"});
   if (terminal::LeavePending(s_)) LeaveIfPending(s_);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files/files.h"
 #include "platform/lines/sequence_skip.h"
+#include "platform/loop/clock.h"
 #include "screen/position.h"
 #include "session/carrier_event.h"
 #include "session/command_line.h"
@@ -142,7 +143,7 @@ struct Session {
   int16_t LogonMinute = 0;
   int32_t LogonSeconds = 0;
   int16_t DoorStartMinute = 0, DoorMinutes = 0, NowMinute = 0;
-  int32_t LastKeyTime = 0;
+  platform::DaySeconds LastKeyTime{0};
 
   // Input and exit hand-over.
   std::string InputText;

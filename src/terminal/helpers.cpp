@@ -2,6 +2,7 @@
 #include "terminal/helpers.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/files/files.h"
 #include "platform/loop/clock.h"
@@ -18,47 +19,43 @@
 namespace terminal {
 namespace {
 
-// The PC clock ticks 18.2 times a second; tick n starts at this millisecond.
-int64_t TickStartMs(int64_t tick) { return (tick * 10000 + 181) / 182; }
-int64_t TickAt(int64_t ms) { return ms * 182 / 10000; }
+// The PC clock's tick, 18.2 of them a second, and the 18 of them the
+// door's waits count as one second.
+using Ticks = std::chrono::duration<int64_t, std::ratio<5, 91>>;
+constexpr Ticks kTickSecond{18};
 
 bool WatchesLine(Session& s) { return !session::IsLocal(s) && s.dev.line && s.dev.line->IsOpen(); }
 
 }  // namespace
 
-int32_t SecondsNow(Session& s) {
-  platform::DateTime t = s.dev.clock->Now();
-  return t.hour * 3600 + t.minute * 60 + t.second;
-}
+platform::DaySeconds SecondsNow(Session& s) { return platform::SinceMidnight(s.dev.clock->Now()); }
 
-int32_t DaySpan(int32_t from, int32_t to, int32_t day) {
-  int32_t span = (to - from) % day;
-  return span < 0 ? span + day : span;
-}
-
-void WaitTurn(Session& s, int64_t deadlineMs) {
+void WaitTurn(Session& s, const platform::Timer& timer) {
   LocalPresent(s);
   platform::Line* line = WatchesLine(s) ? s.dev.line : nullptr;
-  platform::Turn(*s.dev.clock, line, s.dev.keyboard, deadlineMs, s.dev.display);
+  platform::Turn(*s.dev.clock, line, s.dev.keyboard, timer, s.dev.display);
 }
 
 void LookAtLine(Session& s) {
-  if (WatchesLine(s)) platform::Turn(*s.dev.clock, s.dev.line, nullptr, s.dev.clock->Millis());
+  if (!WatchesLine(s)) return;
+  platform::Turn(*s.dev.clock, s.dev.line, nullptr, {s.dev.clock->Time(), "look at the line"});
 }
 
 // Each second is 18 ticks, counted from the next tick of the clock, so a
-// "second" is about 0.99 s. Keys pressed meanwhile stay for later, unless
-// keyEnds.
-void Delay(Session& s, int seconds, bool keyEnds) {
-  if (seconds <= 0) return;
+// "second" is about 0.99 s; the wait ends as the last tick begins. Keys
+// pressed meanwhile stay for later, unless keyEnds.
+void Delay(Session& s, std::chrono::seconds time, bool keyEnds) {
+  if (time <= std::chrono::seconds::zero()) return;
   platform::Clock& clock = *s.dev.clock;
   platform::Keyboard* kb = keyEnds ? s.dev.keyboard : nullptr;
-  int64_t endTick = TickAt(clock.Millis()) + 1 + 18 * int64_t{seconds};
-  int64_t endMs = TickStartMs(endTick);
+  const auto now = std::chrono::floor<Ticks>(clock.Time().time_since_epoch());
+  const Ticks end = now + Ticks{1} + kTickSecond * time.count();
+  const platform::Timer delay{platform::TimePoint{std::chrono::ceil<platform::Duration>(end)},
+                              "delay"};
   for (;;) {
     if (kb && !kb->ReadKey().empty()) return;
-    if (LeavePending(s) || clock.Millis() >= endMs) return;
-    WaitTurn(s, endMs);
+    if (LeavePending(s) || delay.RunOut(clock.Time())) return;
+    WaitTurn(s, delay);
   }
 }
 
@@ -72,7 +69,7 @@ std::string WaitLocalKey(Session& s) {
     std::string key = kb->ReadKey();
     if (!key.empty()) return key;
     if (LeavePending(s)) return {};
-    WaitTurn(s, INT64_MAX);
+    WaitTurn(s, platform::kNoTimer);
   }
 }
 

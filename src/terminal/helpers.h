@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "platform/loop/clock.h"
 #include "screen/attr.h"
 #include "screen/position.h"
 #include "session/clock_text.h"
@@ -21,25 +23,22 @@ using session::ClockText;
 using session::DateText;
 using session::MinuteOfDay;
 // Seconds since midnight.
-int32_t SecondsNow(Session& s);
-// The time from one reading of the clock to a later one, counted across
-// midnight: a later reading that is smaller is on the next day. day is
-// 86400 for seconds since midnight, 1440 for minutes of the day.
-int32_t DaySpan(int32_t from, int32_t to, int32_t day);
+platform::DaySeconds SecondsNow(Session& s);
 
 // One turn of the door's loop: draws the local screen, then waits until
-// deadlineMs on the session's clock (INT64_MAX: no deadline of its own) or
+// timer runs out on the session's clock (kNoTimer: no time of its own) or
 // until the caller's line or the sysop's keyboard has something, the
 // line's queued output moved, or a signal came. What came is kept for the
 // next read of the line and of the keys.
-void WaitTurn(Session& s, int64_t deadlineMs);
+void WaitTurn(Session& s, const platform::Timer& timer);
 // A turn that does not sleep: what the caller's line has (bytes, a
 // hang-up) is taken in. For waits outside the loop (the kernel's lock).
 void LookAtLine(Session& s);
-// Waits seconds counted as 18 ticks of 18.2 a second. Blocks without
-// spinning; draws the local screen first. With keyEnds, a local key ends
-// the wait early (the key is consumed). Ends early when LeavePending.
-void Delay(Session& s, int seconds, bool keyEnds = false);
+// Waits a time whose seconds are counted as 18 ticks of the PC clock's 18.2
+// a second. Blocks without spinning; draws the local screen first. With
+// keyEnds, a local key ends the wait early (the key is consumed). Ends
+// early when LeavePending.
+void Delay(Session& s, std::chrono::seconds time, bool keyEnds = false);
 // Blocks until a local key is pressed (no time limit) and returns it. With
 // no keyboard at all (headless), or when LeavePending, returns an empty
 // text.

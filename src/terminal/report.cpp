@@ -89,7 +89,7 @@ void ReportError(Session& s, const platform::RunError& e) {
   LocalPrint(s, platform::ErrorMessage(e.code), false);
   LocalColor(s, 15, 0);
   LocalPrint(s, "  Aborting.......", true);
-  Delay(s, 2, true);
+  Delay(s, std::chrono::seconds{2}, true);
   LogRunError(s, e, e.location);
   LocalPresent(s);
   throw platform::ProgramEnd{1};

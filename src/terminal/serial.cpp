@@ -108,7 +108,7 @@ void ComDrain(Session& s) {
       line->DropQueued();
       return;
     }
-    WaitTurn(s, INT64_MAX);
+    WaitTurn(s, platform::kNoTimer);
   }
 }
 
@@ -153,7 +153,7 @@ void ComSendString(Session& s, std::string_view bytes) {
       line->DropQueued();
       return;
     }
-    WaitTurn(s, INT64_MAX);
+    WaitTurn(s, platform::kNoTimer);
   }
 }
 

@@ -20,7 +20,7 @@
 
 // The wall's add question: one key, three minutes, ENTER taken at once.
 inline const lintel::InputOptions kAddQuestion{.maxLength = 1,
-                                               .timeout = 180,
+                                               .timeout = std::chrono::seconds{180},
                                                .autoReturn = true,
                                                .prompt = "Add [Y/n]?",
                                                .row = screen::Row(4),

@@ -261,7 +261,7 @@ TEST(GetInput, WakesOnlyAtItsDeadlines) {
   } cases[] = {
       {"a three-minute question",
        false,
-       {.maxLength = 1, .timeout = 180, .autoReturn = true},
+       {.maxLength = 1, .timeout = std::chrono::seconds{180}, .autoReturn = true},
        {30, 60, 90, 120, 150, 180, 181}},
       {"a pause prompt until the keyboard time-out",
        false,
@@ -269,7 +269,7 @@ TEST(GetInput, WakesOnlyAtItsDeadlines) {
        {30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 301}},
       {"a serial caller's question",
        true,
-       {.maxLength = 1, .timeout = 120, .autoReturn = true},
+       {.maxLength = 1, .timeout = std::chrono::seconds{120}, .autoReturn = true},
        {30, 50, 53, 56, 60, 90, 110, 113, 116, 120, 121}},
   };
   for (const Case& c : cases) {
@@ -319,7 +319,7 @@ TEST(GetInput, APassRunsItsStepsInOrder) {
   rig.clock.trace = [&](const char* what) {
     if (std::string(what) == "wait") note(what);
   };
-  EXPECT_EQ(rig.Input({.maxLength = 5, .timeout = 55}), -1);
+  EXPECT_EQ(rig.Input({.maxLength = 5, .timeout = std::chrono::seconds{55}}), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
   EXPECT_EQ(rig.s.TimeAdjust, -5);
   // The second pass: nothing to refresh; no byte waits, so the read looks

@@ -204,7 +204,7 @@ TEST(StartDoor, LocalTestSession) {
   EXPECT_EQ(rig.s.LogonMinute, 600);
   EXPECT_EQ(rig.s.DoorStartMinute, 600);
   EXPECT_EQ(rig.s.LastDate, "122026");
-  EXPECT_EQ(rig.s.LastKeyTime, 36000);
+  EXPECT_EQ(rig.s.LastKeyTime, std::chrono::seconds{36000});
   EXPECT_EQ(rig.s.CrLf, "\r\n");
   EXPECT_EQ(rig.s.EscChar, "\x1b");
   EXPECT_EQ(rig.line.opens, 1);  // the rig's own open only

@@ -178,9 +178,12 @@ TEST(Chat, DoesNotCountAgainstTheAnswersTimeLimit) {
   rig.keys.PressAt(rig.In(400), "\x1b");
   rig.line.TypeAt(rig.In(405), "k");  // the pause after the chat
   rig.line.TypeAt(rig.In(410), "c\r");
-  EXPECT_EQ(
-      rig.Input({.maxLength = 75, .timeout = 240, .prompt = ":", .row = Row(9), .col = Col(2)}),
-      -1);
+  EXPECT_EQ(rig.Input({.maxLength = 75,
+                       .timeout = std::chrono::seconds{240},
+                       .prompt = ":",
+                       .row = Row(9),
+                       .col = Col(2)}),
+            -1);
   EXPECT_EQ(rig.s.InputText, "abc");
 }
 

@@ -3,6 +3,7 @@
 // failed re-open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,27 @@ TEST(CheckTime, ReopensFallOnTheWindowsOfIdleness) {
     type(161, "\r");
     EXPECT_EQ(rig.Input({.maxLength = 10}), -1);
     EXPECT_EQ(closedAt, c.closedAt) << c.localMode << " " << c.baudRate;
+  }
+}
+
+// The reopen planner at the windows' edges: inside a window (both ends
+// included) each pass re-opens and the next comes a second later; before a
+// window the next pass is its start; after the last one, and for a port
+// that is never re-opened, the next is the keyboard time-out.
+TEST(CheckTime, TheIdlePlanMeetsEachWindowAndThenTheTimeOut) {
+  struct Case {
+    int64_t idle;
+    bool reopens;
+    bool reopen;
+    int64_t next;
+  } cases[] = {{0, true, false, 50},    {49, true, false, 50},   {50, true, true, 51},
+               {55, true, true, 56},    {56, true, false, 110},  {110, true, true, 111},
+               {115, true, true, 116},  {116, true, false, 301}, {300, true, false, 301},
+               {50, false, false, 301}, {0, false, false, 301}};
+  for (const Case& c : cases) {
+    const lintel::IdlePlan plan = lintel::PlanIdle(std::chrono::seconds{c.idle}, c.reopens);
+    EXPECT_EQ(plan.reopen, c.reopen) << c.idle << " " << c.reopens;
+    EXPECT_EQ(plan.next, std::chrono::seconds{c.next}) << c.idle << " " << c.reopens;
   }
 }
 

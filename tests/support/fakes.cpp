@@ -37,7 +37,8 @@ void FakeClock::Set(int hour, int minute, int second) {
   ms_ = (target - baseSeconds_) * 1000;
 }
 
-void FakeClock::WaitOn(int64_t ms, platform::WatchSet& watches) {
+void FakeClock::WaitOn(platform::Duration time, platform::WatchSet& watches) {
+  int64_t ms = time.count();
   ++waits;
   if (trace) trace("wait");
   if (ms < 0) ms = 0;
@@ -153,8 +154,9 @@ void FakeLine::Service(const platform::WatchSet&) {
   }
 }
 
-int64_t FakeLine::NextCheck() const {
-  return queued_.empty() || stalled_ ? INT64_MAX : movedAt_ + stallLimitMs;
+platform::TimePoint FakeLine::NextCheck() const {
+  if (queued_.empty() || stalled_) return platform::kEndOfTime;
+  return platform::TimePoint{platform::Duration{movedAt_ + stallLimitMs}};
 }
 
 // Bytes wake a wait until the loop has read them in (Service), as a real

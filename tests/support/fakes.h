@@ -37,7 +37,7 @@ class FakeClock : public platform::Clock {
   int64_t Millis() override { return ms_; }
   // Jumps to the earliest of now + ms and the next scheduled input on the
   // watched descriptors, and marks those that have input then.
-  void WaitOn(int64_t ms, platform::WatchSet& watches) override;
+  void WaitOn(platform::Duration time, platform::WatchSet& watches) override;
 
   void Advance(int64_t ms) { ms_ += ms; }
   void Set(int hour, int minute, int second);  // same day, later or not
@@ -79,7 +79,7 @@ class FakeLine : public platform::Line, public Source {
   int Fd() const override { return 1001; }
   void Watches(platform::WatchSet& set) override;
   void Service(const platform::WatchSet& found) override;
-  int64_t NextCheck() const override;
+  platform::TimePoint NextCheck() const override;
   platform::LineKind Kind() const override { return kind; }
   bool SetUtf8(bool on) override {
     utf8 = on;

@@ -74,9 +74,9 @@ class LockWaitNotice : public platform::SystemClock {
   LockWaitNotice(const LockWaitNotice&) = delete;
   LockWaitNotice& operator=(const LockWaitNotice&) = delete;
 
-  bool WaitLock(int fd, int64_t ms) override {
+  bool WaitLock(int fd, platform::Duration time) override {
     if (!told_ && fds_[1] >= 0) told_ = write(fds_[1], "w", 1) == 1;
-    return SystemClock::WaitLock(fd, ms);
+    return SystemClock::WaitLock(fd, time);
   }
   // In the test's own process, once the waiting processes are started:
   // true when n of them came to wait for a lock, false when they all

@@ -9,6 +9,7 @@
 #include "platform/loop/clock.h"
 #include "platform/loop/line.h"
 #include "platform/loop/loop.h"
+#include "support/timer_at.h"
 
 namespace fakes {
 
@@ -26,7 +27,7 @@ inline std::string Receive(platform::Line& line, size_t n = SIZE_MAX, int64_t qu
       continue;
     }
     if (r.status == platform::LineStatus::kLost || clock.Millis() - quietSince >= quietMs) break;
-    platform::Turn(clock, &line, nullptr, quietSince + quietMs);
+    platform::Turn(clock, &line, nullptr, fakes::TimerAt(quietSince + quietMs));
   }
   return got;
 }

@@ -12,12 +12,12 @@ namespace fakes {
 
 class PolledClock : public FakeClock {
  public:
-  void WaitOn(int64_t ms, platform::WatchSet& watches) override {
+  void WaitOn(platform::Duration time, platform::WatchSet& watches) override {
     if (beforeWait) beforeWait();
-    real_.WaitOn(0, watches);
+    real_.WaitOn(platform::Duration::zero(), watches);
     for (const platform::Watch& w : watches)
       if (w.revents != 0) return;
-    FakeClock::WaitOn(ms, watches);
+    FakeClock::WaitOn(time, watches);
   }
   // Runs as each wait begins, at the fake time: the other side's moves.
   std::function<void()> beforeWait;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,13 +30,13 @@ TEST(Clock, TextsAndCounts) {
   EXPECT_EQ(terminal::ClockText(rig.s), "11:02:05");
   EXPECT_EQ(terminal::DateText(rig.s), "12-20-2026");
   EXPECT_EQ(terminal::MinuteOfDay(rig.s), 662);
-  EXPECT_EQ(terminal::SecondsNow(rig.s), 39725);
+  EXPECT_EQ(terminal::SecondsNow(rig.s), std::chrono::seconds{39725});
 }
 
 TEST(Delay, NothingForZeroOrLess) {
   for (int seconds : {0, -2}) {
     fakes::Rig rig;
-    Delay(rig.s, seconds, true);
+    Delay(rig.s, std::chrono::seconds{seconds}, true);
     EXPECT_EQ(rig.clock.Millis(), 0);
     EXPECT_EQ(rig.clock.waits, 0);
   }
@@ -53,7 +54,7 @@ TEST(Delay, CountsTicksFromTheNextTick) {
   for (const Case& c : cases) {
     fakes::Rig rig;
     rig.clock.Advance(c.start);
-    Delay(rig.s, c.seconds);
+    Delay(rig.s, std::chrono::seconds{c.seconds});
     EXPECT_EQ(rig.clock.Millis(), c.end) << c.start << " +" << c.seconds;
     // Blocks, never polls: a hang-up wakes the wait, so a remote session
     // sleeps through as a local one does.
@@ -61,7 +62,7 @@ TEST(Delay, CountsTicksFromTheNextTick) {
     fakes::Rig local;
     local.s.LocalMode = 1;
     local.clock.Advance(c.start);
-    Delay(local.s, c.seconds);
+    Delay(local.s, std::chrono::seconds{c.seconds});
     EXPECT_EQ(local.clock.Millis(), c.end);
     EXPECT_LE(local.clock.waits, 2);
   }
@@ -83,7 +84,7 @@ TEST(Delay, AHangUpOrASignalEndsEveryWait) {
       if (keyWait)
         EXPECT_EQ(terminal::WaitLocalKey(rig.s), "");
       else
-        Delay(rig.s, 4, true);
+        Delay(rig.s, std::chrono::seconds{4}, true);
       EXPECT_EQ(rig.clock.Millis(), how == 0 ? 1000 : 0) << how << keyWait;
       EXPECT_TRUE(terminal::LeavePending(rig.s));
     }
@@ -94,13 +95,13 @@ TEST(Delay, AHangUpOrASignalEndsEveryWait) {
 TEST(Delay, ALocalKeyEndsItOnlyWhenAsked) {
   fakes::Rig rig;
   rig.keys.PressAt(700, "q");
-  Delay(rig.s, 3, true);
+  Delay(rig.s, std::chrono::seconds{3}, true);
   EXPECT_EQ(rig.clock.Millis(), 700);
   EXPECT_EQ(rig.keys.ReadKey(), "");  // the key was consumed
 
   fakes::Rig other;
   other.keys.PressAt(700, "q");
-  Delay(other.s, 3);
+  Delay(other.s, std::chrono::seconds{3});
   EXPECT_GT(other.clock.Millis(), 2900);
   EXPECT_EQ(other.keys.ReadKey(), "q");
 }

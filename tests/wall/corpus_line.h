@@ -34,7 +34,7 @@ class BorrowedLine : public platform::Line {
   int Fd() const override { return line_.Fd(); }
   void Watches(platform::WatchSet& set) override { line_.Watches(set); }
   void Service(const platform::WatchSet& found) override { line_.Service(found); }
-  int64_t NextCheck() const override { return line_.NextCheck(); }
+  platform::TimePoint NextCheck() const override { return line_.NextCheck(); }
   platform::LineKind Kind() const override { return line_.Kind(); }
   bool SetUtf8(bool on) override { return line_.SetUtf8(on); }
   size_t DroppedCharacters() const override { return line_.DroppedCharacters(); }

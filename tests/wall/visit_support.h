@@ -28,10 +28,10 @@ class SnoopClock : public platform::Clock {
   SnoopClock(platform::Clock& inner, screen::Screen& screen) : inner_(inner), screen_(screen) {}
   platform::DateTime Now() override { return inner_.Now(); }
   int64_t Millis() override { return inner_.Millis(); }
-  void WaitOn(int64_t ms, platform::WatchSet& watches) override {
+  void WaitOn(platform::Duration time, platform::WatchSet& watches) override {
     std::string dump = screen_.Dump();
     if (dump.find("Press any key to exit") != std::string::npos) errorScreen = dump;
-    inner_.WaitOn(ms, watches);
+    inner_.WaitOn(time, watches);
   }
   std::string errorScreen;
 

@@ -19,11 +19,11 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kEscMs = 50;        // how long a lone ESC waits for the rest
+constexpr Duration kEscWait{50};      // how long a lone ESC waits for the rest
 constexpr size_t kPendingMax = 4096;  // key bytes kept for the door
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr int kLeaveWaitMs = 200;  // how long the way out waits for a slow terminal
+constexpr Duration kLeaveWait{200};  // how long the way out waits for a slow terminal
 
 // Attached terminals, for RestoreAll from atexit or a fatal signal, which
 // cannot reach the session. Plain pointers: no allocation in that path.
@@ -137,9 +137,9 @@ void SysopTerminal::Leave() {
   if (!active_) return;
   active_ = false;
   if (shown_)
-    display_.Finish({kLeaveScreen, sizeof kLeaveScreen - 1}, kLeaveWaitMs);
+    display_.Finish({kLeaveScreen, sizeof kLeaveScreen - 1}, kLeaveWait);
   else
-    display_.Finish({}, kLeaveWaitMs);
+    display_.Finish({}, kLeaveWait);
   if (outFlags_ >= 0) fcntl(outFd_, F_SETFL, outFlags_);
   tcsetattr(inFd_, TCSANOW, &saved_);
 }
@@ -170,13 +170,12 @@ void SysopTerminal::Service(const WatchSet& found) {
 
 std::string SysopTerminal::ReadKey() {
   while (!pending_.empty()) {
-    bool final = escSince_ >= 0 && NowMs() - escSince_ >= kEscMs;
-    KeyDecode d = DecodeKey(pending_, final);
+    KeyDecode d = DecodeKey(pending_, escTimer_.RunOut(Now()));
     if (d.match == KeyMatch::kPartial) {
-      if (escSince_ < 0) escSince_ = NowMs();
+      if (escTimer_.at == kEndOfTime) escTimer_.at = Now() + kEscWait;
       return {};
     }
-    escSince_ = -1;
+    escTimer_.at = kEndOfTime;
     pending_.erase(0, d.length > 0 ? d.length : 1);
     if (d.match == KeyMatch::kFound) return d.key;
     // An unknown sequence is dropped; look at what follows it.
@@ -184,11 +183,7 @@ std::string SysopTerminal::ReadKey() {
   return {};
 }
 
-int SysopTerminal::PendingMs() const {
-  if (escSince_ < 0) return -1;
-  int64_t left = kEscMs - (NowMs() - escSince_);
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+TimePoint SysopTerminal::SettlesAt() const { return escTimer_.at; }
 
 void SysopTerminal::Run() {
   Leave();
@@ -215,7 +210,7 @@ void SysopTerminal::Run() {
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   pending_.clear();
-  escSince_ = -1;
+  escTimer_.at = kEndOfTime;
   Enter();
 }
 

@@ -50,7 +50,7 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   // Keyboard: one decoded key or empty; a lone ESC is settled after 50 ms.
   std::string ReadKey() override;
   int Fd() const override { return inFd_; }
-  int PendingMs() const override;
+  TimePoint SettlesAt() const override;
   // Keys are decoded as UTF-8, as the screen is drawn in it.
   bool TypesLetters() const override { return true; }
   // Watched while there is room for keys; reads the bytes that came.
@@ -63,7 +63,7 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
 
  private:
   SysopTerminal(int inFd, int outFd, const termios& saved, Clock* clock);
-  int64_t NowMs() const { return clock_ ? clock_->Millis() : MonotonicMillis(); }
+  TimePoint Now() const { return clock_ ? clock_->Time() : MonotonicNow(); }
   void Enter();
   bool ReadAvailable();
   void Leave();
@@ -78,8 +78,8 @@ class SysopTerminal : public Keyboard, public Shell, public Display {
   volatile bool shown_ = false;   // a frame has been drawn: the alternate screen is in use
   bool gone_ = false;             // the terminal hung up: no more keys
   TtyDisplay display_;
-  std::string pending_;    // bytes read, not yet decoded
-  int64_t escSince_ = -1;  // when an unfinished sequence began
+  std::string pending_;                // bytes read, not yet decoded
+  Timer escTimer_{kEndOfTime, "ESC"};  // settles an unfinished sequence
 };
 
 }  // namespace platform

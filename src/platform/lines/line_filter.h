@@ -60,7 +60,7 @@ class FilteredLine : public Line {
   int Fd() const override { return transport_->Fd(); }
   void Watches(WatchSet& set) override { transport_->Watches(set); }
   void Service(const WatchSet& found) override;
-  int64_t NextCheck() const override { return transport_->NextCheck(); }
+  TimePoint NextCheck() const override { return transport_->NextCheck(); }
   LineKind Kind() const override { return transport_->Kind(); }
   bool SetUtf8(bool on) override;
   size_t DroppedCharacters() const override;

@@ -13,19 +13,19 @@ bool IsBody(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
 
 }  // namespace
 
-bool SequenceSkipper::Continue(Stage next, int64_t nowMs) {
+bool SequenceSkipper::Continue(Stage next, TimePoint now) {
   stage_ = next;
   ++length_;
-  lastMs_ = nowMs;
+  last_ = now;
   return true;
 }
 
-bool SequenceSkipper::Skips(char byte, int64_t nowMs) {
+bool SequenceSkipper::Skips(char byte, TimePoint now) {
   const auto b = static_cast<unsigned char>(byte);
-  if (stage_ != Stage::kNone && nowMs - lastMs_ > kGapMs) stage_ = Stage::kNone;
+  if (stage_ != Stage::kNone && now - last_ > kGap) stage_ = Stage::kNone;
   if (b == kEsc) {  // a sequence begins; one left unfinished is dropped
     length_ = 0;
-    return Continue(Stage::kEscape, nowMs);
+    return Continue(Stage::kEscape, now);
   }
   const Stage stage = stage_;
   stage_ = Stage::kNone;
@@ -36,16 +36,16 @@ bool SequenceSkipper::Skips(char byte, int64_t nowMs) {
       // Any other byte after ESC is a key: the ESC was a lone ESC.
       if (b != '[' && b != 'O') return false;
       csi_ = b == '[';
-      return Continue(Stage::kBody, nowMs);
+      return Continue(Stage::kBody, now);
     case Stage::kBody:
       // The linux console's F1 to F5: ESC [ [ and a letter.
-      if (b == '[' && csi_ && length_ == 2) return Continue(Stage::kLinuxKey, nowMs);
+      if (b == '[' && csi_ && length_ == 2) return Continue(Stage::kLinuxKey, now);
       if (IsFinal(b)) return true;
       // A control byte, DEL or a letter above 127 cuts the sequence short
       // and is a key of its own.
       if (!IsBody(b)) return false;
       if (length_ + 1 >= kMaxLength) return true;
-      return Continue(Stage::kBody, nowMs);
+      return Continue(Stage::kBody, now);
     case Stage::kLinuxKey:
       return b >= 0x20 && b <= 0x7E;
   }

@@ -2,11 +2,12 @@
 // ESC [ ... final (CSI) and ESC O x (SS3), arrows, function keys, a
 // cursor-position report however late, are not characters the caller
 // typed: none of their bytes may reach an answer, a pause or a question.
-// Fed one byte at a time with the clock time it was read.
+// Fed one byte at a time with the time on the clock it was read.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "platform/loop/clock.h"
 
 namespace platform {
 
@@ -18,20 +19,20 @@ class SequenceSkipper {
   // The longest pause between two bytes of one sequence. A sequence that
   // a pause cuts is dropped as far as it came (an ESC alone is a lone
   // ESC), and the next byte starts afresh.
-  static constexpr int64_t kGapMs = 200;
+  static constexpr Duration kGap{200};
 
   // True when byte belongs to an escape sequence, the ESC that starts it
   // included, and is dropped; false when it is a key of its own.
-  bool Skips(char byte, int64_t nowMs);
+  bool Skips(char byte, TimePoint now);
 
  private:
   enum class Stage { kNone, kEscape, kBody, kLinuxKey };
-  bool Continue(Stage next, int64_t nowMs);
+  bool Continue(Stage next, TimePoint now);
 
   Stage stage_ = Stage::kNone;
   bool csi_ = false;   // ESC [ rather than ESC O
   size_t length_ = 0;  // bytes of the sequence so far
-  int64_t lastMs_ = 0;
+  TimePoint last_{};   // when the last byte of the sequence came
 };
 
 }  // namespace platform

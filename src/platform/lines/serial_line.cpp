@@ -22,19 +22,19 @@
 namespace platform {
 namespace {
 
-constexpr size_t kReadChunk = 4096;     // bytes read from the device at once
-constexpr size_t kInputMax = 65536;     // received bytes kept for the door
-constexpr size_t kQueueMax = 262144;    // bytes queued for a caller who is slow
-constexpr size_t kGatherMax = 65536;    // bytes gathered before they go unasked
-constexpr int64_t kModemCheckMs = 500;  // how often DCD is looked at while waiting
+constexpr size_t kReadChunk = 4096;   // bytes read from the device at once
+constexpr size_t kInputMax = 65536;   // received bytes kept for the door
+constexpr size_t kQueueMax = 262144;  // bytes queued for a caller who is slow
+constexpr size_t kGatherMax = 65536;  // bytes gathered before they go unasked
+constexpr Duration kModemCheck{500};  // how often DCD is looked at while waiting
 
 // How long the door's last bytes are given before it leaves: a socket up
-// to kSocketLingerMs for its send queue to empty, looked at every
-// kQueueLookMs; any other line kTerminalLingerMs after the last byte, time
+// to kSocketLinger for its send queue to empty, looked at every
+// kQueueLook; any other line kTerminalLinger after the last byte, time
 // enough for a host's relay that reads one byte a turn.
-constexpr int64_t kSocketLingerMs = 2000;
-constexpr int64_t kTerminalLingerMs = 300;
-constexpr int kQueueLookMs = 10;
+constexpr Duration kSocketLinger{2000};
+constexpr Duration kTerminalLinger{300};
+constexpr Duration kQueueLook{10};
 
 // Raw mode that keeps the host's speed and framing: no echo, no CR or LF
 // translation, no output processing, no signal or line-editing keys, reads
@@ -288,7 +288,7 @@ void TtyLine::Flush() {
   SystemClock system;
   Clock& clock = clock_ ? *clock_ : system;
   for (int i = 0; i < 64 && !eof_; ++i) {
-    Turn(clock, this, nullptr, clock.Millis());
+    Turn(clock, this, nullptr, {clock.Time(), "flush"});
     if (in_.empty()) break;
     in_.clear();
     head_ = 0;
@@ -301,8 +301,8 @@ size_t TtyLine::WriteNow(std::string_view bytes) {
   for (;;) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
-      moved_ = NowMs();
-      lastSentMs_ = moved_;
+      moved_ = Now();
+      lastSent_ = moved_;
       return static_cast<size_t>(n);
     }
     if (n < 0 && errno == EINTR) continue;
@@ -321,7 +321,7 @@ LineResult TtyLine::Write(std::string_view bytes) {
   if (Queued() == 0) {
     outHead_ = 0;
     out_.clear();
-    moved_ = NowMs();  // the queue begins
+    moved_ = Now();  // the queue begins
     if (bytes.size() >= kGatherMax && !blocked_) {
       taken = WriteNow(bytes);
       blocked_ = taken < bytes.size();
@@ -384,31 +384,32 @@ void TtyLine::Service(const WatchSet& found) {
     blocked_ = false;
     WriteQueued();
   }
-  if (Queued() > 0 && !broken_ && NowMs() - moved_ >= stallLimitMs_) broken_ = true;
+  if (Queued() > 0 && !broken_ && Now() - moved_ >= stallLimit_) broken_ = true;
 }
 
 // The stall limit while bytes are queued; a modem line's DCD twice a
 // second, since its drop wakes no wait.
-int64_t TtyLine::NextCheck() const {
-  if (!open_ || eof_ || broken_) return INT64_MAX;
-  int64_t at = Queued() > 0 ? moved_ + stallLimitMs_ : INT64_MAX;
-  if (HasModem()) at = std::min(at, NowMs() + kModemCheckMs);
+TimePoint TtyLine::NextCheck() const {
+  if (!open_ || eof_ || broken_) return kEndOfTime;
+  TimePoint at = Queued() > 0 ? moved_ + stallLimit_ : kEndOfTime;
+  if (HasModem()) at = std::min(at, Now() + kModemCheck);
   return at;
 }
 
 // Turns of the loop until the deadline, each also ended by a hang-up on
 // either side of the line or by a signal; a socket's send queue is looked
-// at every kQueueLookMs.
+// at every kQueueLook.
 void TtyLine::Linger() {
   Push();
   if (!open_ || kind_ == LineKind::kSerialDevice) return;
   SystemClock system;
   Clock& clock = clock_ ? *clock_ : system;
   bool socket = IsSocket(writeFd_);
-  int64_t end = socket ? clock.Millis() + kSocketLingerMs : lastSentMs_ + kTerminalLingerMs;
+  const Timer linger{socket ? clock.Time() + kSocketLinger : lastSent_ + kTerminalLinger, "linger"};
   while (!KnownLost() && !TerminateReceived() && !(socket && QueuedOut(writeFd_) == 0)) {
-    if (clock.Millis() >= end) return;
-    Turn(clock, this, nullptr, socket ? std::min(end, clock.Millis() + kQueueLookMs) : end);
+    if (linger.RunOut(clock.Time())) return;
+    const Timer look{clock.Time() + kQueueLook, "send queue"};
+    Turn(clock, this, nullptr, socket ? Earliest({linger, look}) : linger);
   }
 }
 

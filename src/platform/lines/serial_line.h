@@ -47,13 +47,13 @@ class TtyLine : public Line {
   int Fd() const override { return readFd_; }
   void Watches(WatchSet& set) override;
   void Service(const WatchSet& found) override;
-  int64_t NextCheck() const override;
+  TimePoint NextCheck() const override;
   // A device is a serial port when it reports modem lines.
   LineKind Kind() const override { return kind_; }
 
   // How long output may stay held back with the carrier present before the
   // line counts as lost (60 s), on which clock (the system's by default).
-  void SetStallLimit(int64_t ms) { stallLimitMs_ = ms; }
+  void SetStallLimit(Duration limit) { stallLimit_ = limit; }
   void SetClock(Clock* clock) { clock_ = clock; }
 
  private:
@@ -79,7 +79,7 @@ class TtyLine : public Line {
   size_t WriteNow(std::string_view bytes);
   void WriteQueued();
   void SetNoDelay(int on);
-  int64_t NowMs() const { return clock_ ? clock_->Millis() : MonotonicMillis(); }
+  TimePoint Now() const { return clock_ ? clock_->Time() : MonotonicNow(); }
 
   std::string device_;  // the path; empty for standard I/O
   int hostFd_ = -1;     // a descriptor the host left open, else -1
@@ -92,17 +92,17 @@ class TtyLine : public Line {
   int writeFd_ = -1;
   int readFlags_ = -1;  // fcntl flags of inherited fds before Open
   int writeFlags_ = -1;
-  bool eof_ = false;        // the read side ended (hang-up, EIO, end of input)
-  int64_t lastSentMs_ = 0;  // the clock's time of the last byte written
-  bool broken_ = false;     // the write side failed or stalled past the limit
-  int64_t stallLimitMs_ = 60000;
+  bool eof_ = false;      // the read side ended (hang-up, EIO, end of input)
+  TimePoint lastSent_{};  // the clock's time of the last byte written
+  bool broken_ = false;   // the write side failed or stalled past the limit
+  Duration stallLimit_ = std::chrono::minutes{1};
   Clock* clock_ = nullptr;
   std::vector<Saved> saved_;
   std::string in_;  // received bytes not yet read
   size_t head_ = 0;
   std::string out_;  // bytes taken and not written yet
   size_t outHead_ = 0;
-  int64_t moved_ = 0;     // when output last moved, or the queue began
+  TimePoint moved_{};     // when output last moved, or the queue began
   bool blocked_ = false;  // the last write was short: wait until writable
   int noDelay_ = -1;      // TCP_NODELAY of a socket before Open, else -1
 };

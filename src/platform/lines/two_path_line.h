@@ -32,7 +32,7 @@ class TwoPathLine : public Line {
   int Fd() const override { return line_->Fd(); }
   void Watches(WatchSet& set) override;
   void Service(const WatchSet& found) override;
-  int64_t NextCheck() const override { return line_->NextCheck(); }
+  TimePoint NextCheck() const override { return line_->NextCheck(); }
   LineKind Kind() const override { return line_->Kind(); }
   bool SetUtf8(bool on) override { return line_->SetUtf8(on); }
 

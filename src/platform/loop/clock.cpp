@@ -73,15 +73,27 @@ short WatchSet::Found(int fd) const {
   return 0;
 }
 
-void Clock::Wait(int64_t ms, std::initializer_list<int> fds) {
-  WatchSet set;
-  for (int fd : fds) set.Add(fd, POLLIN);
-  WaitOn(ms, set);
+Timer Earliest(std::initializer_list<Timer> timers) {
+  Timer first;
+  for (const Timer& t : timers)
+    if (t.at < first.at) first = t;
+  return first;
 }
 
-bool Clock::WaitLock(int fd, int64_t ms) {
+DaySeconds SinceMidnight(const DateTime& t) {
+  return std::chrono::hours{t.hour} + std::chrono::minutes{t.minute} +
+         std::chrono::seconds{t.second};
+}
+
+void Clock::Wait(Duration time, std::initializer_list<int> fds) {
+  WatchSet set;
+  for (int fd : fds) set.Add(fd, POLLIN);
+  WaitOn(time, set);
+}
+
+bool Clock::WaitLock(int fd, Duration time) {
   if (LockRequest(fd, F_SETLK)) return true;
-  Wait(ms, {});
+  Wait(time, {});
   return false;
 }
 
@@ -110,7 +122,7 @@ int64_t SystemClock::Millis() { return MonotonicMillis(); }
 // The descriptors go to poll() from a reused heap buffer: from a fixed
 // array, fortified builds call __poll_chk, which clock-faking libraries used
 // by the tests do not catch.
-void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
+void SystemClock::WaitOn(Duration time, WatchSet& watches) {
   std::vector<pollfd>& polled = polled_;
   polled.clear();
   for (Watch& w : watches) {
@@ -120,7 +132,7 @@ void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
   int wake = SignalWakeFd();
   if (wake >= 0) polled.push_back({wake, POLLIN, 0});
   const size_t n = polled.size();
-  int timeout = static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
+  int timeout = static_cast<int>(std::clamp<int64_t>(time.count(), 0, INT_MAX));
   // A hang-up shows as POLLHUP/POLLERR, which poll() reports unasked; a
   // signal ends the wait with EINTR. Either way the caller looks again.
   if (poll(polled.data(), n, timeout) <= 0) return;
@@ -134,11 +146,11 @@ void SystemClock::WaitOn(int64_t ms, WatchSet& watches) {
 // F_SETLKW under a one-shot timer: the kernel hands the lock over as soon
 // as it is free; the timer's SIGALRM ends the wait otherwise, and so does
 // WakeLockWaiter's SIGURG, caught only meanwhile.
-bool SystemClock::WaitLock(int fd, int64_t ms) {
+bool SystemClock::WaitLock(int fd, Duration time) {
   if (LockRequest(fd, F_SETLK)) return true;
-  if (ms <= 0) return false;
+  if (time <= Duration::zero()) return false;
   CaughtWake wake;
-  InterruptTimer timer(ms);
+  InterruptTimer timer(time);
   return LockRequest(fd, F_SETLKW) == 1;
 }
 

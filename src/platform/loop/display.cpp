@@ -59,9 +59,11 @@ void TtyDisplay::Send(std::string_view bytes) {
   Drain();
 }
 
-void TtyDisplay::Finish(std::string_view bytes, int waitMs) {
-  int64_t deadline = MonotonicMillis() + waitMs;
-  auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - MonotonicMillis())); };
+void TtyDisplay::Finish(std::string_view bytes, Duration wait) {
+  const TimePoint deadline = MonotonicNow() + wait;
+  auto left = [&] {
+    return static_cast<int>(std::max(Duration::zero(), deadline - MonotonicNow()).count());
+  };
   WriteResult r = WriteAll(fd_, pending_, left());
   if (r.written == pending_.size()) WriteAll(fd_, bytes, left());
   pending_.clear();

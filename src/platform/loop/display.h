@@ -39,9 +39,10 @@ class TtyDisplay : public Display {
   // Sends bytes of the terminal's own (alternate screen on or off) in
   // order with the frames.
   void Send(std::string_view bytes);
-  // Sends what waits, then bytes, waiting up to waitMs for a slow terminal;
-  // anything left is dropped. Allocates nothing (the fatal-signal path).
-  void Finish(std::string_view bytes, int waitMs);
+  // Sends what waits, then bytes, waiting up to wait in all for a slow
+  // terminal; anything left is dropped. Allocates nothing (the
+  // fatal-signal path).
+  void Finish(std::string_view bytes, Duration wait);
   // Some of a frame waits for the terminal to take it.
   bool Stalled() const { return !pending_.empty(); }
   int WaitingFd() const override { return Stalled() ? fd_ : -1; }

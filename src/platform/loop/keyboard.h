@@ -22,9 +22,9 @@ class Keyboard {
   // the wait found, kept in order for ReadKey.
   virtual void Watches(WatchSet& set) { set.Add(Fd(), POLLIN); }
   virtual void Service(const WatchSet& found) { (void)found; }
-  // Milliseconds until a pending partial sequence (a lone ESC) should be
-  // settled by ReadKey even without more bytes; -1 when nothing is pending.
-  virtual int PendingMs() const { return -1; }
+  // The ESC timer: when a pending partial sequence (a lone ESC) is settled
+  // by ReadKey even without more bytes; kEndOfTime when nothing is pending.
+  virtual TimePoint SettlesAt() const { return kEndOfTime; }
   // True when a key above 127 is a letter the keyboard decoded whole (the
   // CP437 form of a UTF-8 terminal's character), never a stray byte.
   virtual bool TypesLetters() const { return false; }

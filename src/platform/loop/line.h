@@ -100,10 +100,10 @@ class Line {
   // Does the reading and writing the wait found ready, and notes a
   // hang-up; with nothing ready it still checks the stall limit.
   virtual void Service(const WatchSet& found) { (void)found; }
-  // The clock time (Clock::Millis) by which the loop must call Service
-  // even when nothing is ready (the stall limit, a modem line's DCD);
-  // INT64_MAX when there is none.
-  virtual int64_t NextCheck() const { return INT64_MAX; }
+  // The time on the line's clock by which the loop must call Service even
+  // when nothing is ready (the stall limit, a modem line's DCD); kEndOfTime
+  // when there is none.
+  virtual TimePoint NextCheck() const { return kEndOfTime; }
 
   // The transport; known once the line has been open.
   virtual LineKind Kind() const = 0;

@@ -12,7 +12,8 @@ namespace {
 
 void OnAlarm(int) {}
 
-void SetAlarm(int64_t ms) {
+void SetAlarm(Duration time) {
+  const int64_t ms = time.count();
   itimerval t{};
   t.it_value.tv_sec = static_cast<time_t>(ms / 1000);
   t.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000 * 1000);
@@ -21,11 +22,11 @@ void SetAlarm(int64_t ms) {
 
 }  // namespace
 
-void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs, Display* display) {
+void Turn(Clock& clock, Line* line, Keyboard* keyboard, const Timer& timer, Display* display) {
   WatchSet set;
   if (display) set.Add(display->WaitingFd(), POLLOUT);
-  int64_t until = deadlineMs;
-  const int64_t now = clock.Millis();
+  TimePoint until = timer.at;
+  const TimePoint now = clock.Time();
   if (line) {
     line->Push();
     line->Watches(set);
@@ -33,10 +34,11 @@ void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs, Disp
   }
   if (keyboard) {
     keyboard->Watches(set);
-    int pending = keyboard->PendingMs();
-    if (pending > 0) until = std::min(until, now + pending);
+    const TimePoint settles = keyboard->SettlesAt();
+    if (settles > now) until = std::min(until, settles);
   }
-  clock.WaitOn(until == INT64_MAX ? INT64_MAX : std::max<int64_t>(0, until - now), set);
+  clock.WaitOn(until == kEndOfTime ? Duration::max() : std::max(Duration::zero(), until - now),
+               set);
   if (line) line->Service(set);
   if (keyboard) keyboard->Service(set);
   if (display) display->SendWaiting(set);
@@ -44,14 +46,14 @@ void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs, Disp
 
 // SIGALRM without SA_RESTART, so that it ends a blocked F_SETLKW (the
 // handled signals restart it).
-InterruptTimer::InterruptTimer(int64_t ms) {
+InterruptTimer::InterruptTimer(Duration time) {
   struct sigaction sa {};
   sa.sa_handler = OnAlarm;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGALRM, &sa, nullptr);
-  SetAlarm(std::max<int64_t>(ms, 1));
+  SetAlarm(std::max(time, Duration{1}));
 }
 
-InterruptTimer::~InterruptTimer() { SetAlarm(0); }
+InterruptTimer::~InterruptTimer() { SetAlarm(Duration::zero()); }
 
 }  // namespace platform

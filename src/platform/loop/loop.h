@@ -15,21 +15,21 @@
 
 namespace platform {
 
-// Waits on clock until deadlineMs (Clock::Millis; INT64_MAX for none), the
-// line's own next check or the keyboard's running ESC timer (one that has
-// run out waits for the next ReadKey, not for a wake), or sooner when the
-// line or the keyboard has something, the line's queue can move, or a
-// signal comes, or a frame held back can go to the sysop's display; then
-// services the line, the keyboard and the display. The line's gathered
-// output goes first (Line::Push). Any of them may be null.
-void Turn(Clock& clock, Line* line, Keyboard* keyboard, int64_t deadlineMs,
+// Waits on clock until timer runs out, the line's own next check or the
+// keyboard's running ESC timer (one that has run out waits for the next
+// ReadKey, not for a wake), or sooner when the line or the keyboard has
+// something, the line's queue can move, or a signal comes, or a frame held
+// back can go to the sysop's display; then services the line, the keyboard
+// and the display. The line's gathered output goes first (Line::Push). Any
+// of them may be null.
+void Turn(Clock& clock, Line* line, Keyboard* keyboard, const Timer& timer,
           Display* display = nullptr);
 
 // The loop's timer for a wait the kernel does itself (an fcntl lock): while
-// it lives, SIGALRM comes after ms and ends the blocked call with EINTR.
+// it lives, SIGALRM comes after time and ends the blocked call with EINTR.
 class InterruptTimer {
  public:
-  explicit InterruptTimer(int64_t ms);
+  explicit InterruptTimer(Duration time);
   ~InterruptTimer();
   InterruptTimer(const InterruptTimer&) = delete;
   InterruptTimer& operator=(const InterruptTimer&) = delete;

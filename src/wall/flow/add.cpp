@@ -38,7 +38,7 @@ void AddLine(Session& s, bool ansiTrack) {
   if (ansiTrack) {
     terminal::ShowText(s, kRuler, {.fg = 1, .bg = 7, .row = screen::Row(8), .col = screen::Col(2)});
     lintel::GetInput(s, {.maxLength = 75,
-                         .timeout = 240,
+                         .timeout = std::chrono::seconds{240},
                          .fg = 14,
                          .bg = 7,
                          .prompt = ":",
@@ -46,8 +46,11 @@ void AddLine(Session& s, bool ansiTrack) {
                          .col = screen::Col(2)});
   } else {
     terminal::ShowText(s, kRuler, {.fg = 7, .row = screen::Row(8)});
-    lintel::GetInput(
-        s, {.maxLength = 79, .timeout = 240, .fg = 7, .prompt = ":", .row = screen::Row(9)});
+    lintel::GetInput(s, {.maxLength = 79,
+                         .timeout = std::chrono::seconds{240},
+                         .fg = 7,
+                         .prompt = ":",
+                         .row = screen::Row(9)});
   }
   // An entry left to its time limit adds nothing: the wall and the
   // bulletins stay as they were, and the visit goes on.
@@ -61,7 +64,7 @@ void AddLine(Session& s, bool ansiTrack) {
   } catch (const StoreFailure& e) {
     LineNotStored(s, e);
   }
-  PostSpooled(s, kPostWaitMs);
+  PostSpooled(s, kPostWait);
 }
 
 }  // namespace wall

@@ -36,7 +36,7 @@ bool Ask(Session& s, bool ansi, const std::string& backdrop, const std::string& 
   for (;;) {
     ShowScreen(s, ansi, backdrop);
     lintel::GetInput(s, {.maxLength = 1,
-                         .timeout = 180,
+                         .timeout = std::chrono::seconds{180},
                          .fg = ansi ? 1 : 7,
                          .bg = ansi ? 7 : 0,
                          .autoReturn = true,
@@ -94,9 +94,9 @@ bool Open(Session& s) {
 void KeepUp(Session& s) {
   terminal::ComPush(s);
   terminal::LocalPresent(s);
-  HealStore(s);                 // a commit a killed node left half done, lines handed over
-  ImportLines(s);               // what other boards posted since the last look
-  PostSpooled(s, kPostWaitMs);  // posts that could not be written before
+  HealStore(s);               // a commit a killed node left half done, lines handed over
+  ImportLines(s);             // what other boards posted since the last look
+  PostSpooled(s, kPostWait);  // posts that could not be written before
 }
 
 }  // namespace

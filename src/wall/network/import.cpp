@@ -93,7 +93,7 @@ void ReportKeptOff(Session& s, uint32_t filtered, uint32_t ignored) {
 }
 
 int Import(Session& s, const Network& net) {
-  ibol::JamBase base(net.jam, LockWait(s, kStallMs));
+  ibol::JamBase base(net.jam, LockWait(s, kStall));
   ibol::JamBase::Range range = base.Numbers();
   // A mistyped ibol_jam reads as a base with nothing new: the sysop is told
   // instead, though the tosser or this board's first post may make it yet.

@@ -3,6 +3,7 @@
 #include "wall/network/network.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ibol/post.h"
 #include "lintel/lintel.h"
@@ -36,8 +37,8 @@ int64_t DaysFromCivil(int y, int m, int d) {
 // times made locally.
 uint32_t LocalSeconds(Session& s) {
   platform::DateTime t = s.dev.clock->Now();
-  int64_t days = DaysFromCivil(t.year, t.month, t.day);
-  return static_cast<uint32_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
+  const std::chrono::days days{DaysFromCivil(t.year, t.month, t.day)};
+  return static_cast<uint32_t>((days + platform::SinceMidnight(t)).count());
 }
 
 }  // namespace
@@ -69,13 +70,13 @@ void NetworkNotice(Session& s, const std::string& text) {
   lintel::ShowNotices(s, {line});
 }
 
-ibol::LockRetry LockWait(Session& s, int64_t ms) {
-  int64_t start = s.dev.clock->Millis();
-  return [&s, start, ms] {
+ibol::LockRetry LockWait(Session& s, platform::Duration wait) {
+  const platform::Timer end{s.dev.clock->Time() + wait, "lock wait"};
+  return [&s, end] {
     lintel::LeaveIfPending(s);  // a hang-up or a signal ends the visit, as in every wait
     if (platform::HangupReceived() || platform::TerminateReceived()) return false;
-    if (s.dev.clock->Millis() - start >= ms) return false;
-    terminal::WaitTurn(s, s.dev.clock->Millis() + 100);
+    if (end.RunOut(s.dev.clock->Time())) return false;
+    terminal::WaitTurn(s, {s.dev.clock->Time() + kLockRetry, "lock retry"});
     return true;
   };
 }

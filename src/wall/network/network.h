@@ -35,13 +35,14 @@ std::optional<Network> NetworkOf(Session& s, bool report);
 void NetworkNotice(Session& s, const std::string& text);
 
 // Waits for a JAM base that another program holds locked, on the session
-// clock, up to ms.
-ibol::LockRetry LockWait(Session& s, int64_t ms);
+// clock, up to wait, looking again every kLockRetry.
+ibol::LockRetry LockWait(Session& s, platform::Duration wait);
+inline constexpr platform::Duration kLockRetry{100};
 
 // How long a visit waits for a base that a tosser holds before it leaves
 // its posts in the spool for the next chance; --sync waits longer.
-inline constexpr int64_t kPostWaitMs = 1000;
-inline constexpr int64_t kSyncPostWaitMs = 10000;
+inline constexpr platform::Duration kPostWait{1000};
+inline constexpr platform::Duration kSyncPostWait{10000};
 
 struct PostOf;
 // The post to be made of a line added here: nothing without the inter-board
@@ -51,10 +52,10 @@ std::optional<PostOf> PostFor(Session& s, const std::string& line);
 // Writes the posts of the spool (SCRAWL.OUT) to the echo area, after the
 // wall lock is let go: each post whose MSGID is not among the base's newest
 // messages is appended, and the posts that are in the base leave the spool
-// through a commit. A base that stays locked past waitMs, is missing or
+// through a commit. A base that stays locked past wait, is missing or
 // full keeps the rest for the next chance (the next add, the next visit's
 // start, --sync), reported as a network notice. One node writes at a time.
-void PostSpooled(Session& s, int64_t waitMs);
+void PostSpooled(Session& s, platform::Duration wait);
 
 // Adds the posts other boards made since the last look to the wall, under
 // the wall lock, the bulletins rewritten once. Returns the number of lines

@@ -31,11 +31,11 @@ std::set<std::string> NewestMsgids(const ibol::JamBase& base) {
 // Writes the posts not yet in the base; returns the MSGIDs now in it. A
 // failure stops the writing, with the reason in why.
 std::vector<std::string> WritePosts(Session& s, const Network& net,
-                                    const std::vector<SpooledPost>& spool, int64_t waitMs,
+                                    const std::vector<SpooledPost>& spool, platform::Duration wait,
                                     std::string& why) {
   std::vector<std::string> done;
   try {
-    ibol::JamBase base(net.jam, LockWait(s, waitMs));
+    ibol::JamBase base(net.jam, LockWait(s, wait));
     std::set<std::string> there = NewestMsgids(base);
     for (const SpooledPost& p : spool) {
       std::optional<ibol::Address> from = ibol::ParseAddress(p.address);
@@ -52,7 +52,7 @@ std::vector<std::string> WritePosts(Session& s, const Network& net,
 
 }  // namespace
 
-void PostSpooled(Session& s, int64_t waitMs) {
+void PostSpooled(Session& s, platform::Duration wait) {
   std::optional<Network> net = NetworkOf(s, false);
   if (!net) return;
   std::string why;
@@ -65,7 +65,7 @@ void PostSpooled(Session& s, int64_t waitMs) {
     // Posts spooled by other nodes meanwhile are written in the same turn.
     for (spool = ReadSpool(); !spool.empty() && why.empty(); spool = ReadSpool()) {
       Change posted;
-      posted.posted = WritePosts(s, *net, spool, waitMs, why);
+      posted.posted = WritePosts(s, *net, spool, wait, why);
       if (posted.posted.empty()) break;
       Commit(s, posted);
     }

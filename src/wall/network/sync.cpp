@@ -19,7 +19,7 @@ int SyncWall(Session& s, const std::string& configPath, std::ostream& out, std::
   if (!NetworkOf(s, true)) return 1;
   HealStore(s);
   int added = ImportLines(s);
-  PostSpooled(s, kSyncPostWaitMs);
+  PostSpooled(s, kSyncPostWait);
   if (added < 0) return 1;
   out << "scrawl: " << added << (added == 1 ? " line" : " lines") << " from other boards\n";
   return 0;

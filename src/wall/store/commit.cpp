@@ -24,7 +24,7 @@ namespace {
 
 // The longest single wait in the kernel between two turns of the loop (the
 // hand-over, the line, the sysop and the signals looked at).
-constexpr int64_t kSliceMs = 250;
+constexpr platform::Duration kSlice{250};
 // Temporary files of a killed node are swept once they are this old.
 constexpr int kLeftoverAgeSeconds = 60;
 
@@ -235,11 +235,11 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
   platform::Clock& clock = *s.dev.clock;
   const std::string wall = platform::ResolvePath("SCRAWL.DTA");
   Progress seen = ProgressOf(lock, wall);
-  int64_t since = clock.Millis();
+  platform::TimePoint since = clock.Time();
   lintel::KernelWait between(s);
   for (;;) {
     if (platform::ParcelGone(mine)) return ExpectStored(mine);
-    if (clock.WaitLock(lock.fd(), kSliceMs)) {
+    if (clock.WaitLock(lock.fd(), kSlice)) {
       if (platform::ParcelGone(mine)) {
         lock.Unlock();
         return ExpectStored(mine);
@@ -254,8 +254,8 @@ void WaitForHolder(Session& s, LockFile& lock, const platform::Parcel& mine) {
     Progress now = ProgressOf(lock, wall);
     if (!(now == seen)) {
       seen = now;
-      since = clock.Millis();
-    } else if (clock.Millis() - since >= kStallMs) {
+      since = clock.Time();
+    } else if (clock.Time() - since >= kStall) {
       bool back = platform::WithdrawParcel(mine) || platform::ParcelGone(mine);
       std::string who = seen.holder ? " (process " + std::to_string(seen.holder) + ")" : "";
       throw StoreFailure(

@@ -147,7 +147,7 @@ struct StoreFailure : platform::RunError {
 
 // A node that holds the wall lock and shows no progress for this long is
 // given up on (a time-out, error 24).
-inline constexpr int64_t kStallMs = 10000;
+inline constexpr platform::Duration kStall{10000};
 
 // Commits a change: through the lock, or handed over to the node that holds
 // it. Returns once the change is on the wall (and durable). Throws

@@ -14,6 +14,7 @@
 
 #include "platform/loop/loop.h"
 #include "support/fakes.h"
+#include "support/timer_at.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class SysopTtyTest : public ::testing::Test {
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     platform::SystemClock real;
-    platform::Turn(real, nullptr, term_.get(), real.Millis() + 1000);
+    platform::Turn(real, nullptr, term_.get(), fakes::TimerAt(real.Millis() + 1000));
   }
   fakes::FakeClock clock_;  // the ESC timer's
   int master_ = -1, slave_ = -1;
@@ -110,7 +111,7 @@ TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
   term_ = platform::SysopTerminal::Attach(slave_, slave_, &clock_);
   ASSERT_NE(term_, nullptr);
   EXPECT_EQ(term_->ReadKey(), "");
-  EXPECT_EQ(term_->PendingMs(), -1);
+  EXPECT_EQ(term_->SettlesAt(), platform::kEndOfTime);
 
   Type("a\r\x03");
   EXPECT_EQ(term_->ReadKey(), "a");
@@ -122,15 +123,15 @@ TEST_F(SysopTtyTest, KeysArriveInPcFormAndALoneEscSettlesAfterItsTimer) {
 
   Type("\x1b");
   EXPECT_EQ(term_->ReadKey(), "");
-  int left = term_->PendingMs();
-  EXPECT_GT(left, 0);
-  EXPECT_LE(left, 50);
+  const platform::TimePoint settles = term_->SettlesAt();
+  EXPECT_GT(settles, clock_.Time());
+  EXPECT_LE(settles, clock_.Time() + platform::Duration{50});
   clock_.Advance(49);
   EXPECT_EQ(term_->ReadKey(), "");
   clock_.Advance(1);
-  EXPECT_EQ(term_->PendingMs(), 0);
+  EXPECT_EQ(term_->SettlesAt(), clock_.Time());
   EXPECT_EQ(term_->ReadKey(), "\x1b");
-  EXPECT_EQ(term_->PendingMs(), -1);
+  EXPECT_EQ(term_->SettlesAt(), platform::kEndOfTime);
 }
 
 TEST_F(SysopTtyTest, ShellRunsCookedAndTheTerminalIsTakenBack) {

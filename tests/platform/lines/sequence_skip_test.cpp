@@ -12,7 +12,7 @@ using platform::SequenceSkipper;
 
 // Bytes read at moments of the clock.
 struct Piece {
-  int64_t at;
+  int64_t at;  // ms
   std::string bytes;
 };
 
@@ -22,7 +22,7 @@ std::string Kept(const std::vector<Piece>& pieces) {
   std::string kept;
   for (const Piece& p : pieces) {
     for (char c : p.bytes) {
-      if (!skip.Skips(c, p.at)) kept += c;
+      if (!skip.Skips(c, platform::TimePoint{platform::Duration{p.at}})) kept += c;
     }
   }
   return kept;
@@ -62,7 +62,7 @@ TEST(SequenceSkipper, CapsTheLength) {
 // and the bytes that come later are keys. Within the gap the pieces of one
 // sequence are dropped together, however many reads they take.
 TEST(SequenceSkipper, APauseCutsASequence) {
-  const int64_t gap = SequenceSkipper::kGapMs;
+  const int64_t gap = SequenceSkipper::kGap.count();
   EXPECT_EQ(Kept({{0, "\x1b"}, {gap + 1, "[A"}}), "[A");
   EXPECT_EQ(Kept({{0, "\x1b[1"}, {gap + 1, "5~"}}), "5~");
   EXPECT_EQ(Kept({{0, "\x1b"}, {gap, "["}, {2 * gap, "15"}, {3 * gap, "~"}, {3 * gap, "k"}}), "k");

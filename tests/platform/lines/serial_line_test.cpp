@@ -21,6 +21,7 @@
 #include "support/fakes.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"
+#include "support/timer_at.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(PtyLineTest, FlushDropsWhatArrived) {
   ASSERT_TRUE(line_->Open());
   Put(master_, "junk");
   platform::SystemClock clock;
-  platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+  platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(clock.Millis() + 1000));
   ASSERT_GT(line_->Waiting(), 0u);
   line_->Flush();
   EXPECT_EQ(line_->Waiting(), 0u);
@@ -214,7 +215,7 @@ TEST_F(PtyLineTest, HangUpIsCarrierLossForReadingAndSending) {
   HangUp();
   platform::SystemClock clock;
   int64_t start = clock.Millis();
-  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(start + 5000));
   EXPECT_LT(clock.Millis() - start, 1000);
   EXPECT_TRUE(line_->CarrierLost());
   char c;
@@ -234,14 +235,14 @@ TEST_F(PtyLineTest, HangUpWithTheInputBufferFullIsCarrierLoss) {
   auto offer = [&] { return write(master_, chunk.data(), chunk.size()) >= 0 || errno == EAGAIN; };
   for (int i = 0; i < 200 && line_->Waiting() < 65536; ++i) {
     ASSERT_TRUE(offer());
-    platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+    platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(clock.Millis() + 1000));
   }
   ASSERT_EQ(line_->Waiting(), 65536u);
   ASSERT_TRUE(offer());  // more than the door keeps
   ASSERT_FALSE(line_->CarrierLost());
   HangUp();
   int64_t start = clock.Millis();
-  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(start + 5000));
   EXPECT_LT(clock.Millis() - start, 1000);
   EXPECT_TRUE(line_->CarrierLost());
   char c;
@@ -262,12 +263,12 @@ TEST_F(PtyLineTest, OutputHeldByXoffQueuesAndGoesOnAtXon) {
   EXPECT_GT(line_->Queued(), 0u);
   platform::SystemClock clock;
   int64_t start = clock.Millis();
-  platform::Turn(clock, line_.get(), nullptr, start + 200);
+  platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(start + 200));
   EXPECT_GE(clock.Millis() - start, 150);  // nothing woke it: no spinning
   Put(master_, "\x11");
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   while (line_->Queued() > 0 && clock.Millis() - start < 5000) {
-    platform::Turn(clock, line_.get(), nullptr, clock.Millis() + 1000);
+    platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(clock.Millis() + 1000));
     char buf[65536];
     while (read(master_, buf, sizeof buf) > 0) {
     }
@@ -281,7 +282,7 @@ TEST_F(PtyLineTest, OutputHeldByXoffQueuesAndGoesOnAtXon) {
   }
   HangUp();
   start = clock.Millis();
-  platform::Turn(clock, line_.get(), nullptr, start + 5000);
+  platform::Turn(clock, line_.get(), nullptr, fakes::TimerAt(start + 5000));
   EXPECT_LT(clock.Millis() - start, 1000);
   EXPECT_TRUE(line_->CarrierLost());
 }
@@ -294,14 +295,14 @@ TEST_F(PtyLineTest, OutputHeldPastTheLimitCountsAsLost) {
   Put(master_, "\x13");
   Receive(*line_, 1, 50);
   ASSERT_EQ(line_->Write(std::string(1 << 20, 'x')).status, platform::LineStatus::kFull);
-  EXPECT_EQ(line_->NextCheck(), clock.Millis() + 60000);
+  EXPECT_EQ(line_->NextCheck(), clock.Time() + std::chrono::minutes{1});
   clock.Advance(59999);
   line_->Service({});
   EXPECT_FALSE(line_->CarrierLost());
   clock.Advance(1);
   line_->Service({});
   EXPECT_TRUE(line_->CarrierLost());
-  EXPECT_EQ(line_->NextCheck(), INT64_MAX);
+  EXPECT_EQ(line_->NextCheck(), platform::kEndOfTime);
 }
 
 // Before the door leaves, the caller's side gets 300 ms after the last

@@ -18,6 +18,7 @@
 #include "platform/loop/loop.h"
 #include "support/line_io.h"
 #include "support/polled_clock.h"
+#include "support/timer_at.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(GatheredOutput, AScreenLeavesInOneWriteAndNoMoreThan64KiBIsHeld) {
   }
   EXPECT_TRUE(Records(fds[1]).empty());
   platform::SystemClock clock;
-  platform::Turn(clock, line.get(), nullptr, clock.Millis());
+  platform::Turn(clock, line.get(), nullptr, fakes::TimerAt(clock.Millis()));
   EXPECT_EQ(Records(fds[1]), std::vector<std::string>{screen});
 
   const std::string piece(1000, 'x');

@@ -12,6 +12,7 @@
 
 #include "platform/loop/clock.h"
 #include "platform/loop/loop.h"
+#include "support/timer_at.h"
 
 using screen::Col;
 using screen::Row;
@@ -49,7 +50,8 @@ TEST(TtyDisplay, WritesWholeFramesAndBells) {
     platform::TtyDisplay display(fds[1]);
     auto present = [&] {
       display.Present(s);
-      while (display.Stalled()) platform::Turn(clock, nullptr, nullptr, INT64_MAX, &display);
+      while (display.Stalled())
+        platform::Turn(clock, nullptr, nullptr, platform::kNoTimer, &display);
     };
     present();
     present();  // unchanged: nothing at all
@@ -100,7 +102,7 @@ TEST(TtyDisplay, AStalledTerminalNeverHoldsPresent) {
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) {
       got.append(buf, static_cast<size_t>(n));
-      platform::Turn(clock, nullptr, nullptr, clock.Millis(), &display);
+      platform::Turn(clock, nullptr, nullptr, fakes::TimerAt(clock.Millis()), &display);
     }
   };
   readAll();

@@ -24,7 +24,7 @@ bool Readable(int fd) {
 // How long one Wait took.
 Ms Timed(platform::SystemClock& clock, int64_t ms, std::initializer_list<int> fds) {
   auto start = SteadyClock::now();
-  clock.Wait(ms, fds);
+  clock.Wait(platform::Duration{ms}, fds);
   return std::chrono::duration_cast<Ms>(SteadyClock::now() - start);
 }
 
