@@ -1,8 +1,10 @@
 // GTUSER.BBS: one line of words; read at start, never written back. The
 // port and node come from the configuration file (GetSys).
 #include <algorithm>
+#include <chrono>
 
 #include "dropfiles/formats.h"
+#include "platform/loop/clock.h"
 #include "session/clock_text.h"
 #include "session/switches.h"
 
@@ -79,7 +81,7 @@ Status ReadGtuser(Session& s) {
   // Minutes left: the smaller limit less the minutes since logon (across
   // midnight too).
   int elapsed = session::MinuteOfDay(s) - s.LogonMinute;
-  if (elapsed < 0) elapsed += 1440;
+  if (elapsed < 0) elapsed += static_cast<int>(std::chrono::minutes{platform::kDay}.count());
   int limit = std::min<int>(Number16(w[7]), Number16(w[8]));
   s.TimeLeft = Clamp16(limit - elapsed);
   return Done{};

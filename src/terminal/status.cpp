@@ -3,8 +3,10 @@
 #include "terminal/status.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
+#include "platform/loop/clock.h"
 #include "screen/screen.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"
@@ -169,12 +171,13 @@ void DrawBottomRows(Session& s, Draw draw) {
 }  // namespace
 
 void AccountMinutes(Session& s) {
+  const auto day = static_cast<int>(std::chrono::minutes{platform::kDay}.count());
   int now = MinuteOfDay(s);
-  if (now < s.DoorStartMinute) now += 1440;  // the door ran past midnight
+  if (now < s.DoorStartMinute) now += day;  // the door ran past midnight
   s.NowMinute = ClampMinutes(now);
   s.DoorMinutes = ClampMinutes(now - s.DoorStartMinute);
   int used = now - s.LogonMinute;
-  if (used < 0) used += 1440;
+  if (used < 0) used += day;
   s.MinutesUsed = ClampMinutes(used);
   int left = s.TimeLeft - s.TimeAdjust - s.DoorMinutes;
   s.MinutesLeft = ClampMinutes(left < 1 ? 0 : left);

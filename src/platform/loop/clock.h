@@ -60,14 +60,14 @@ struct DateTime {
 // A time of day as seconds since midnight, and the day's length: the one
 // place where the clock turns over at midnight.
 using DaySeconds = std::chrono::seconds;
-constexpr std::chrono::seconds kDay = std::chrono::hours{24};
+constexpr std::chrono::hours kDay{24};
 DaySeconds SinceMidnight(const DateTime& t);
 // The time from one reading of the time of day to a later one, counted
 // across midnight: a later reading that is smaller is on the next day.
 // In the readings' own unit (seconds, minutes of the day).
 template <class Span>
 Span DaySpan(Span from, Span to) {
-  const Span day = std::chrono::duration_cast<Span>(kDay);
+  const Span day = kDay;
   const Span span = (to - from) % day;
   return span < Span::zero() ? span + day : span;
 }
