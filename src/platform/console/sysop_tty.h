@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/console/shell.h"
+#include "platform/console/tty_display.h"
 #include "platform/loop/clock.h"
-#include "platform/loop/display.h"
 #include "platform/loop/fd.h"
 #include "platform/loop/keyboard.h"
 

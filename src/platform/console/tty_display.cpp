@@ -1,6 +1,6 @@
 // Drawing the screen model on the sysop's terminal: a Display that writes
 // the frame diff once per frame.
-#include "platform/loop/display.h"
+#include "platform/console/tty_display.h"
 
 #include <poll.h>
 

@@ -1,5 +1,5 @@
 // Drawing the screen model on a terminal: the writer of the frame diff.
-#include "platform/loop/display.h"
+#include "platform/console/tty_display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
