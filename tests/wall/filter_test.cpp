@@ -60,6 +60,29 @@ TEST(WordFilter, MatchesWholeWordsWithoutRegardToCase) {
   }
 }
 
+// Of several phrases a line holds, the one first in the file is named,
+// whether it starts with a word or with a sign; a single word goes first.
+TEST(WordFilter, TheFirstPhraseInTheFileIsNamed) {
+  wall::WordFilter f =
+      wall::WordFilter::Parse("-- go away\nbad wolf\nbig bad wolf\nbad boy\nwolf\nbig bad\n#x\n");
+  EXPECT_EQ(f.Size(), 6u);
+  struct Case {
+    const char* line;
+    const char* match;
+  } cases[] = {
+      {"the big bad wolf", "wolf"},
+      {"a big bad boy", "bad boy"},
+      {"big bad boy -- go away", "-- go away"},
+      {"oh big bad", "big bad"},
+      {"bigbad boy", nullptr},
+      {"abad boy", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> m = f.Match(c.line);
+    EXPECT_EQ(m.value_or("(none)"), c.match ? c.match : "(none)") << c.line;
+  }
+}
+
 TEST(WordFilter, AnEmptyFileMatchesNothing) {
   for (const char* text : {"", "# only a comment\n\n   \n", "\xEF\xBB\xBF"}) {
     wall::WordFilter f = wall::WordFilter::Parse(text);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "screen/cp437.h"
@@ -186,7 +187,14 @@ WordFilter WordFilter::Parse(std::string file) {
   for (uint32_t i = 0; i < d->entries.size(); ++i) {
     std::string_view folded = d->Folded(d->entries[i]);
     if (!AllWordBytes(folded)) {
-      d->phrases.push_back(i);
+      // The leading word: the letters and digits up to the first other byte.
+      uint32_t lead = 0;
+      while (IsWordByte(static_cast<unsigned char>(folded[lead]))) ++lead;
+      if (lead > 0) {
+        d->byLead.push_back({i, lead});
+      } else {
+        d->phrases.push_back(i);
+      }
       continue;
     }
     uint32_t& slot = d->words[d->Slot(folded)];
@@ -195,36 +203,93 @@ WordFilter WordFilter::Parse(std::string file) {
       ++d->wordCount;
     }
   }
+  const Data& by = *d;
+  std::stable_sort(
+      d->byLead.begin(), d->byLead.end(),
+      [&by](const Data::Led& a, const Data::Led& b) { return by.Lead(a) < by.Lead(b); });
   WordFilter f;
   f.data_ = std::move(d);
   return f;
+}
+
+namespace {
+
+// Calls f(start, end) for each run of letters and digits of text, in
+// order, until f returns true.
+template <typename F>
+bool AnyWord(std::string_view text, F f) {
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordByte(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
+    if (f(i, end)) return true;
+    i = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A phrase that starts with a letter or digit can only stand where a word
+// of the text starts: the text's word there is the phrase's leading word,
+// so only the phrases that lead with it are compared. Of the phrases that
+// stand in the text, the first in the file is the one named.
+std::optional<uint32_t> WordFilter::FirstPhrase(std::string_view text) const {
+  const Data& d = *data_;
+  std::optional<uint32_t> first;
+  auto found = [&](uint32_t i) {
+    if (!first || i < *first) first = i;
+  };
+  AnyWord(text, [&](size_t start, size_t end) {
+    std::string_view word = text.substr(start, end - start);
+    auto lead = [&d](const auto& x) -> std::string_view {
+      if constexpr (std::is_same_v<std::decay_t<decltype(x)>, Data::Led>) {
+        return d.Lead(x);
+      } else {
+        return x;
+      }
+    };
+    auto [from, to] =
+        std::equal_range(d.byLead.begin(), d.byLead.end(), word,
+                         [&lead](const auto& a, const auto& b) { return lead(a) < lead(b); });
+    for (auto it = from; it != to; ++it) {
+      std::string_view folded = d.Folded(d.entries[it->entry]);
+      if (text.substr(start, folded.size()) == folded && WholeAt(text, start, folded))
+        found(it->entry);
+    }
+    return false;
+  });
+  for (uint32_t i : d.phrases) {
+    std::string_view folded = d.Folded(d.entries[i]);
+    for (size_t pos = text.find(folded); pos != std::string::npos;
+         pos = text.find(folded, pos + 1)) {
+      if (WholeAt(text, pos, folded)) {
+        found(i);
+        break;
+      }
+    }
+  }
+  return first;
 }
 
 std::optional<std::string> WordFilter::Match(std::string_view visible) const {
   if (Empty()) return std::nullopt;
   const Data& d = *data_;
   std::string text = FoldForMatch(visible);
+  std::optional<uint32_t> word;
   if (d.wordCount > 0) {
-    for (size_t i = 0; i < text.size();) {
-      if (!IsWordByte(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
-      uint32_t slot = d.words[d.Slot(std::string_view(text).substr(i, end - i))];
-      if (slot != 0) return d.Spelled(d.entries[slot - 1]);
-      i = end;
-    }
+    AnyWord(text, [&](size_t start, size_t end) {
+      uint32_t slot = d.words[d.Slot(std::string_view(text).substr(start, end - start))];
+      if (slot != 0) word = slot - 1;
+      return slot != 0;
+    });
   }
-  for (uint32_t i : d.phrases) {
-    std::string_view folded = d.Folded(d.entries[i]);
-    for (size_t pos = text.find(folded); pos != std::string::npos;
-         pos = text.find(folded, pos + 1)) {
-      if (WholeAt(text, pos, folded)) return d.Spelled(d.entries[i]);
-    }
-  }
-  return std::nullopt;
+  if (!word) word = FirstPhrase(text);
+  if (!word) return std::nullopt;
+  return d.Spelled(d.entries[*word]);
 }
 
 }  // namespace wall

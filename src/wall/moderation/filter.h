@@ -24,7 +24,7 @@ class WordFilter {
   static WordFilter Parse(std::string file);
 
   bool Empty() const { return data_->entries.empty(); }
-  size_t Size() const { return data_->wordCount + data_->phrases.size(); }
+  size_t Size() const { return data_->wordCount + data_->byLead.size() + data_->phrases.size(); }
 
   // The first entry (as the file spells it) that visible, a wall line's
   // visible text in CP437 with its colour codes already removed, holds; or
@@ -32,6 +32,8 @@ class WordFilter {
   std::optional<std::string> Match(std::string_view visible) const;
 
  private:
+  // The first entry of several words that folded text holds.
+  std::optional<uint32_t> FirstPhrase(std::string_view text) const;
   // An entry: its folded form in folded, its spelling in text.
   struct Entry {
     uint32_t at, size, spelledAt, spelledSize;
@@ -43,10 +45,19 @@ class WordFilter {
     // Entries of one word, by their folded form, in an open-addressing
     // table of entry numbers plus one (0: free), so that a long filter is
     // a few blocks to make and to free; the rest (several words, or signs
-    // beside the letters) are searched for in turn.
+    // beside the letters) are looked for by their leading word: byLead
+    // holds those that start with a letter or digit, ordered by that word,
+    // and phrases the others, searched for in turn.
     std::vector<uint32_t> words;
     size_t wordCount = 0;
+    struct Led {
+      uint32_t entry, lead;  // the entry and the length of its leading word
+    };
+    std::vector<Led> byLead;
     std::vector<uint32_t> phrases;
+    std::string_view Lead(const Led& l) const {
+      return {folded.data() + entries[l.entry].at, l.lead};
+    }
     // The slot of a folded word: where it is, or the free one it would take.
     size_t Slot(std::string_view word) const;
     std::string_view Folded(const Entry& e) const { return {folded.data() + e.at, e.size}; }
