@@ -18,6 +18,8 @@
 #include "platform/loop/clock.h"
 #include "screen/screen.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 using fuzzing::StepClock;
@@ -36,8 +38,8 @@ void RunKind(const std::string& input, const char* path) {
   // A failure comes back for the door to show; the visit would end there.
   if (!dropfiles::GetSys(s).Ok()) return;
   dropfiles::CompleteDropFile(s);
-  s.MinutesLeft = 17;
-  s.MinutesUsed = 23;
+  s.MinutesLeft = minutes(17);
+  s.MinutesUsed = minutes(23);
   (void)dropfiles::PutSys(s).Ok();
 }
 

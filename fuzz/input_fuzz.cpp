@@ -16,6 +16,8 @@
 #include "platform/loop/line.h"
 #include "screen/screen.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 using fuzzing::Check;
@@ -108,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Wire(s, clock, &line, screen, &keys);
   s.ProductName = "Wall Scrawls";
   s.BaudRate = "19200";
-  s.TimeLeft = 999;
+  s.TimeLeft = minutes(999);
   s.DoorStartMinute = s.LogonMinute = 600;
-  s.MinutesLeft = 999;
+  s.MinutesLeft = minutes(999);
   s.CursorRow = screen::Row(1);
   s.CursorCol = screen::Col(1);
   s.SysopNextFlag = " ";

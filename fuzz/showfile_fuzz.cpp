@@ -20,6 +20,8 @@
 #include "platform/loop/line.h"
 #include "screen/screen.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 using fuzzing::Check;
@@ -54,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen::Screen screen;
   session::Session s;
   fuzzing::Wire(s, clock, &line, screen);
-  s.TimeLeft = 999;
-  s.MinutesLeft = 999;
+  s.TimeLeft = minutes(999);
+  s.MinutesLeft = minutes(999);
   s.DoorStartMinute = s.LogonMinute = 600;
   s.CursorRow = screen::Row(1);
   s.CursorCol = screen::Col(1);

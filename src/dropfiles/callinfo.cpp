@@ -70,12 +70,12 @@ Status ReadCallinfo(Session& s) {
   s.BaudRate = SpeedOfLines(l, s.DropForm.Count);
   s.City = l[3];
   s.SecurityLevel = Number32(l[4]);
-  s.TimeLeft = Number16(l[5]);
+  s.TimeLeft = minutes(Number16(l[5]));
   s.GraphicsLetter = l[6];
   session::SetInColour(s, l[6] == "COLOR");
   s.Password = l[7];
   s.UserRecord = Number16(l[8]);
-  s.MinutesUsed = Number16(l[9]);
+  s.MinutesUsed = minutes(Number16(l[9]));
   s.LogonTime = TrimBlanks(Left(l[11], 5));
   s.LogonMinute = TimeToMinute(s.LogonTime);
   s.ConferencesRegistered = l[12];
@@ -124,11 +124,11 @@ Status WriteCallinfo(Session& s) {
              speed,
              s.City,
              back(4, s.SecurityLevel),
-             std::to_string(s.MinutesLeft),
+             std::to_string(s.MinutesLeft.count()),
              s.GraphicsLetter,
              s.Password,
              back(8, s.UserRecord),
-             std::to_string(s.MinutesUsed),
+             std::to_string(s.MinutesUsed.count()),
              kept(10),
              kept(11),
              s.ConferencesRegistered,

@@ -9,9 +9,9 @@ namespace dropfiles {
 namespace {
 
 // Seconds to whole minutes, the remainder dropped.
-int16_t Minutes(const std::string& seconds) {
-  const int32_t minutes = Number32(seconds) / 60;
-  return Clamp16(minutes);
+minutes Minutes(const std::string& seconds) {
+  const int32_t whole = Number32(seconds) / 60;
+  return minutes(Clamp16(whole));
 }
 
 // The file gives the logon time only as seconds since midnight; within one

@@ -37,7 +37,7 @@ Status ReadDoor32(Session& s) {
   s.UserName = l[6];
   s.Alias = l[7];
   s.SecurityLevel = Number32(l[8]);
-  s.TimeLeft = Number16(l[9]);
+  s.TimeLeft = minutes(Number16(l[9]));
   if (!l[10].empty()) {
     s.Emulation = Number16(l[10]);
     session::SetSendsAnsi(s, s.Emulation >= 1);

@@ -44,7 +44,7 @@ void ReadCaller(Session& s, const Lines& l) {
   s.TimesOn = Number16(l[16]);
   s.LastDate = Left(l[17], 2) + "-" + Mid(l[17], 4, 2) + "-" + Right(l[17], 2);
   s.SecondsLeftText = l[18];
-  s.TimeLeft = Number16(l[19]);
+  s.TimeLeft = minutes(Number16(l[19]));
   s.GraphicsLetter = l[20];
   session::SetInColour(s, l[20] == "GR");
   s.PageLength = Number16(l[21]);
@@ -110,7 +110,7 @@ Lines WrittenBase(const Session& s) {
           back(16, s.TimesOn),
           s.LastDate,
           s.SecondsLeftText,
-          std::to_string(s.MinutesLeft),
+          std::to_string(s.MinutesLeft.count()),
           s.GraphicsLetter,
           back(21, s.PageLength),
           s.ExpertMode,

@@ -50,7 +50,7 @@ Status ReadDorinfo(Session& s) {
   s.GraphicsLetter = l[10];
   session::SetInColour(s, TrimLeft(l[10]) != "0");
   s.SecurityLevel = Number32(l[11]);
-  s.TimeLeft = Number16(l[12]);
+  s.TimeLeft = minutes(Number16(l[12]));
   s.FinalLineText = l[13];
   s.NodeNumber = DorinfoNode(s.DropFilePath);
   session::SetDisplayShown(s, true);
@@ -74,7 +74,7 @@ Status WriteDorinfo(Session& s) {
              s.City,
              s.GraphicsLetter,
              SignedText(s.SecurityLevel),
-             SignedText(s.MinutesLeft)};
+             SignedText(s.MinutesLeft.count())};
   if (!s.FinalLineText.empty()) l.push_back(s.FinalLineText);
   return WriteLines(s, s.DropFilePath, l, kWhereWriteDorinfo);
 }

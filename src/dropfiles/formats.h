@@ -124,6 +124,7 @@ std::string WrittenPath(const Session& s);
 // the end of a short file are empty.
 using Lines = std::vector<std::string>;
 using LineForm = Session::LineForm;
+using session::minutes;
 // How one kind's lines are read.
 struct LineKind {
   int capacity;      // lines read; any further lines are only kept

@@ -83,7 +83,7 @@ Status ReadGtuser(Session& s) {
   int elapsed = session::MinuteOfDay(s) - s.LogonMinute;
   if (elapsed < 0) elapsed += static_cast<int>(std::chrono::minutes{platform::kDay}.count());
   int limit = std::min<int>(Number16(w[7]), Number16(w[8]));
-  s.TimeLeft = Clamp16(limit - elapsed);
+  s.TimeLeft = minutes(Clamp16(limit - elapsed));
   return Done{};
 }
 

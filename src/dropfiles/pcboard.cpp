@@ -117,13 +117,13 @@ void TakePcbSys(Session& s) {
   s.FirstName = TrimBlanks(Field(r, 25, 15));
   s.LogonMinute = Get16(r, 52);
   s.LogonTime = Field(r, 56, 5);
-  s.TimeAllowed = Get16(r, 61);
+  s.TimeAllowed = minutes(Get16(r, 61));
   s.BytesAllowed = static_cast<int32_t>(Get16(r, 63)) * 1024;
   s.Conference = Field(r, 65, 1);
-  s.TimeLeft = Get16(r, 109);
+  s.TimeLeft = minutes(Get16(r, 109));
   if (InSeconds(r)) {
-    s.TimeAllowed = static_cast<int16_t>(s.TimeAllowed / 60);
-    s.TimeLeft = static_cast<int16_t>(s.TimeLeft / 60);
+    s.TimeAllowed /= 60;
+    s.TimeLeft /= 60;
   }
   s.NodeNumber = Byte(r, 111);
   s.ComPort = Number16(Field(r, 125, 1));
@@ -226,7 +226,7 @@ void TakeUsersSys(Session& s) {
   s.Downloads = Get16(r, 152);
   s.DailyDownloadBytes = Get32(r, 154);
   s.Comment = Cleaned(r, 158, 31);
-  s.ElapsedTimeOn = Get16(r, 220);
+  s.ElapsedTimeOn = minutes(Get16(r, 220));
   s.LastConference = Get16(r, 226);
   s.TotalDownloadBytes = Get32(r, 228);
   s.TotalUploadBytes = Get32(r, 232);
@@ -251,7 +251,7 @@ void TakeUsersFile(Session& s, const std::string& u) {
   s.Uploads = Get16(u, 111);
   s.Downloads = Get16(u, 113);
   s.Comment = Field(u, 123, 30);
-  s.ElapsedTimeOn = Get16(u, 183);
+  s.ElapsedTimeOn = minutes(Get16(u, 183));
   s.ExpirationDate = Field(u, 185, 6);
 }
 
@@ -273,7 +273,7 @@ Status ReadPcboardSys(Session& s) {
   TakePcbSys(s);
   const std::string& r = s.PcbSysRecord;
   s.Password = TrimBlanks(Field(r, 40, 12));
-  s.MinutesUsed = Get16(r, 54);
+  s.MinutesUsed = minutes(Get16(r, 54));
   s.Language = Field(r, 80, 4);
   s.UserName = TrimBlanks(Field(r, 84, 25));
   if (Status dat = ReadPcboardDat(s); !dat.Ok()) return dat;
@@ -329,10 +329,11 @@ Status WritePcboardSys(Session& s) {
   std::string& r = Kept(s.PcbSysRecord, kPcbSysSize);
   bool seconds = InSeconds(r);
   PutSwitches(s, r);
-  Put16(r, 109, seconds ? Clamp16(s.MinutesLeft * 60.0) : s.MinutesLeft);
+  const auto left = static_cast<int32_t>(s.MinutesLeft.count());
+  Put16(r, 109, seconds ? Clamp16(left * 60.0) : left);
   s.BytesAllowed /= 1024;
   Put16(r, 63, Clamp16(s.BytesAllowed));
-  Put16(r, 54, s.MinutesUsed);
+  Put16(r, 54, static_cast<int32_t>(s.MinutesUsed.count()));
   PutText(r, 11, 1, s.GraphicsLetter);
   PutText(r, 8, 1, s.SysopNextFlag);
   PutText(r, 12, 1, s.NodeChat);
@@ -348,8 +349,8 @@ Status WriteUsersSys(Session& s) {
   PutText(r, 12, 1, s.NodeChat);
   s.BytesAllowed /= 1024;
   Put16(r, 63, Clamp16(s.BytesAllowed));
-  Put16(r, 54, s.MinutesUsed);
-  Put16(r, 109, s.MinutesLeft);
+  Put16(r, 54, static_cast<int32_t>(s.MinutesUsed.count()));
+  Put16(r, 109, static_cast<int32_t>(s.MinutesLeft.count()));
   Status pcbSys = Trapped(s, kWhereWriteUsersPcbSys,
                           [&] { platform::WriteAt(OnDisk(s, PcbSysPathOfUsers(s)), 0, r); });
   if (!pcbSys.Ok()) return pcbSys;
@@ -363,7 +364,7 @@ Status WriteUsersSys(Session& s) {
   Put16(u, 150, s.Uploads);
   Put16(u, 152, s.Downloads);
   Put32(u, 154, s.DailyDownloadBytes);
-  Put16(u, 220, Clamp16(s.TimeAdjust + s.ElapsedTimeOn));
+  Put16(u, 220, session::Within16(s.TimeAdjust + s.ElapsedTimeOn).count());
   Put16(u, 226, s.LastConference);
   Put32(u, 228, s.TotalDownloadBytes);
   Put32(u, 232, s.TotalUploadBytes);

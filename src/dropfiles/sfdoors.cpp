@@ -22,7 +22,7 @@ Status ReadSfdoors(Session& s) {
   s.FirstName = l[4];
   s.BaudRate = Number32(l[5]) != 0 ? l[5] : "LOCAL";
   s.ComPort = Number16(l[6]);
-  s.TimeLeft = Number16(l[7]);
+  s.TimeLeft = minutes(Number16(l[7]));
   if (Upper(l[10]) == "TRUE") {
     session::SetSendsAnsi(s, true);
     session::SetInColour(s, true);
@@ -30,7 +30,7 @@ Status ReadSfdoors(Session& s) {
   s.SecurityLevel = Number32(l[11]);
   s.Uploads = Number32(l[12]);
   s.Downloads = Number32(l[13]);
-  s.TimeAllowed = Number16(l[14]);
+  s.TimeAllowed = minutes(Number16(l[14]));
   // LogonTime as hours and minutes without padding; LogonMinute keeps the
   // start time.
   s.LogonSeconds = Number32(l[15]);
@@ -61,14 +61,14 @@ Status WriteSfdoors(Session& s) {
              s.FirstName,
              s.BaudRate == "LOCAL" ? "0" : s.BaudRate,
              back(6, s.ComPort),
-             std::to_string(s.MinutesLeft),
+             std::to_string(s.MinutesLeft.count()),
              back(8, Number32(kept(8))),
              kept(9),
              kept(10),
              back(11, s.SecurityLevel),
              back(12, s.Uploads),
              back(13, s.Downloads),
-             back(14, s.TimeAllowed),
+             back(14, static_cast<long>(s.TimeAllowed.count())),
              back(15, s.LogonSeconds),
              back(16, Number16(kept(16))),
              kept(17),

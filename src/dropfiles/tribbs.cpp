@@ -20,7 +20,7 @@ Status ReadTribbs(Session& s) {
   s.SecurityLevel = Number32(l[4]);
   s.ExpertMode = TrimBlanksAndTabs(l[5]);
   session::SetSendsAnsi(s, TrimBlanksAndTabs(l[6]) == "Y");
-  s.TimeLeft = Number16(l[7]);
+  s.TimeLeft = minutes(Number16(l[7]));
   s.HomePhone = l[8];
   s.City = l[9];
   s.BirthDate = l[10];
@@ -53,7 +53,7 @@ Status WriteTribbs(Session& s) {
              NumberBack(s, 4, s.SecurityLevel),
              s.ExpertMode,
              ansi,
-             std::to_string(s.MinutesLeft),
+             std::to_string(s.MinutesLeft.count()),
              s.HomePhone,
              s.City,
              s.BirthDate,

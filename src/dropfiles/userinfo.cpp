@@ -20,7 +20,7 @@ Status ReadUserinfo(Session& s) {
     s.LogonTime = TrimBlanks(Left(l[6], 5));
     s.LogonMinute = TimeToMinute(s.LogonTime);
   }
-  if (given(8)) s.TimeLeft = Number16(l[8]);
+  if (given(8)) s.TimeLeft = minutes(Number16(l[8]));
   if (given(15)) s.Alias = l[15];
   if (given(19)) s.LastScanDate = l[19];
   return Done{};

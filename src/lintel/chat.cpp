@@ -133,9 +133,9 @@ void Chat::End(InputState& state) {
   ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
   int chatEnd = terminal::MinuteOfDay(s);
   // Counted across midnight: a chat from 23:58 to 00:03 gives back five.
-  const auto credit = static_cast<int>(
-      platform::DaySpan(std::chrono::minutes{chatStart_}, std::chrono::minutes{chatEnd}).count());
-  s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust - credit, INT16_MIN, INT16_MAX));
+  const std::chrono::minutes credit =
+      platform::DaySpan(std::chrono::minutes{chatStart_}, std::chrono::minutes{chatEnd});
+  s.TimeAdjust = session::Within16(s.TimeAdjust - credit);
   terminal::StatusLine(s);
   session::SetInChat(s, false);
   session::SetDisplayShown(s, displayWas_);

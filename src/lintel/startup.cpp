@@ -112,7 +112,7 @@ void CheckDosVersion(Session& s) {
 }
 
 void SetConstants(Session& s) {
-  s.TimeAdjust = 0;
+  s.TimeAdjust = {};
   s.CrLf = "\r\n";
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
@@ -124,7 +124,7 @@ void SetConstants(Session& s) {
 // The sysop's own session of the "LOCAL" command line: no files at all.
 void SetLocalSession(Session& s) {
   s.UserName = s.FirstName = "SysOp";
-  s.TimeLeft = 999;
+  s.TimeLeft = std::chrono::minutes(999);
   s.TimesOn = 1;
   s.BBSName = "Local";
   s.ComPort = 1;

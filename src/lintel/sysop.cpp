@@ -59,8 +59,8 @@ void ToggleDisplay(Session& s) {
 }
 
 // The adjustments have no limit of their own; the fields' widths clamp them.
-void AdjustTime(Session& s, int minutes) {
-  s.TimeAdjust = static_cast<int16_t>(std::clamp(s.TimeAdjust + minutes, INT16_MIN, INT16_MAX));
+void AdjustTime(Session& s, std::chrono::minutes change) {
+  s.TimeAdjust = session::Within16(s.TimeAdjust + change);
   terminal::StatusLine(s);
 }
 
@@ -112,10 +112,10 @@ bool StatusKey(Session& s, uint16_t code) {
       terminal::StatusHelp(s);
       return true;
     case Key(platform::kUp):
-      AdjustTime(s, -5);  // five more minutes
+      AdjustTime(s, std::chrono::minutes(-5));  // five more minutes
       return true;
     case Key(platform::kDown):
-      AdjustTime(s, 5);  // five fewer
+      AdjustTime(s, std::chrono::minutes(5));  // five fewer
       return true;
     case Key(platform::kLeft):
       AdjustLevel(s, -1);

@@ -89,7 +89,7 @@ void CheckTime(Session& s, platform::DaySeconds& keyTime) {
     terminal::Delay(s, seconds{3});
     ExitDoor(s, Farewell::kShow);
   }
-  if (s.MinutesLeft < 2) {
+  if (s.MinutesLeft < std::chrono::minutes(2)) {
     terminal::NewLines(s, 1);
     terminal::ShowText(s, "Sorry, but your time has expired!",
                        {.fg = 12, .beep = true, .centre = true});

@@ -17,6 +17,7 @@
 #include "session/command_line.h"
 #include "session/drop_kind.h"
 #include "session/flags.h"
+#include "session/minutes.h"
 #include "session/settings.h"
 
 namespace platform {
@@ -137,12 +138,13 @@ struct Session {
   int32_t TotalDownloadBytes = 0, TotalUploadBytes = 0;
 
   // Time.
-  int16_t TimeLeft = 0, TimeAllowed = 0, TimeAdjust = 0;
-  int16_t MinutesLeft = 0, MinutesUsed = 0, ElapsedTimeOn = 0;
+  minutes TimeLeft{}, TimeAllowed{}, TimeAdjust{};
+  minutes MinutesLeft{}, MinutesUsed{}, ElapsedTimeOn{};
   std::string LogonTime;
   int16_t LogonMinute = 0;
   int32_t LogonSeconds = 0;
-  int16_t DoorStartMinute = 0, DoorMinutes = 0, NowMinute = 0;
+  int16_t DoorStartMinute = 0, NowMinute = 0;
+  minutes DoorMinutes{};
   platform::DaySeconds LastKeyTime{0};
 
   // Input and exit hand-over.

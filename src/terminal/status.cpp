@@ -16,6 +16,7 @@ namespace terminal {
 namespace {
 
 int16_t ClampMinutes(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+using std::chrono::minutes;
 
 // Where a field of the status lines starts, and its colours.
 struct Place {
@@ -67,8 +68,8 @@ int DrawNode(Session& s, screen::Screen& scr) {
 }
 
 // A minute count right-aligned to end in column 73, at most four columns.
-void DrawMinutes(screen::Screen& scr, int row, int minutes) {
-  std::string text = std::to_string(Fit(minutes, 4));
+void DrawMinutes(screen::Screen& scr, int row, minutes amount) {
+  std::string text = std::to_string(Fit(static_cast<long>(amount.count()), 4));
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   DrawAt(scr, {.row = row, .col = 74 - static_cast<int>(text.size())}, kBlackOnGrey, text);
 }
@@ -175,12 +176,12 @@ void AccountMinutes(Session& s) {
   int now = MinuteOfDay(s);
   if (now < s.DoorStartMinute) now += day;  // the door ran past midnight
   s.NowMinute = ClampMinutes(now);
-  s.DoorMinutes = ClampMinutes(now - s.DoorStartMinute);
+  s.DoorMinutes = session::Within16(minutes(now - s.DoorStartMinute));
   int used = now - s.LogonMinute;
   if (used < 0) used += day;
-  s.MinutesUsed = ClampMinutes(used);
-  int left = s.TimeLeft - s.TimeAdjust - s.DoorMinutes;
-  s.MinutesLeft = ClampMinutes(left < 1 ? 0 : left);
+  s.MinutesUsed = session::Within16(minutes(used));
+  minutes left = s.TimeLeft - s.TimeAdjust - s.DoorMinutes;
+  s.MinutesLeft = session::Within16(left < minutes(1) ? minutes(0) : left);
 }
 
 void StatusLine(Session& s) {

@@ -7,6 +7,8 @@
 
 #include "dropfiles/drop_dir.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 TEST_F(DropDir, Door32IsReadAndLeftAlone) {
@@ -23,7 +25,7 @@ TEST_F(DropDir, Door32IsReadAndLeftAlone) {
   EXPECT_EQ(s.FirstName, "Pat");
   EXPECT_EQ(s.Alias, "Patty");
   EXPECT_EQ(s.SecurityLevel, 120);
-  EXPECT_EQ(s.TimeLeft, 45);
+  EXPECT_EQ(s.TimeLeft, minutes(45));
   EXPECT_EQ(s.Emulation, 1);
   EXPECT_EQ(s.AnsiMode, -1);
   EXPECT_EQ(s.NodeNumber, 3);
@@ -66,7 +68,7 @@ TEST_F(DropDir, Door32FormsOfTheLines) {
     EXPECT_EQ(s.AnsiMode, c.ansi) << c.text;
     EXPECT_EQ(s.NodeNumber, c.node) << c.text;
     EXPECT_EQ(s.ComPort, c.comPort) << c.text;
-    EXPECT_EQ(s.TimeLeft, 30) << c.text;
+    EXPECT_EQ(s.TimeLeft, minutes(30)) << c.text;
     EXPECT_EQ(s.BaudRate, c.local ? std::string("LOCAL") : s.PortSpeed) << c.text;
   }
   unsetenv("LINTEL_COM1");

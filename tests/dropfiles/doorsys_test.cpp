@@ -1,6 +1,8 @@
 // DOOR.SYS and USERINFO.DAT, and the reading rules all line files share.
 #include "dropfiles/drop_dir.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 TEST_F(DropDir, DoorSysRoundTrip) {
@@ -16,7 +18,7 @@ TEST_F(DropDir, DoorSysRoundTrip) {
   EXPECT_EQ(s.FirstName, "PAT");
   EXPECT_EQ(s.SecurityLevel, 40000);
   EXPECT_EQ(s.LastDate, "03-17-95");
-  EXPECT_EQ(s.TimeLeft, 45);
+  EXPECT_EQ(s.TimeLeft, minutes(45));
   EXPECT_EQ(s.GraphicsMode, -1);
   EXPECT_EQ(s.Uploads, 70000);
   EXPECT_TRUE(s.ErrorCorrected);
@@ -76,7 +78,7 @@ TEST_F(DropDir, DoorSysShortFile) {
   ASSERT_EQ(ReadDrop("DOOR.SYS"), -1);
   EXPECT_EQ(s.NodeNumber, 0);
   EXPECT_EQ(s.DisplayOn, 0);
-  EXPECT_EQ(s.TimeLeft, 0);
+  EXPECT_EQ(s.TimeLeft, minutes(0));
   EXPECT_EQ(s.LogonTime, "10:00");
   EXPECT_EQ(s.LogonMinute, 600);
   Visit(5);
@@ -172,7 +174,7 @@ TEST_F(DropDir, UserinfoRoundTrip) {
   EXPECT_FALSE(s.ErrorCorrected);
   EXPECT_EQ(s.LogonTime, "15:30");
   EXPECT_EQ(s.LogonMinute, 930);
-  EXPECT_EQ(s.TimeLeft, 30);
+  EXPECT_EQ(s.TimeLeft, minutes(30));
   Visit();
   ASSERT_EQ(WriteBack(), -1);
   EXPECT_EQ(Read("DOOR.SYS"), Fixture("door.sys.userinfo.expected"));

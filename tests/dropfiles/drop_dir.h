@@ -100,8 +100,8 @@ class DropDir : public ::testing::Test {
   // What a visit does to the session before the write-back: minutes left
   // and used as the status line computed them.
   void Visit(int minutesLeft = 17, int minutesUsed = 23) {
-    s.MinutesLeft = static_cast<int16_t>(minutesLeft);
-    s.MinutesUsed = static_cast<int16_t>(minutesUsed);
+    s.MinutesLeft = std::chrono::minutes(static_cast<int16_t>(minutesLeft));
+    s.MinutesUsed = std::chrono::minutes(static_cast<int16_t>(minutesUsed));
   }
 
  private:

@@ -2,6 +2,8 @@
 // file, never written back.
 #include "dropfiles/drop_dir.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 TEST_F(DropDir, GtuserWordsAndConfigurationLines) {
@@ -21,7 +23,7 @@ TEST_F(DropDir, GtuserWordsAndConfigurationLines) {
   EXPECT_EQ(s.GraphicsMode, -1);
   EXPECT_EQ(s.LastDate, "03-17-95");
   EXPECT_EQ(s.LogonTime, "14:05");
-  EXPECT_EQ(s.TimeLeft, 25);  // the smaller limit, 45, less 20 minutes
+  EXPECT_EQ(s.TimeLeft, minutes(25));  // the smaller limit, 45, less 20 minutes
   EXPECT_EQ(s.DisplayOn, -1);
   ASSERT_EQ(WriteBack(), -1);
   EXPECT_EQ(Read("gtuser.bbs"), Fixture("gtuser.bbs"));
@@ -47,7 +49,7 @@ TEST_F(DropDir, GtuserVariants) {
     EXPECT_EQ(s.SecurityLevel, c.level) << c.line;
     EXPECT_EQ(s.UserName, c.user) << c.line;
     EXPECT_EQ(s.BaudRate, c.baud) << c.line;
-    EXPECT_EQ(s.TimeLeft, c.timeLeft) << c.line;
+    EXPECT_EQ(s.TimeLeft, minutes(c.timeLeft)) << c.line;
     EXPECT_EQ(s.ComPort, 1);
     EXPECT_EQ(s.NodeNumber, 1);
   }

@@ -4,6 +4,8 @@
 
 #include "dropfiles/drop_dir.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 // Lines 1..n of a file where the given lines hold values and the others
@@ -76,10 +78,10 @@ TEST_F(DropDir, ChainTxtIsReadAndLeftAlone) {
   EXPECT_EQ(s.LastDate, "03/17/95");
   EXPECT_EQ(s.SecurityLevel, 40000);
   EXPECT_EQ(s.GraphicsMode, -1);
-  EXPECT_EQ(s.TimeLeft, 29);
+  EXPECT_EQ(s.TimeLeft, minutes(29));
   EXPECT_EQ(s.BaudRate, "2400");
   EXPECT_EQ(s.ComPort, 2);
-  EXPECT_EQ(s.MinutesUsed, 23);
+  EXPECT_EQ(s.MinutesUsed, minutes(23));
   EXPECT_EQ(s.Uploads, 70000);
   EXPECT_EQ(s.NodeNumber, 1);
   EXPECT_EQ(s.DisplayOn, -1);

@@ -2,6 +2,8 @@
 // file. Bytes the door does not write must go back exactly as they were.
 #include "dropfiles/drop_dir.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 void Put(std::string& r, size_t at, const std::string& bytes) {
@@ -95,7 +97,7 @@ TEST_F(DropDir, PcboardSysRoundTripKeepsEveryOtherByte) {
   EXPECT_EQ(s.LogonMinute, 845);
   EXPECT_EQ(s.BytesAllowed, 512 * 1024);
   EXPECT_EQ(s.Language, " EN ");
-  EXPECT_EQ(s.TimeLeft, 45);
+  EXPECT_EQ(s.TimeLeft, minutes(45));
   EXPECT_EQ(s.NodeNumber, 0);
   EXPECT_EQ(s.ComPort, 2);
   EXPECT_EQ(s.City, "SPRINGFIELD, IL");
@@ -104,7 +106,7 @@ TEST_F(DropDir, PcboardSysRoundTripKeepsEveryOtherByte) {
   EXPECT_EQ(s.SecurityLevel, 200);
   EXPECT_EQ(s.Uploads, 300);
   EXPECT_EQ(s.Comment, Padded("A comment", 30));
-  EXPECT_EQ(s.ElapsedTimeOn, 15);
+  EXPECT_EQ(s.ElapsedTimeOn, minutes(15));
 
   Visit();
   s.PrinterOn = -1;
@@ -242,12 +244,12 @@ TEST_F(DropDir, UsersSysRoundTripKeepsPaddingAndCounts) {
   EXPECT_EQ(s.LastDate, "03-17-95");
   EXPECT_EQ(s.ExpirationDate, "991231");
   EXPECT_EQ(s.MessagesRead, 32767);
-  EXPECT_EQ(s.MinutesUsed, 0);  // kind 2 does not read offset 54
+  EXPECT_EQ(s.MinutesUsed, minutes(0));  // kind 2 does not read offset 54
 
   Visit();
-  s.TimeAdjust = 5;       // the sysop took five minutes
-  s.SecurityLevel = 310;  // and raised the level
-  s.Language = "XX";      // not written for this kind
+  s.TimeAdjust = minutes(5);  // the sysop took five minutes
+  s.SecurityLevel = 310;      // and raised the level
+  s.Language = "XX";          // not written for this kind
   ASSERT_EQ(WriteBack(), -1);
   std::string expectedUsers = users;
   expectedUsers[39] = 1;
@@ -278,8 +280,8 @@ TEST_F(DropDir, PcboardSysInSeconds) {
   HostFiles();
   Write("PCBOARD.SYS", seconds + tail);
   ASSERT_EQ(ReadDrop("PCBOARD.SYS"), -1);
-  EXPECT_EQ(s.TimeLeft, 45);
-  EXPECT_EQ(s.TimeAllowed, 45);
+  EXPECT_EQ(s.TimeLeft, minutes(45));
+  EXPECT_EQ(s.TimeAllowed, minutes(45));
   EXPECT_EQ(s.BaudRate, "57600");
   EXPECT_EQ(s.PortSpeed, "57600");
   EXPECT_EQ(s.LocalMode, 0);
@@ -296,7 +298,7 @@ TEST_F(DropDir, PcboardSysInSeconds) {
   Put16(documented, 109, 60);
   Write("PCBOARD.SYS", documented + tail);
   ASSERT_EQ(ReadDrop("PCBOARD.SYS"), -1);
-  EXPECT_EQ(s.TimeLeft, 60);
+  EXPECT_EQ(s.TimeLeft, minutes(60));
   EXPECT_EQ(s.BaudRate, "2400");
 }
 

@@ -9,6 +9,8 @@
 
 #include "door_rig.h"
 
+using std::chrono::minutes;
+
 using screen::Col;
 using screen::Row;
 
@@ -308,8 +310,8 @@ TEST(GetInput, APassRunsItsStepsInOrder) {
   std::vector<std::string> log;
   // A refresh shows as MinutesLeft leaving the mark it was set to.
   auto note = [&](const char* what) {
-    bool refreshed = rig.s.MinutesLeft != 99;
-    rig.s.MinutesLeft = 99;
+    bool refreshed = rig.s.MinutesLeft != minutes(99);
+    rig.s.MinutesLeft = minutes(99);
     if (rig.clock.Millis() < at || log.size() >= 13) return;
     if (refreshed) log.push_back("refresh");
     log.push_back(what);
@@ -321,7 +323,7 @@ TEST(GetInput, APassRunsItsStepsInOrder) {
   };
   EXPECT_EQ(rig.Input({.maxLength = 5, .timeout = std::chrono::seconds{55}}), -1);
   EXPECT_EQ(rig.s.InputText, "-1");
-  EXPECT_EQ(rig.s.TimeAdjust, -5);
+  EXPECT_EQ(rig.s.TimeAdjust, minutes(-5));
   // The second pass: nothing to refresh; no byte waits, so the read looks
   // at the carrier once more.
   const std::vector<std::string> pass = {"close",   "wait",    "open", "carrier", "refresh",

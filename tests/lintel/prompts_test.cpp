@@ -7,6 +7,8 @@
 
 #include "door_rig.h"
 
+using std::chrono::minutes;
+
 using screen::Col;
 using screen::Row;
 
@@ -38,7 +40,7 @@ TEST(PressEnter, OnlyPrintableKeysOrEnterEndIt) {
   rig.line.TypeAt(rig.In(3), "\r");
   EXPECT_EQ(rig.Run([&] { lintel::PressEnter(rig.s); }), -1);
   EXPECT_EQ(rig.s.InputText, "");
-  EXPECT_EQ(rig.s.TimeAdjust, -5);
+  EXPECT_EQ(rig.s.TimeAdjust, minutes(-5));
   EXPECT_GE(rig.clock.Millis(), 3000);
 }
 

@@ -15,6 +15,8 @@
 #include "support/scratch_dir.h"
 #include "terminal/serial.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 // Sets or (with nullptr) removes an environment variable for one test.
@@ -193,8 +195,8 @@ TEST(StartDoor, LocalTestSession) {
   EXPECT_EQ(rig.Start("scrawl local"), -1);
   EXPECT_EQ(rig.s.UserName, "SysOp");
   EXPECT_EQ(rig.s.FirstName, "SysOp");
-  EXPECT_EQ(rig.s.TimeLeft, 999);
-  EXPECT_EQ(rig.s.MinutesLeft, 999);
+  EXPECT_EQ(rig.s.TimeLeft, minutes(999));
+  EXPECT_EQ(rig.s.MinutesLeft, minutes(999));
   EXPECT_EQ(rig.s.LocalMode, 1);
   EXPECT_EQ(rig.s.AnsiMode, -1);
   EXPECT_EQ(rig.s.GraphicsMode, -1);
@@ -232,7 +234,7 @@ TEST(StartDoor, RemoteDoorSysWithTheDisplayOff) {
   EXPECT_EQ(rig.s.CommandLineRead->irq, 4);
   EXPECT_EQ(rig.s.LocalMode, 0);
   EXPECT_EQ(rig.s.DisplayOn, 0);
-  EXPECT_EQ(rig.s.MinutesLeft, 30);
+  EXPECT_EQ(rig.s.MinutesLeft, minutes(30));
   EXPECT_TRUE(rig.s.ConfigOpen);
   EXPECT_EQ(rig.line.opens, 2);
   EXPECT_TRUE(rig.line.IsOpen());

@@ -9,6 +9,8 @@
 #include "door_rig.h"
 #include "screen/screen.h"
 
+using std::chrono::minutes;
+
 using screen::Col;
 using screen::Row;
 
@@ -50,8 +52,8 @@ TEST(SysopKeys, ArrowsGiveAndTakeTimeAndLevel) {
   EXPECT_EQ(PressThenEnter(rig, {platform::kUp, platform::kUp, platform::kDown, platform::kRight,
                                  platform::kRight, platform::kLeft}),
             -1);
-  EXPECT_EQ(rig.s.TimeAdjust, -5);
-  EXPECT_EQ(rig.s.MinutesLeft, 65);
+  EXPECT_EQ(rig.s.TimeAdjust, minutes(-5));
+  EXPECT_EQ(rig.s.MinutesLeft, minutes(65));
   EXPECT_EQ(rig.s.SecurityLevel, 11);
   EXPECT_NE(rig.Row(25).find("Sec(0)=11"), std::string::npos);
 }
@@ -161,7 +163,7 @@ TEST(Chat, OnlyTheSysopsEscEndsItAndTheMinutesComeBack) {
   std::string seen = Visible(rig.line.sent);
   EXPECT_NE(seen.find("hi there"), std::string::npos);
   EXPECT_NE(seen.find("hello"), std::string::npos);
-  EXPECT_EQ(rig.s.TimeAdjust, -4);
+  EXPECT_EQ(rig.s.TimeAdjust, minutes(-4));
   EXPECT_EQ(rig.s.ChatActive, 0);
   EXPECT_EQ(rig.Row(9), "Line:abc");
   // The prompt reached the caller again with the replayed screen.
@@ -199,8 +201,8 @@ TEST(Chat, CreditIsCountedAcrossMidnight) {
   rig.line.TypeAt(rig.In(230), "\r");
   EXPECT_EQ(rig.Input({.maxLength = 20}), -1);
   EXPECT_TRUE(rig.SentHas("Sysop CHAT ended at 00:02"));
-  EXPECT_EQ(rig.s.TimeAdjust, -4);
-  EXPECT_EQ(rig.s.MinutesLeft, 60);
+  EXPECT_EQ(rig.s.TimeAdjust, minutes(-4));
+  EXPECT_EQ(rig.s.MinutesLeft, minutes(60));
 }
 
 // A chat opened at a pause prompt: every chat line ends as typed, and the

@@ -9,6 +9,8 @@
 
 #include "door_rig.h"
 
+using std::chrono::minutes;
+
 namespace {
 
 TEST(CheckTime, KeyboardTimeOutAfterFiveMinutes) {
@@ -112,7 +114,7 @@ TEST(CheckTime, TimeLimitEndsTheDoor) {
   } cases[] = {{10, 0, 540}, {10, 2, 1140}, {1, 0, 0}};
   for (const Case& c : cases) {
     DoorRig rig;
-    rig.s.TimeLeft = c.timeLeft;
+    rig.s.TimeLeft = minutes(c.timeLeft);
     rig.Restart();
     for (int i = 0; i < c.ups; ++i)
       rig.keys.PressAt(rig.In(1 + i), platform::ExtendedKey(platform::kUp));
@@ -147,8 +149,8 @@ TEST(CheckTime, IdleTimeRunsOnAcrossMidnight) {
   EXPECT_EQ(rig.Input({.maxLength = 10}), 0);
   EXPECT_GE(timedOutAt - t0, 302000);
   EXPECT_LT(timedOutAt - t0, 303000);
-  EXPECT_GE(rig.line.opens - 1, 4);  // both re-open windows came
-  EXPECT_EQ(rig.s.MinutesLeft, 55);  // the door counts on past midnight
+  EXPECT_GE(rig.line.opens - 1, 4);           // both re-open windows came
+  EXPECT_EQ(rig.s.MinutesLeft, minutes(55));  // the door counts on past midnight
 }
 
 // The answer's own time limit is counted across midnight too.

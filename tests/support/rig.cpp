@@ -2,6 +2,8 @@
 
 #include "platform/base/errors.h"
 
+using std::chrono::minutes;
+
 using screen::Col;
 using screen::Row;
 
@@ -28,7 +30,7 @@ Rig::Rig() {
   s.BaudRate = "19200";
   s.ComPort = 1;
   s.NodeNumber = 1;
-  s.TimeLeft = 60;
+  s.TimeLeft = minutes(60);
   s.SysopNextFlag = " ";
   screen.SetRegion(Row(1), Row(23));
   line.Open();

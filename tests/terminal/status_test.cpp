@@ -10,6 +10,8 @@
 
 #include "support/rig.h"
 
+using std::chrono::minutes;
+
 using screen::Col;
 using screen::Row;
 
@@ -83,7 +85,7 @@ TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
   s.AnsiMode = 0;
   s.BaudRate = "LOCAL";
   s.TimesOn = 12345;
-  s.TimeLeft = 999;
+  s.TimeLeft = minutes(999);
   s.LogonMinute = 600;
   StatusLine(s);
   EXPECT_EQ(
@@ -99,10 +101,10 @@ TEST_F(StatusTest, OtherDropFileTwoDigitNodeLocalCaller) {
 TEST_F(StatusTest, LongNamePushesTheDoorNameAndLargeMinutesWiden) {
   s.UserName = "BARTHOLOMEW MAXIMILIAN THUNDERSTONE";  // 35 characters
   rig.clock.Set(10, 0, 0);
-  s.LogonMinute = 840;   // 14:00 yesterday: 1200 minutes used
-  s.TimeAdjust = -1000;  // 1060 minutes left
+  s.LogonMinute = 840;            // 14:00 yesterday: 1200 minutes used
+  s.TimeAdjust = minutes(-1000);  // 1060 minutes left
   StatusLine(s);
-  EXPECT_EQ(s.MinutesUsed, 1200);
+  EXPECT_EQ(s.MinutesUsed, minutes(1200));
   EXPECT_EQ(rig.screen.RowText(Row(24)),
             PlacedRow({{1, "7 (19200E) BARTHOLOMEW MAXIMILIAN THUNDERSTONE"},
                        {49, "Wall Scrawls 2.0"},
@@ -134,13 +136,13 @@ TEST_F(StatusTest, MinuteAccountingAcrossMidnight) {
   rig.clock.Set(0, 5, 0);
   StatusLine(s);
   EXPECT_EQ(s.NowMinute, 1445);
-  EXPECT_EQ(s.DoorMinutes, 10);
-  EXPECT_EQ(s.MinutesUsed, 15);
-  EXPECT_EQ(s.MinutesLeft, 50);
+  EXPECT_EQ(s.DoorMinutes, minutes(10));
+  EXPECT_EQ(s.MinutesUsed, minutes(15));
+  EXPECT_EQ(s.MinutesLeft, minutes(50));
 
-  s.TimeAdjust = 100;  // the sysop took more than was left
+  s.TimeAdjust = minutes(100);  // the sysop took more than was left
   StatusLine(s);
-  EXPECT_EQ(s.MinutesLeft, 0);
+  EXPECT_EQ(s.MinutesLeft, minutes(0));
   EXPECT_EQ(rig.screen.RowText(Row(25)).substr(70, 3), "  0");
 }
 
@@ -148,7 +150,7 @@ TEST_F(StatusTest, DisplayOffCountsButDrawsNothing) {
   s.DisplayOn = 0;
   rig.clock.Set(10, 20, 0);
   StatusLine(s);
-  EXPECT_EQ(s.MinutesLeft, 40);
+  EXPECT_EQ(s.MinutesLeft, minutes(40));
   EXPECT_EQ(rig.screen.RowText(Row(24)), std::string(80, ' '));
   StatusHelp(s);
   EXPECT_EQ(s.HelpShown, 1);
@@ -223,7 +225,7 @@ TEST_F(StatusTest, FieldsHoldTheirPlaces) {
   s.LastDate = "03/17/1995";
   s.BaudRate = std::string("5760\0", 5);
   s.UserName = std::string(70, 'N');
-  s.TimeLeft = 32767;
+  s.TimeLeft = minutes(32767);
   s.LogonMinute = -30000;  // a host's nonsense: minutes used far out of range
   StatusLine(s);
   EXPECT_EQ(rig.screen.RowText(Row(25)), PlacedRow({{1, "G (03/17/19)  Sec(0)=9999"},
