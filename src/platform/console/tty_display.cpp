@@ -16,7 +16,7 @@ namespace platform {
 // redrawn whole.
 bool TtyDisplay::Drain() {
   if (pending_.empty()) return true;
-  WriteResult r = WriteAll(fd_, pending_, 0);
+  WriteResult r = WriteAll(fd_, pending_, Duration::zero());
   pending_.erase(0, r.written);
   if (r.error != 0 && r.error != EAGAIN) {
     pending_.clear();
@@ -61,9 +61,7 @@ void TtyDisplay::Send(std::string_view bytes) {
 
 void TtyDisplay::Finish(std::string_view bytes, Duration wait) {
   const TimePoint deadline = MonotonicNow() + wait;
-  auto left = [&] {
-    return static_cast<int>(std::max(Duration::zero(), deadline - MonotonicNow()).count());
-  };
+  auto left = [&] { return std::max(Duration::zero(), deadline - MonotonicNow()); };
   WriteResult r = WriteAll(fd_, pending_, left());
   if (r.written == pending_.size()) WriteAll(fd_, bytes, left());
   pending_.clear();

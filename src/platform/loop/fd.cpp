@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 #include "platform/loop/clock.h"
 
@@ -18,9 +18,10 @@ int OwnedFd::Reset(int fd) {
   return err;
 }
 
-WriteResult WriteAll(int fd, std::string_view bytes, int waitMs) {
+WriteResult WriteAll(int fd, std::string_view bytes, Duration wait) {
   WriteResult r;
-  const int64_t deadline = waitMs < 0 ? -1 : MonotonicMillis() + waitMs;
+  const bool bounded = wait != kAsLongAsItTakes;
+  const TimePoint deadline = bounded ? MonotonicNow() + wait : kEndOfTime;
   while (r.written < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + r.written, bytes.size() - r.written);
     if (n >= 0) {
@@ -33,10 +34,8 @@ WriteResult WriteAll(int fd, std::string_view bytes, int waitMs) {
       break;
     }
     int left = -1;
-    if (deadline >= 0) {
-      int64_t ms = deadline - MonotonicMillis();
-      left = ms > 0 ? static_cast<int>(ms) : 0;
-    }
+    if (bounded)
+      left = static_cast<int>(std::max(Duration::zero(), deadline - MonotonicNow()).count());
     pollfd p{fd, POLLOUT, 0};
     int ready = left == 0 ? 0 : poll(&p, 1, left);
     if (ready == 0) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/loop/clock.h"
+
 namespace platform {
 
 // Owns a descriptor and closes it when it goes.
@@ -45,9 +47,10 @@ struct WriteResult {
 };
 
 // Writes all of bytes across EINTR and partial writes. A non-blocking
-// descriptor that takes no more is waited for up to waitMs in all (0: not
-// at all, -1: as long as it takes). Only async-signal-safe calls, so the
-// fatal-signal path may use it.
-WriteResult WriteAll(int fd, std::string_view bytes, int waitMs = -1);
+// descriptor that takes no more is waited for up to wait in all (zero: not
+// at all, kAsLongAsItTakes: no limit). Only async-signal-safe calls, so
+// the fatal-signal path may use it.
+constexpr Duration kAsLongAsItTakes = Duration::max();
+WriteResult WriteAll(int fd, std::string_view bytes, Duration wait = kAsLongAsItTakes);
 
 }  // namespace platform

@@ -28,7 +28,7 @@ StderrUse Use() {
   return use;
 }
 
-constexpr int kWriteBudgetMs = 200;
+constexpr Duration kWriteBudget{200};
 
 // Writes text without ever waiting long: a terminal nobody reads (or a
 // full pipe) gets what fits within a fifth of a second, so the door still
@@ -37,7 +37,7 @@ constexpr int kWriteBudgetMs = 200;
 void WriteBounded(int fd, const std::string& text) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  WriteAll(fd, text, kWriteBudgetMs);  // nowhere to report a failed report
+  WriteAll(fd, text, kWriteBudget);  // nowhere to report a failed report
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 

@@ -74,7 +74,8 @@ TEST(WriteAll, AFullDescriptorIsWaitedForOnlyAsLongAsAsked) {
   for (int waitMs : {0, 150}) {
     Pipe p;
     auto start = SteadyClock::now();
-    platform::WriteResult r = platform::WriteAll(p.out.get(), std::string(65536, 'y'), waitMs);
+    platform::WriteResult r =
+        platform::WriteAll(p.out.get(), std::string(65536, 'y'), platform::Duration{waitMs});
     auto took = SteadyClock::now() - start;
     EXPECT_EQ(r.error, EAGAIN) << waitMs;
     EXPECT_GT(r.written, 0u) << waitMs;
