@@ -118,13 +118,7 @@ Listing& ListingOf(const std::string& dir) {
   std::string key = DirKey(dir);
   auto hit = Listings().find(key);
   if (hit != Listings().end()) return hit->second;
-  Listing names;
-  if (DIR* d = opendir(key.c_str())) {
-    names.emplace();
-    while (dirent* e = readdir(d)) names->emplace_back(e->d_name);
-    closedir(d);
-  }
-  return Listings()[key] = std::move(names);
+  return Listings()[key] = ListFolder(key);
 }
 
 // The entry of dir that equals name ignoring ASCII case, first in name
@@ -454,6 +448,23 @@ void ForgetResolvedPaths() {
   Resolutions().clear();
   Listings().clear();
   WorkingDir().clear();
+}
+
+std::optional<std::vector<std::string>> ListFolder(const std::string& dir) {
+  OwnedFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  std::vector<std::string> names;
+  alignas(dirent64) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd.get(), buf, sizeof buf);
+    if (n <= 0) break;  // the end, or a folder that failed: what was read
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      names.emplace_back(e->d_name);
+      at += e->d_reclen;
+    }
+  }
+  return names;
 }
 
 bool IsFileAsGiven(std::string_view path) {

@@ -38,6 +38,10 @@ void ForgetResolvedPaths();
 // resolutions (a folder found through a link) is good while it stays.
 uint64_t ResolutionsEpoch();
 
+// The names in a folder, "." and ".." among them, read straight from the
+// kernel (no look at the folder besides); nothing when it cannot be read.
+std::optional<std::vector<std::string>> ListFolder(const std::string& dir);
+
 // True when path, exactly as given (no case search, no backslashes
 // turned), is a regular file.
 bool IsFileAsGiven(std::string_view path);

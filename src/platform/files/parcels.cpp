@@ -1,7 +1,6 @@
 // Parcels handed over through a directory, by rename.
 #include "platform/files/parcels.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -81,17 +80,15 @@ struct Stamped {
 Stamped Stamps(const std::string& dir, const std::string& box) {
   const std::string take = "." + box + kTake, wait = "." + box + kWait;
   Stamped out;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return out;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
+  std::optional<std::vector<std::string>> names = ListFolder(dir);
+  if (!names) return out;
+  for (const std::string& name : *names) {
     for (auto [prefix, into] : {std::pair{&take, &out.taken}, std::pair{&wait, &out.waiting}}) {
       if (name.size() > prefix->size() && name.compare(0, prefix->size(), *prefix) == 0 &&
           IsStamp(name.substr(prefix->size())))
         into->push_back(name.substr(prefix->size()));
     }
   }
-  closedir(d);
   return out;
 }
 
