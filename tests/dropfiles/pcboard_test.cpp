@@ -265,6 +265,21 @@ TEST_F(DropDir, UsersSysRoundTripKeepsPaddingAndCounts) {
   EXPECT_EQ(Read("PCBOARD.SYS"), expectedPcb);
 }
 
+// The time on that goes back is the time already on plus the sysop's
+// change, held at the field's 16 bits instead of wrapping to a negative.
+TEST_F(DropDir, UsersSysTimeOnIsHeldToItsField) {
+  Write("PCBOARD.SYS", PcbSys());
+  Write("users.sys", UsersSys());  // 15 minutes on already
+  HostFiles();
+  ASSERT_EQ(ReadDrop("USERS.SYS"), -1);
+  Visit();
+  s.TimeAdjust = minutes(32760);
+  ASSERT_EQ(WriteBack(), -1);
+  std::string held(2, '\0');
+  Put16(held, 0, 32767);
+  EXPECT_EQ(Read("users.sys").substr(220, 2), held);
+}
+
 // The 144-byte record one current host writes: C strings, the connect rate
 // cut to four digits, and seconds where the layout has minutes. Its minutes
 // are read as minutes and go back as seconds; its last 16 bytes go back

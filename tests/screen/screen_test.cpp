@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "screen/cp437.h"
 
@@ -15,6 +16,11 @@ using screen::Row;
 namespace {
 
 using screen::Screen;
+
+// Positions are typed so that a row is never taken for a column, nor a
+// bare number for either.
+static_assert(!std::is_convertible_v<Row, Col> && !std::is_convertible_v<Col, Row>);
+static_assert(!std::is_convertible_v<int, Row> && !std::is_convertible_v<int, Col>);
 
 // A row's text with trailing blanks dropped.
 std::string Trimmed(const Screen& s, int row) {
