@@ -1,6 +1,5 @@
 #include "platform/base/text.h"
 
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -42,8 +41,9 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 std::string Hex8(uint32_t v) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", v);
+  // By hand: the store writes one for every line of a commit.
+  std::string hex(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) hex[static_cast<size_t>(i)] = "0123456789abcdef"[v & 0xF];
   return hex;
 }
 
