@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -129,20 +130,36 @@ void ShowPages(Session& s, const std::string& text) {
   }
 }
 
+// Reads the file's text in one open, with no look at it first.
+std::optional<platform::RunError> ReadDisplayFile(const std::string& fileName, std::string& text) {
+  return platform::Trap(kReadLocation, [&] {
+    text = platform::ReadWholeFile(platform::ResolvePath(fileName.substr(0, fileName.find('\0'))));
+  });
+}
+
+// The visit goes on; the sysop learns which file and why.
+void NotFound(Session& s, const std::string& fileName) {
+  if (auto why = platform::ReadFailure(fileName)) {
+    why->detail = why->detail.empty() ? "a display file, not shown"
+                                      : "a display file, not shown: " + why->detail;
+    terminal::NoteFailure(s, "scrawl: " + platform::Describe(*why));
+  }
+  terminal::NewLines(s, 1);
+  terminal::ShowText(s, "File not found!", {.fg = 12, .beep = true, .centre = true});
+  terminal::Delay(s, std::chrono::seconds{2});
+}
+
 }  // namespace
 
+// A file that is not there to show (missing, not a regular file, not
+// readable: as terminal::FileExists judges it) is noted and the visit
+// goes on; one that is there but fails to read is a trapped error.
 void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
   fileName = platform::TrimBlanks(fileName);
-  if (!terminal::FileExists(fileName)) {
-    // The visit goes on; the sysop learns which file and why.
-    if (auto why = platform::ReadFailure(fileName)) {
-      why->detail = why->detail.empty() ? "a display file, not shown"
-                                        : "a display file, not shown: " + why->detail;
-      terminal::NoteFailure(s, "scrawl: " + platform::Describe(*why));
-    }
-    terminal::NewLines(s, 1);
-    terminal::ShowText(s, "File not found!", {.fg = 12, .beep = true, .centre = true});
-    terminal::Delay(s, std::chrono::seconds{2});
+  std::string text;
+  std::optional<platform::RunError> failed = ReadDisplayFile(fileName, text);
+  if (failed && !terminal::FileExists(fileName)) {
+    NotFound(s, fileName);
     return;
   }
   if (o.clearFirst) {
@@ -150,9 +167,6 @@ void ShowFile(Session& s, std::string& fileName, const ShowOptions& o) {
   } else {
     terminal::ShowText(s, "", {.row = screen::Row(1), .col = screen::Col(1), .newLine = false});
   }
-  std::string text;
-  auto failed = platform::Trap(
-      kReadLocation, [&] { text = platform::ReadWholeFile(platform::ResolvePath(fileName)); });
   if (failed) {
     failed->path = fileName;
     if (failed->detail.empty()) failed->detail = "a display file";
