@@ -1,6 +1,5 @@
 #include "platform/base/text.h"
 
-
 namespace platform {
 namespace {
 
