@@ -233,6 +233,17 @@ def leave_without_viewing(door, t):
     assert door.wait() == 0, door.proc.stderr.read()
 
 
+def add_refused_line(door, t, text):
+    """A remote caller on t adds text to a wall that cannot take it: the
+    door says goodbye and ends. Its exit status, standard error and t's
+    screen."""
+    to_the_line_entry(t)
+    t.type(text + "\r")
+    t.wait_for("Thank you for using", timeout=15)
+    rc = door.wait(15, pump=[t])
+    return rc, door.proc.stderr.read().decode(), t.text()
+
+
 def add_line_locally(d, text, notices=0, args=("LOCAL",), program=None):
     """A local visit in installation d (args and program as for Door) that
     adds text to the wall and leaves without viewing it; each of the

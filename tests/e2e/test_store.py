@@ -13,7 +13,8 @@ import time
 
 import pytest
 
-from harness import BIN, Door, Terminal, make_install, read_bytes, to_the_line_entry
+from harness import (BIN, Door, Terminal, add_refused_line, make_install, read_bytes,
+                     to_the_line_entry)
 from test_many_nodes import install as nodes_install, run_nodes, wall_of, expect_bulletins_show
 from test_remote_visit import door_sys
 
@@ -51,12 +52,7 @@ def test_an_installation_the_door_may_not_write_tells_the_caller_and_the_sysop()
                     cwd=d, sysop=False, program="setpriv",
                     env={"LINTEL_COM1": caller.slave_path})
         try:
-            to_the_line_entry(caller)
-            caller.type("lost for want of a writable directory\r")
-            caller.wait_for("Thank you for using", timeout=15)
-            rc = door.wait(15, pump=[caller])
-            err = door.proc.stderr.read().decode()
-            screen = caller.text()
+            rc, err, screen = add_refused_line(door, caller, "lost for want of a writable directory")
         finally:
             door.close()
             caller.close()
@@ -162,11 +158,7 @@ def test_a_planted_journal_is_never_obeyed():
         caller = Terminal("cp437")
         door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": caller.slave_path})
         try:
-            to_the_line_entry(caller)
-            caller.type("kept off by a planted journal\r")
-            caller.wait_for("Thank you for using", timeout=15)
-            rc = door.wait(15, pump=[caller])
-            screen = caller.text()
+            rc, _, screen = add_refused_line(door, caller, "kept off by a planted journal")
         finally:
             door.close()
             caller.close()

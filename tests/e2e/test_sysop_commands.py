@@ -10,8 +10,8 @@ import time
 
 import pytest
 
-from harness import (BIN, Door, Terminal, add_line_locally, make_install, read_bytes,
-                     to_the_line_entry)
+from harness import (BIN, Door, Terminal, add_line_locally, add_refused_line, make_install,
+                     read_bytes)
 from test_remote_visit import door_sys
 
 CFG = b"DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n"
@@ -178,12 +178,7 @@ def test_a_visit_run_by_root_refuses_a_planted_link_to_roots_file():
     caller = Terminal("cp437")
     door = Door(["SCRAWL.CFG"], cwd=d, sysop=False, env={"LINTEL_COM1": caller.slave_path})
     try:
-        to_the_line_entry(caller)
-        caller.type("through the owner's link\r")
-        caller.wait_for("Thank you for using", timeout=15)
-        rc = door.wait(15, pump=[caller])
-        err = door.proc.stderr.read().decode()
-        screen = caller.text()
+        rc, err, screen = add_refused_line(door, caller, "through the owner's link")
     finally:
         door.close()
         caller.close()
