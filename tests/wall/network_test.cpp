@@ -77,6 +77,17 @@ class NetworkTest : public VisitTest {
     Keys({"\r", "n", "n", "\r"});
     return Visit();
   }
+  // A visit on a rig of its own, for a case in a folder of its own: the
+  // caller adds line and leaves without viewing the wall.
+  static int VisitAdding(fakes::Rig& r, const std::string& line) {
+    r.clock.Set(21, 31, 0);
+    r.s.CommandLine = "SCRAWL.CFG";
+    int64_t t = r.clock.Millis() + 5000;
+    for (const std::string& k :
+         {std::string("\r"), std::string("y"), line + "\r", std::string("n"), std::string("\r")})
+      r.line.TypeAt(t += 1000, k);
+    return r.Run([&r] { wall::RunDoor(r.s); });
+  }
   // The start's import alone, with the settings as start-up reads them.
   int Import() {
     rig.s.Ini = platform::LoadIni("SCRAWL.INI");
@@ -351,11 +362,7 @@ TEST_F(NetworkTest, ADanglingLinkInTheBaseIsNamedAndNothingIsMadeThroughIt) {
     std::filesystem::remove(file);
     std::filesystem::create_symlink(std::string("gone") + ext, file);
     fakes::Rig r;
-    r.clock.Set(21, 31, 0);
-    r.s.CommandLine = "SCRAWL.CFG";
-    int64_t t = r.clock.Millis() + 5000;
-    for (const char* k : {"\r", "y", "kept line\r", "n", "\r"}) r.line.TypeAt(t += 1000, k);
-    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_EQ(VisitAdding(r, "kept line"), 0);
     EXPECT_EQ(wall::ReadWall()[9], "kept line");
     EXPECT_NE(ScratchDir::Get("SCRAWL.OUT").find("kept line"), std::string::npos);
     std::string named = file + ": is a dangling symbolic link";
@@ -403,11 +410,7 @@ TEST_F(NetworkTest, BrokenSettingsAreReportedAndTheWallStaysLocal) {
     std::filesystem::create_directory("msgs");
     ScratchDir::Put("SCRAWL.INI", c.ini);
     fakes::Rig r;
-    r.clock.Set(21, 31, 0);
-    r.s.CommandLine = "SCRAWL.CFG";
-    int64_t t = r.clock.Millis() + 5000;
-    for (const char* k : {"\r", "y", "still here\r", "n", "\r"}) r.line.TypeAt(t += 1000, k);
-    EXPECT_EQ(r.Run([&r] { wall::RunDoor(r.s); }), 0);
+    EXPECT_EQ(VisitAdding(r, "still here"), 0);
     EXPECT_EQ(wall::ReadWall()[9], "still here");
     std::string log = ScratchDir::Get("LINTEL.ERR");
     EXPECT_EQ(log.find("Inter-board wall: "), 0u) << log;
