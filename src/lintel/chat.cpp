@@ -11,6 +11,7 @@
 #include "platform/console/shell.h"
 #include "platform/loop/clock.h"
 #include "screen/screen.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
 #include "terminal/display.h"
 #include "terminal/geometry.h"
@@ -76,7 +77,7 @@ void RestoreLocalRows(Session& s, const std::array<uint16_t, 2000>& saved) {
     }
 }
 
-std::string HourMinute(Session& s) { return terminal::ClockText(s).substr(0, 5); }
+std::string HourMinute(Session& s) { return session::ClockText(s).substr(0, 5); }
 
 // Both sides type into the same lines until the sysop presses ESC; the
 // clock minutes of the chat are given back to the caller. Each line is a
@@ -102,7 +103,7 @@ void Chat::Enter(InputState& state) {
   was_ = Interrupt(s);
   terminal::ClearScreen(s, 0);
   ShowText(s, "Sysop CHAT active at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
-  chatStart_ = terminal::MinuteOfDay(s);
+  chatStart_ = session::MinuteOfDay(s);
   session::SetInChat(s, true);
   s.CursorRow = screen::Row(3);
   s.CursorCol = terminal::kLeftCol;
@@ -131,7 +132,7 @@ void Chat::End(InputState& state) {
   s.InputText.clear();
   terminal::NewLines(s, 2);
   ShowText(s, "Sysop CHAT ended at " + HourMinute(s), {.row = s.CursorRow, .col = s.CursorCol});
-  int chatEnd = terminal::MinuteOfDay(s);
+  int chatEnd = session::MinuteOfDay(s);
   // Counted across midnight: a chat from 23:58 to 00:03 gives back five.
   const std::chrono::minutes credit =
       platform::DaySpan(std::chrono::minutes{chatStart_}, std::chrono::minutes{chatEnd});

@@ -15,6 +15,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/files.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -117,7 +118,7 @@ void SetConstants(Session& s) {
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
   s.BackspaceChar = "\b";
-  s.DoorStartMinute = static_cast<int16_t>(terminal::MinuteOfDay(s));
+  s.DoorStartMinute = static_cast<int16_t>(session::MinuteOfDay(s));
   s.LastKeyTime = terminal::SecondsNow(s);
 }
 
@@ -131,10 +132,10 @@ void SetLocalSession(Session& s) {
   session::SetLocal(s, true);
   s.NodeNumber = 1;
   session::SetDisplayShown(s, true);
-  s.LogonTime = terminal::ClockText(s).substr(0, 5);
+  s.LogonTime = session::ClockText(s).substr(0, 5);
   s.LogonMinute = static_cast<int16_t>(dropfiles::Number16(s.LogonTime.substr(0, 2)) * 60 +
                                        dropfiles::Number16(s.LogonTime.substr(3, 2)));
-  std::string date = terminal::DateText(s);  // MM-DD-YYYY
+  std::string date = session::DateText(s);  // MM-DD-YYYY
   s.LastDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   s.BaudRate = s.PortSpeed = "LOCAL";
   session::SetSendsAnsi(s, true);

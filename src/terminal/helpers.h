@@ -1,5 +1,5 @@
 // Small machine services: waiting, files, the local screen's banner,
-// backspace, attributes and snapshot; the clock texts from session.
+// backspace, attributes and snapshot.
 #pragma once
 
 #include <array>
@@ -10,18 +10,12 @@
 #include "platform/loop/clock.h"
 #include "screen/attr.h"
 #include "screen/position.h"
-#include "session/clock_text.h"
 #include "session/session.h"
 
 namespace terminal {
 
 using session::Session;
 
-// The clock's texts and minute of the day, kept in session for the
-// layers that print nothing.
-using session::ClockText;
-using session::DateText;
-using session::MinuteOfDay;
 // Seconds since midnight.
 platform::DaySeconds SecondsNow(Session& s);
 

@@ -10,6 +10,7 @@
 #include "platform/loop/last_words.h"
 #include "platform/loop/line.h"
 #include "screen/screen.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"
 #include "terminal/helpers.h"
@@ -29,11 +30,11 @@ bool DropsToLocal(int location) { return location >= 10 && location <= 70 && loc
 
 std::string ErrorLogLine(Session& s, platform::ErrorCode code, int location) {
   return "Lintel: ERROR # " + LogNumber(platform::CodeNumber(code)) + " in Line" +
-         LogNumber(location) + " ON " + DateText(s) + " AT " + ClockText(s);
+         LogNumber(location) + " ON " + session::DateText(s) + " AT " + session::ClockText(s);
 }
 
 std::string FailureLogLine(Session& s, const std::string& what) {
-  return "Lintel: " + what + " ON " + DateText(s) + " AT " + ClockText(s);
+  return "Lintel: " + what + " ON " + session::DateText(s) + " AT " + session::ClockText(s);
 }
 
 void LogFailure(Session& s, const std::string& logLine, const std::string& detail,

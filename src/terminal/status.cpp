@@ -8,6 +8,7 @@
 
 #include "platform/loop/clock.h"
 #include "screen/screen.h"
+#include "session/clock_text.h"
 #include "session/switches.h"
 #include "terminal/geometry.h"
 #include "terminal/helpers.h"
@@ -132,7 +133,7 @@ void DrawStatus(Session& s, screen::Screen& scr) {
   DrawAt(scr, {.row = 25, .col = 27}, kBlackOnGrey, CountsText(s));
   DrawAt(scr, {.row = 25, .col = 60}, kBlackOnGrey, "HOME=Help");
   DrawMinutes(scr, 25, s.MinutesLeft);
-  DrawAt(scr, {.row = 25, .col = 75}, kBlackOnGrey, ClockText(s).substr(0, 5));
+  DrawAt(scr, {.row = 25, .col = 75}, kBlackOnGrey, session::ClockText(s).substr(0, 5));
 }
 
 void DrawLegend(Session& s, screen::Screen& scr) {
@@ -173,7 +174,7 @@ void DrawBottomRows(Session& s, Draw draw) {
 
 void AccountMinutes(Session& s) {
   const auto day = static_cast<int>(std::chrono::minutes{platform::kDay}.count());
-  int now = MinuteOfDay(s);
+  int now = session::MinuteOfDay(s);
   if (now < s.DoorStartMinute) now += day;  // the door ran past midnight
   s.NowMinute = ClampMinutes(now);
   s.DoorMinutes = session::Within16(minutes(now - s.DoorStartMinute));

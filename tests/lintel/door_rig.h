@@ -13,6 +13,7 @@
 
 #include "lintel/lintel.h"
 #include "platform/loop/signals.h"
+#include "session/clock_text.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
@@ -37,7 +38,7 @@ struct DoorRig : fakes::Rig {
   }
   // The door starts now: the minutes left are the whole TimeLeft.
   void Restart() {
-    s.DoorStartMinute = static_cast<int16_t>(terminal::MinuteOfDay(s));
+    s.DoorStartMinute = static_cast<int16_t>(session::MinuteOfDay(s));
     s.LogonMinute = s.DoorStartMinute;
     s.LastKeyTime = terminal::SecondsNow(s);
     terminal::AccountMinutes(s);

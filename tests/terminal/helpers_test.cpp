@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/loop/signals.h"
+#include "session/clock_text.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 
@@ -27,9 +28,9 @@ using terminal::Delay;
 TEST(Clock, TextsAndCounts) {
   fakes::Rig rig;
   rig.clock.Advance((3600 + 125) * 1000 + 999);
-  EXPECT_EQ(terminal::ClockText(rig.s), "11:02:05");
-  EXPECT_EQ(terminal::DateText(rig.s), "12-20-2026");
-  EXPECT_EQ(terminal::MinuteOfDay(rig.s), 662);
+  EXPECT_EQ(session::ClockText(rig.s), "11:02:05");
+  EXPECT_EQ(session::DateText(rig.s), "12-20-2026");
+  EXPECT_EQ(session::MinuteOfDay(rig.s), 662);
   EXPECT_EQ(terminal::SecondsNow(rig.s), std::chrono::seconds{39725});
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "session/clock_text.h"
 #include "support/rig.h"
 #include "support/scratch_dir.h"
 #include "terminal/helpers.h"
@@ -47,7 +48,7 @@ std::string WallText(int n) {
 // A remote caller whose door started now, with the hour's time left.
 struct Caller : fakes::Rig {
   Caller() {
-    s.DoorStartMinute = static_cast<int16_t>(terminal::MinuteOfDay(s));
+    s.DoorStartMinute = static_cast<int16_t>(session::MinuteOfDay(s));
     s.LogonMinute = s.DoorStartMinute;
     s.LastKeyTime = terminal::SecondsNow(s);
     terminal::AccountMinutes(s);

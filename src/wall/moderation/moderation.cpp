@@ -10,6 +10,7 @@
 #include "platform/base/text.h"
 #include "platform/files/files.h"
 #include "platform/loop/clock.h"
+#include "session/clock_text.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -24,8 +25,8 @@ const char* const kRefused = "Sorry, that line cannot be added to the wall.";
 // A setting that cannot be used: the local screen (with a moment to read
 // it when the sysop watches), LINTEL.ERR and standard error.
 void Notice(Session& s, const std::string& text) {
-  terminal::LogFailure(s, text + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
-                       "", text);
+  terminal::LogFailure(s, text + " ON " + session::DateText(s) + " AT " + session::ClockText(s), "",
+                       text);
   lintel::ShowNotices(s, {text});
 }
 

@@ -12,6 +12,7 @@
 #include "platform/files/files.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/signals.h"
+#include "session/clock_text.h"
 #include "terminal/display.h"
 #include "terminal/helpers.h"
 #include "terminal/report.h"
@@ -65,8 +66,8 @@ std::optional<Network> NetworkOf(Session& s, bool report) {
 
 void NetworkNotice(Session& s, const std::string& text) {
   std::string line = kPrefix + text;
-  terminal::LogFailure(s, line + " ON " + terminal::DateText(s) + " AT " + terminal::ClockText(s),
-                       "", line);
+  terminal::LogFailure(s, line + " ON " + session::DateText(s) + " AT " + session::ClockText(s), "",
+                       line);
   lintel::ShowNotices(s, {line});
 }
 
